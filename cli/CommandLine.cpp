@@ -1,0 +1,186 @@
+#include "CommandLine.h"
+
+#include "Form1Layout.h"
+#include "LinksDbWriter.h"
+#include "StandardStreams.h"
+
+#include <array>
+#include <functional>
+
+namespace {
+
+std::string StartText(std::string_view control)
+{
+    return SystemTextFromUtf8(Form1Layout().Control(control).Text);
+}
+
+struct TOption {
+    char ShortName; // 0 for none
+    std::string_view LongName;
+    bool TakesValue;
+    std::function<void(TCommandLine&, std::string)> Apply;
+};
+
+const std::array<TOption, 10>& Options()
+{
+    static const std::array<TOption, 10> options { {
+        { 'n', "start", true, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
+        { 'd', "date", true, [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
+        { 'c', "category", true, [](TCommandLine& c, std::string v) { c.Category = std::move(v); } },
+        { 0, "name", true, [](TCommandLine& c, std::string v) { c.ContactName = std::move(v); } },
+        { 0, "email", true, [](TCommandLine& c, std::string v) { c.ContactEmail = std::move(v); } },
+        { 0, "db", true, [](TCommandLine& c, std::string v) { c.LinksDbPath = std::move(v); } },
+        { 0, "check", false, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
+        { 'q', "quiet", false, [](TCommandLine& c, std::string) { c.Quiet = true; } },
+        { 'h', "help", false, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
+        { 0, "version", false, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowVersion; } },
+    } };
+    return options;
+}
+
+const TOption* FindLong(std::string_view name)
+{
+    for (const TOption& option : Options()) {
+        if (option.LongName == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+const TOption* FindShort(char name)
+{
+    for (const TOption& option : Options()) {
+        if (option.ShortName != 0 && option.ShortName == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+class TParser {
+public:
+    explicit TParser(const std::vector<std::string>& arguments)
+        : Arguments_(arguments)
+    {
+    }
+
+    TCommandLine Parse()
+    {
+        TCommandLine line;
+        line.EntryDate = StartText("Edit4");
+        line.Category = StartText("Edit1");
+        line.ContactName = StartText("Edit3");
+        line.ContactEmail = StartText("Edit2");
+        line.LinksDbPath = std::string(DefaultLinksDbPath);
+
+        std::vector<std::string> inputs;
+        bool optionsEnded = false;
+        while (Next_ < Arguments_.size()) {
+            const std::string& argument = Arguments_[Next_++];
+            if (optionsEnded || argument == "-" || !argument.starts_with('-'))
+                inputs.push_back(argument);
+            else if (argument == "--")
+                optionsEnded = true;
+            else if (argument.starts_with("--"))
+                ParseLong(line, argument);
+            else
+                ParseShortCluster(line, argument);
+        }
+        if (line.Action == TCommandAction::ShowHelp || line.Action == TCommandAction::ShowVersion)
+            return line;
+        if (inputs.empty())
+            throw EUsageError("no INPUT given");
+        if (inputs.size() > 1)
+            throw EUsageError("more than one INPUT given: '" + inputs[1] + "'");
+        line.InputPath = inputs.front();
+        if (line.Action == TCommandAction::Convert && !line.StartNumber)
+            throw EUsageError("no start number given (--start N, or --start next)");
+        return line;
+    }
+
+private:
+    std::string TakeValue(std::string_view optionName)
+    {
+        if (Next_ >= Arguments_.size())
+            throw EUsageError("option '" + std::string(optionName) + "' needs a value");
+        return Arguments_[Next_++];
+    }
+
+    void ParseLong(TCommandLine& line, const std::string& argument)
+    {
+        size_t equals = argument.find('=');
+        std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const TOption* option = FindLong(name);
+        if (!option)
+            throw EUsageError("unknown option '--" + name + "'");
+        if (!option->TakesValue && equals != std::string::npos)
+            throw EUsageError("option '--" + name + "' takes no value");
+        std::string value;
+        if (option->TakesValue)
+            value = equals != std::string::npos ? argument.substr(equals + 1) : TakeValue("--" + name);
+        option->Apply(line, std::move(value));
+    }
+
+    void ParseShortCluster(TCommandLine& line, const std::string& argument)
+    {
+        for (size_t i = 1; i < argument.size(); ++i) {
+            const TOption* option = FindShort(argument[i]);
+            if (!option)
+                throw EUsageError("unknown option '-" + std::string(1, argument[i]) + "'");
+            if (!option->TakesValue) {
+                option->Apply(line, {});
+                continue;
+            }
+            bool valueFollows = i + 1 < argument.size();
+            option->Apply(line, valueFollows ? argument.substr(i + 1) : TakeValue("-" + std::string(1, argument[i])));
+            return;
+        }
+    }
+
+    const std::vector<std::string>& Arguments_;
+    size_t Next_ = 0;
+};
+
+}
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    return TParser(arguments).Parse();
+}
+
+std::string HelpText()
+{
+    auto defaultOf = [](std::string_view control) { return "(default \"" + StartText(control) + "\")"; };
+    std::string text = "Usage: quorvane-convert [OPTIONS] INPUT\n"
+                       "Appends one LINKS 2.5 record per link of an HTML link list to links.db.\n"
+                       "\n"
+                       "  -n, --start N        the number before the first new record: decimal (41, -5,\n"
+                       "                       +41, leading spaces allowed) or hexadecimal after $, x, X,\n"
+                       "                       0x or 0X ($29); or 'next' for the largest record number\n"
+                       "                       in the links.db (0 when it has none). Required to convert.\n";
+    text += "  -d, --date TEXT      entry date " + defaultOf("Edit4") + "\n";
+    text += "  -c, --category TEXT  category " + defaultOf("Edit1") + "\n";
+    text += "      --name TEXT      contact name " + defaultOf("Edit3") + "\n";
+    text += "      --email TEXT     contact e-mail " + defaultOf("Edit2") + "\n";
+    text += "      --db PATH        the links.db to append to (default: links.db in the\n"
+            "                       current directory)\n"
+            "      --check          read and check the whole list, report every malformed\n"
+            "                       pair and write nothing; needs no --start\n"
+            "  -q, --quiet          do not print the log lines\n"
+            "  -h, --help           show this help and exit\n"
+            "      --version        show the version and exit\n"
+            "\n"
+            "INPUT is the link list, or - for standard input. Each link takes two lines,\n"
+            "an anchor line and a description line; nothing follows the last one:\n"
+            "  <a href=http://www.example.com/><b>Example Site</b></a>\n"
+            "  A line about the site.<br>\n"
+            "\n"
+            "Standard output gets the address, title and description of every link, one\n"
+            "line each; standard error a summary, or INPUT:LINE: and what was wrong.\n"
+            "\n"
+            "Exit status: 0 converted (or checked) without fault; 1 the conversion failed\n"
+            "or the check found a malformed pair; 2 the command line was wrong.\n"
+            "\n"
+            "Example:\n"
+            "  quorvane-convert --start next --category News links.html\n";
+    return text;
+}

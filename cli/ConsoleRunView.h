@@ -1,0 +1,23 @@
+#pragma once
+
+// The run's view on a terminal: the log lines go to standard output, one
+// per line; the status and the error box are left to the command's summary.
+
+#include "Conversion.h"
+#include "StandardStreams.h"
+
+enum class TLogLines { Print, Omit };
+
+class TConsoleRunView final : public TRunView {
+public:
+    TConsoleRunView(TStandardOutput& output, TLogLines logLines);
+
+    void ClearLog() override { }
+    void ShowStatus(std::string_view) override { }
+    void AddLogLine(std::string_view text) override;
+    void ShowErrorBox(std::string_view, std::string_view) override { }
+
+private:
+    TStandardOutput& Output_;
+    TLogLines LogLines_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+// The process's standard output and error as the converter uses them:
+// bytes written unchanged, through one large buffer for the log.
+
+#include <string>
+#include <string_view>
+
+// Sets the streams up once at start: binary output, no death by a closed pipe.
+void PrepareStandardStreams();
+
+// Text for people on standard error, written at once.
+void WriteStandardError(std::string_view text);
+
+// The window's UTF-8 texts in the system's 8-bit code page, the encoding of
+// the arguments beside them.
+std::string SystemTextFromUtf8(std::string_view text);
+
+// Standard output through a large buffer, written out when full and at Flush.
+// After a failed write it takes no more and remembers the failure.
+class TStandardOutput {
+public:
+    static constexpr size_t BufferSize = 256 * 1024;
+
+    TStandardOutput();
+    ~TStandardOutput();
+
+    void Write(std::string_view text)
+    {
+        Buffer_.append(text);
+        if (Buffer_.size() >= BufferSize)
+            Flush();
+    }
+    void WriteLine(std::string_view text)
+    {
+        Buffer_.append(text);
+        Buffer_ += '\n';
+        if (Buffer_.size() >= BufferSize)
+            Flush();
+    }
+    void Flush();
+    // The system's reason of the first failed write, empty while none failed.
+    const std::string& Failure() const { return Failure_; }
+
+private:
+    std::string Buffer_;
+    std::string Failure_;
+};

@@ -1,0 +1,58 @@
+#include "StandardStreams.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// The system's reason, or empty when every byte went out.
+std::string WriteAll(int descriptor, std::string_view text)
+{
+    while (!text.empty()) {
+        ssize_t count = ::write(descriptor, text.data(), text.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return std::strerror(count < 0 ? errno : EIO);
+        text.remove_prefix(static_cast<size_t>(count));
+    }
+    return {};
+}
+
+}
+
+void PrepareStandardStreams()
+{
+    // A reader that goes away must not end a run halfway: the log stops,
+    // the records are still written.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void WriteStandardError(std::string_view text)
+{
+    (void)WriteAll(STDERR_FILENO, text);
+}
+
+std::string SystemTextFromUtf8(std::string_view text)
+{
+    return std::string(text);
+}
+
+TStandardOutput::TStandardOutput()
+{
+    Buffer_.reserve(BufferSize + 4096);
+}
+
+TStandardOutput::~TStandardOutput()
+{
+    Flush();
+}
+
+void TStandardOutput::Flush()
+{
+    if (Failure_.empty() && !Buffer_.empty())
+        Failure_ = WriteAll(STDOUT_FILENO, Buffer_);
+    Buffer_.clear();
+}

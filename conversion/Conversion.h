@@ -1,0 +1,80 @@
+#pragma once
+
+// The shared types of a conversion run. Every string here is a byte string:
+// 8-bit text in the system code page, held and compared byte by byte and
+// never converted between encodings.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// One link taken from a pair of lines of the link list.
+struct TLinkRecord {
+    std::string Url;         // begins with its "http://" marker
+    std::string Title;       // the text after "<b>"
+    std::string Description; // the description line's text before its "<"
+};
+
+// The values of one run as the user typed them; any of them may be empty.
+struct TRunSettings {
+    std::string StartNumber;
+    std::string InputPath;
+    std::string EntryDate;
+    std::string Category;
+    std::string ContactName;
+    std::string ContactEmail;
+};
+
+// What a run needs of its window. The run touches the window through these
+// four operations only, in the order listed for its first use of each.
+class TRunView {
+public:
+    virtual ~TRunView() = default;
+
+    // Afterwards the log holds no line.
+    virtual void ClearLog() = 0;
+    // The status shows exactly this text (one of the run's own UTF-8 texts) until the next call.
+    virtual void ShowStatus(std::string_view text) = 0;
+    // The text, bytes of the input unconverted, becomes the new last line of the log;
+    // an empty text adds an empty line.
+    virtual void AddLogLine(std::string_view text) = 0;
+    // A modal error box with this UTF-8 text and caption; returns once the user has closed it.
+    virtual void ShowErrorBox(std::string_view text, std::string_view caption) = 0;
+};
+
+// What went wrong, for the messages of the command line; the window shows
+// one fixed box whatever the kind.
+enum class TFailureKind {
+    InvalidStartNumber,
+    InputNotOpened,
+    InputReadFailed,
+    NoLinkInInput,
+    MissingHttpMarker,
+    MissingBoldTag,
+    LineTooLong,
+    DbNotOpened,
+    DbWriteFailed,
+};
+
+// The failure of the reader, the writer and the start number. It names its
+// kind, the input line where one applies, and a detail such as the system's
+// reason; none of it reaches the window.
+class ELinkConversionError : public std::runtime_error {
+public:
+    explicit ELinkConversionError(TFailureKind kind, std::string detail = {}, int64_t line = 0);
+
+    TFailureKind Kind() const { return Kind_; }
+    const std::string& Detail() const { return Detail_; }
+    // The input line the failure concerns, counted from 1; 0 where none applies.
+    int64_t Line() const { return Line_; }
+    void SetLine(int64_t line) { Line_ = line; }
+
+    // "no "http://" on the anchor line", "cannot open: No such file or directory", ...
+    static std::string DescribeKind(TFailureKind kind, const std::string& detail);
+
+private:
+    TFailureKind Kind_;
+    std::string Detail_;
+    int64_t Line_;
+};

@@ -1,0 +1,55 @@
+#include "InputFile.h"
+
+#include "Conversion.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct TInputFile::TNative {
+    int Descriptor = -1;
+    bool OwnsDescriptor = true;
+};
+
+TInputFile::TInputFile(std::unique_ptr<TNative> native)
+    : Native_(std::move(native))
+{
+}
+
+TInputFile::~TInputFile()
+{
+    if (Native_->OwnsDescriptor)
+        ::close(Native_->Descriptor);
+}
+
+std::unique_ptr<TInputFile> TInputFile::Open(const std::string& path)
+{
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw ELinkConversionError(TFailureKind::InputNotOpened, std::strerror(errno));
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        throw ELinkConversionError(TFailureKind::InputNotOpened, std::strerror(EISDIR));
+    }
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { descriptor, true })));
+}
+
+std::unique_ptr<TInputFile> TInputFile::StandardInput()
+{
+    return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { STDIN_FILENO, false })));
+}
+
+size_t TInputFile::Read(char* buffer, size_t capacity)
+{
+    for (;;) {
+        ssize_t count = ::read(Native_->Descriptor, buffer, capacity);
+        if (count >= 0)
+            return static_cast<size_t>(count);
+        if (errno != EINTR)
+            throw ELinkConversionError(TFailureKind::InputReadFailed, std::strerror(errno));
+    }
+}

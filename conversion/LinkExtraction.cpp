@@ -1,0 +1,43 @@
+#include "LinkExtraction.h"
+
+#include "Conversion.h"
+
+namespace {
+
+std::string_view VisibleText(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    return line.substr(0, line.find('\0'));
+}
+
+std::string_view UpTo(std::string_view text, char stop)
+{
+    return text.substr(0, text.find(stop));
+}
+
+}
+
+std::string_view ExtractUrl(std::string_view line)
+{
+    std::string_view text = VisibleText(line);
+    size_t marker = text.find("http://");
+    if (marker == std::string_view::npos)
+        throw ELinkConversionError(TFailureKind::MissingHttpMarker);
+    return UpTo(text.substr(marker), '>');
+}
+
+std::string_view ExtractTitle(std::string_view line)
+{
+    constexpr std::string_view boldTag = "<b>";
+    std::string_view text = VisibleText(line);
+    size_t tag = text.find(boldTag);
+    if (tag == std::string_view::npos)
+        throw ELinkConversionError(TFailureKind::MissingBoldTag);
+    return UpTo(text.substr(tag + boldTag.size()), '<');
+}
+
+std::string_view ExtractDescription(std::string_view line)
+{
+    return UpTo(VisibleText(line), '<');
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Reads a whole link list without converting it and reports every malformed
+// pair, going on with the line after each, so that a user can mend a list in
+// one pass before converting it.
+
+#include "LinkListReader.h"
+
+#include <cstdint>
+#include <functional>
+
+struct TCheckSummary {
+    int64_t Links = 0;
+    int64_t MalformedPairs = 0;
+};
+
+using TProblemReport = std::function<void(const ELinkConversionError& problem)>;
+
+// `reader` is open; throws what makes the input unreadable as a whole.
+TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& reportProblem);

@@ -1,0 +1,76 @@
+#pragma once
+
+// Reads the link list two lines at a time, one link per pair: an anchor line
+// with the address and the bold title, then a description line.
+//
+// The input is read in text mode: every CR byte is dropped wherever it
+// stands, and the first Ctrl-Z byte ends the input. Lines are read whole, up
+// to MaxLineLength bytes before their LF; the reader holds one line at a time,
+// so memory stays bounded whatever the input. It knows nothing of the window
+// or of links.db.
+
+#include "ByteStream.h"
+#include "Conversion.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class TLinkListReader {
+public:
+    static constexpr size_t MaxLineLength = 1024 * 1024;
+    static constexpr size_t BufferSize = 256 * 1024;
+
+    TLinkListReader();
+    ~TLinkListReader();
+
+    // Opens the named file. Never fails by itself: a file that cannot be
+    // opened leaves the reader unopened, and its first use throws.
+    void Open(const std::string& path);
+    void Open(std::unique_ptr<TByteSource> source);
+
+    // Whether a read has found the input exhausted. Throws
+    // ELinkConversionError (InputNotOpened) on an unopened reader.
+    bool AtEnd() const;
+
+    // Reads the next line, its LF included where it has one, into
+    // CurrentLine and returns true; returns false, leaving CurrentLine as it
+    // was, when no byte at all was left.
+    bool ReadLine();
+
+    // Fills the record from the next pair of lines; a malformed pair throws
+    // ELinkConversionError with the line it was found on. Returns false, with
+    // the input at its end, when once a link has been delivered nothing but
+    // blank lines is left.
+    bool ReadLink(TLinkRecord& record);
+
+    // Does nothing on an unopened reader.
+    void Close();
+
+    const std::string& CurrentLine() const { return CurrentLine_; }
+    // The number of the line in CurrentLine, counted from 1.
+    int64_t CurrentLineNumber() const { return CurrentLineNumber_; }
+
+private:
+    void ThrowIfUnopened() const;
+    // Throws ELinkConversionError (InputReadFailed) naming the line being read.
+    bool FillBuffer(int64_t lineBeingRead);
+    void TakeLineBytes(const char* bytes, size_t count);
+    bool SkipBlankLines();
+    [[noreturn]] void ThrowAtCurrentLine(TFailureKind kind) const;
+
+    std::unique_ptr<TByteSource> Source_;
+    std::optional<ELinkConversionError> OpenFailure_;
+    std::unique_ptr<char[]> Buffer_;
+    size_t Begin_ = 0;
+    size_t End_ = 0;
+    bool SourceExhausted_ = false;
+    bool AtEnd_ = false;
+
+    std::string CurrentLine_;
+    bool CurrentLineTooLong_ = false;
+    int64_t CurrentLineNumber_ = 0;
+    int64_t LinesTaken_ = 0;
+    bool CurrentLinePending_ = false;
+    int64_t LinksDelivered_ = 0;
+};

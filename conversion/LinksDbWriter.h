@@ -1,0 +1,59 @@
+#pragma once
+
+// Appends one record line per link to links.db, the pipe-separated record
+// file of the LINKS 2.5 format. Lines gather in one large buffer that goes to
+// the file in blocks of whole records, each through one append-mode write,
+// so that a failure or another program appending never tears a record. A
+// failed write or close is reported, and the file then ends with whole
+// records only. Knows nothing of the window or of the link list.
+
+#include "ByteStream.h"
+#include "Conversion.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+inline constexpr std::string_view DefaultLinksDbPath = "links.db";
+
+// The record line of the format: 18 fields separated by "|", ended by one
+// LF. In every value "|" becomes "~~", LF becomes "``" and CR is dropped,
+// the format's own escapes, so that no value can add a field or a line.
+std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings);
+
+// The same line appended to `out`, for writers that fill a buffer.
+void AppendRecordLine(std::string& out, int32_t number, const TLinkRecord& record, const TRunSettings& settings);
+
+class TLinksDbWriter {
+public:
+    static constexpr size_t BufferSize = 256 * 1024;
+
+    TLinksDbWriter();
+    ~TLinksDbWriter();
+
+    // Opens the file for appending, created empty when missing, never
+    // truncated. Never fails by itself: a file that cannot be opened leaves
+    // the writer unopened, and the first WriteRecord throws.
+    void Open(const std::string& path = std::string(DefaultLinksDbPath));
+    void Open(std::unique_ptr<TByteSink> sink);
+
+    // Adds the record's line, ended by CR LF. Before the first one, a file
+    // that ends inside a line gets CR LF, so that no two records share a line.
+    // Throws ELinkConversionError: DbNotOpened, or DbWriteFailed when a block
+    // could not be written, after which the writer is closed.
+    void WriteRecord(int32_t number, const TLinkRecord& record, const TRunSettings& settings);
+
+    // Writes out what is buffered and closes the file; throws
+    // ELinkConversionError (DbWriteFailed). Does nothing on an unopened writer.
+    void Close();
+
+private:
+    void ThrowIfUnopened() const;
+    void Flush();
+
+    std::unique_ptr<TByteSink> Sink_;
+    std::optional<ELinkConversionError> OpenFailure_;
+    std::string Buffer_;
+    bool LineBreakOwed_ = false;
+};

@@ -1,0 +1,42 @@
+#include "MemoryStream.h"
+
+#include "Conversion.h"
+
+#include <algorithm>
+#include <cstring>
+
+TMemorySource::TMemorySource(std::string data, size_t pieceSize)
+    : Data_(std::move(data))
+    , PieceSize_(std::max<size_t>(pieceSize, 1))
+{
+}
+
+size_t TMemorySource::Read(char* buffer, size_t capacity)
+{
+    size_t count = std::min({ capacity, PieceSize_, Data_.size() - Position_ });
+    std::memcpy(buffer, Data_.data() + Position_, count);
+    Position_ += count;
+    return count;
+}
+
+TMemorySink::TMemorySink(std::string& data, size_t capacity)
+    : Data_(data)
+    , Capacity_(capacity)
+{
+}
+
+bool TMemorySink::EndsInsideLine()
+{
+    return !Data_.empty() && Data_.back() != '\n';
+}
+
+void TMemorySink::Append(std::string_view block)
+{
+    size_t room = Capacity_ > Data_.size() ? Capacity_ - Data_.size() : 0;
+    if (block.size() <= room) {
+        Data_.append(block);
+        return;
+    }
+    Data_.append(block.substr(0, WholeLinesLength(block.substr(0, room))));
+    throw ELinkConversionError(TFailureKind::DbWriteFailed, "No space left on device");
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Byte streams over memory, for tests and fuzzers: a source that hands out
+// its bytes in pieces of a chosen size, and a sink with an optional capacity
+// that fails like a full disk.
+
+#include "ByteStream.h"
+
+#include <cstdint>
+#include <string>
+
+class TMemorySource final : public TByteSource {
+public:
+    // `pieceSize` bounds every read, so that lines can be made to cross reads.
+    explicit TMemorySource(std::string data, size_t pieceSize = SIZE_MAX);
+
+    size_t Read(char* buffer, size_t capacity) override;
+
+private:
+    std::string Data_;
+    size_t Position_ = 0;
+    size_t PieceSize_;
+};
+
+class TMemorySink final : public TByteSink {
+public:
+    // Appends to `data`, which must outlive the sink. Once `capacity` bytes
+    // are held, appending fails as a full disk does.
+    explicit TMemorySink(std::string& data, size_t capacity = SIZE_MAX);
+
+    bool EndsInsideLine() override;
+    void Append(std::string_view block) override;
+    void Close() override { }
+
+private:
+    std::string& Data_;
+    size_t Capacity_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+// One press of the convert button: parses the start number, reads the link
+// list pair by pair, appends one numbered record per link to links.db and
+// reports through the view. Every failure inside the run ends in the view's
+// one error box, with both files closed and every whole record written
+// before it kept; the summary tells callers that want more what happened.
+
+#include "Conversion.h"
+#include "LinksDbWriter.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+inline constexpr std::string_view WaitStatusText = "Wait...";
+inline constexpr std::string_view DoneStatusText = "Write OK...";
+inline constexpr std::string_view ErrorBoxText = "자료 구조가 잘못되어 변환에 실패하였습니다.";
+inline constexpr std::string_view ErrorBoxCaption = "에러 ";
+
+enum class TInputOrigin {
+    NamedFile,     // the file at TRunSettings::InputPath
+    StandardInput, // the process's standard input
+};
+
+// Where a run reads and writes; the window always uses the defaults.
+struct TRunFiles {
+    TInputOrigin Input = TInputOrigin::NamedFile;
+    std::string LinksDbPath = std::string(DefaultLinksDbPath);
+};
+
+// A failure that ended a run, as the command line reports it.
+struct TRunFailure {
+    std::optional<TFailureKind> Kind; // empty for failures from outside the conversion
+    std::string Reason;               // "no "http://" on the anchor line", ...
+    int64_t Line = 0;                 // the input line, 0 where none applies
+};
+
+struct TRunSummary {
+    int64_t RecordsWritten = 0;
+    int32_t FirstNumber = 0;
+    int32_t LastNumber = 0;
+    std::optional<TRunFailure> Failure;
+
+    bool Succeeded() const { return !Failure; }
+};
+
+TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TRunFiles& files = {});
+
+// The failure in flight, for a catch block.
+TRunFailure DescribeCurrentFailure();
+
+// The counter raised by one, wrapping from the largest number to the least.
+int32_t NextRecordNumber(int32_t number);

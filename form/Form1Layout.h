@@ -1,0 +1,78 @@
+#pragma once
+
+// The layout of the main window, Form1: the window's own settings and every
+// control with its place, tab order, start text, alignment, colours and font.
+// Both windows build themselves from this one table; texts are UTF-8.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+enum class TControlKind { Button, Memo, GroupBox, Label, Panel, Edit };
+enum class TDock { None, Bottom, Right };
+enum class TTextAlignment { Left, Center, Right };
+
+enum class TColorRole {
+    Inherited,   // the parent's colour
+    ButtonFace,  // the system's button face
+    WindowText,  // the system's window text
+    CaptionText, // the system's caption text
+    Red,
+    White,
+    Rgb,         // the value in TColor::Rgb
+};
+
+struct TColor {
+    TColorRole Role = TColorRole::Inherited;
+    uint32_t Rgb = 0; // 0xRRGGBB
+};
+
+struct TFont {
+    std::string_view Face;
+    int Height = 0;    // character height in pixels; 0 inherits the parent's font
+    bool Bold = false;
+    int Charset = 0;   // Windows character set
+};
+
+inline constexpr std::string_view FormFontFace = "굴림";
+inline constexpr int HangeulCharset = 129;
+
+struct TControlLayout {
+    std::string_view Name;
+    TControlKind Kind;
+    std::string_view Parent; // empty: the window itself
+    int Left, Top, Width, Height;
+    TDock Dock;
+    int TabOrder;
+    std::string_view Text;
+    TTextAlignment Alignment = TTextAlignment::Left;
+    TColor Background {};
+    TColor Foreground {};
+    TFont Font {};
+};
+
+// Edit fields, the button and the log take the focus; panels, labels and
+// the group box never do.
+bool TakesFocus(TControlKind kind);
+
+struct TFormLayout {
+    std::string_view Caption;
+    int ClientWidth, ClientHeight;
+    TColor Background;
+    TFont Font;
+    std::span<const TControlLayout> Controls;
+    std::string_view FileFilter;      // "name|pattern|name|pattern..."
+    std::string_view FirstFocus;
+
+    // Throws std::out_of_range for a name the layout does not hold.
+    const TControlLayout& Control(std::string_view name) const;
+};
+
+const TFormLayout& Form1Layout();
+
+// Where the window goes so that it stands centred on a desktop of the given
+// size: half the difference each way, in whole pixels, never negative.
+struct TPoint {
+    int X, Y;
+};
+TPoint CentredOrigin(int desktopWidth, int desktopHeight, int windowWidth, int windowHeight);

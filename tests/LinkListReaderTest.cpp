@@ -1,0 +1,188 @@
+#include "LinkListReader.h"
+
+#include "MemoryStream.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using namespace std::literals;
+
+// What a run's loop gets from a list: the links, then the failure if any.
+struct TReadResult {
+    std::vector<std::string> LogLines;
+    std::optional<TFailureKind> Failure;
+    int64_t FailureLine = 0;
+};
+
+TReadResult ReadList(std::string bytes, size_t pieceSize = SIZE_MAX)
+{
+    TLinkListReader reader;
+    reader.Open(std::make_unique<TMemorySource>(std::move(bytes), pieceSize));
+    TReadResult result;
+    TLinkRecord record;
+    try {
+        while (!reader.AtEnd()) {
+            if (!reader.ReadLink(record))
+                break;
+            result.LogLines.insert(result.LogLines.end(), { record.Url, record.Title, record.Description });
+        }
+    } catch (const ELinkConversionError& failure) {
+        result.Failure = failure.Kind();
+        result.FailureLine = failure.Line();
+    }
+    return result;
+}
+
+std::string Link(std::string_view url, std::string_view title, std::string_view description, std::string_view lineBreak = "\n")
+{
+    return "<a href=" + std::string(url) + "><b>" + std::string(title) + "</b></a>" + std::string(lineBreak)
+        + std::string(description) + "<br>";
+}
+
+struct TListCase {
+    const char* Name;
+    std::string Input;
+    std::vector<std::string> LogLines;
+    std::optional<TFailureKind> Failure = std::nullopt;
+    int64_t FailureLine = 0;
+};
+
+const std::string Long300(300, 'x');
+const std::string AtCap(TLinkListReader::MaxLineLength - 29, 'y');
+
+const TListCase ListCases[] = {
+    { "WellFormedListWithoutFinalBreak", SampleList(3), SampleLogLines(3) },
+    { "CrLfReadLikeLf", SampleList(3, "\r\n"), SampleLogLines(3) },
+    { "LoneCrDroppedFromTitle", Link("http://a/", "Ti\rtle", "D"), { "http://a/", "Title", "D" } },
+    { "CrDroppedBetweenLineBreaks", Link("http://a/", "T", "D", "\r\r\n"), { "http://a/", "T", "D" } },
+    { "CtrlZAfterLastDescriptionEndsFile", SampleList(2) + "\x1A" + "garbage\n\n", SampleLogLines(2) },
+    { "CtrlZInsideEndsInputThere", SampleList(1) + "\n<a href=http://x/><b>Cut\x1A</b></a>\nD<br>",
+        { "http://site1.example/", "Title 1", "About 1", "http://x/", "Cut", "" } },
+
+    // An editor's final line break or blank lines end the input once a link was read.
+    { "FinalLineBreakEndsInput", SampleList(3) + "\n", SampleLogLines(3) },
+    { "FinalCrLfEndsInput", SampleList(3, "\r\n") + "\r\n", SampleLogLines(3) },
+    { "TrailingBlankLinesEndInput", SampleList(2) + "\n\n \t\n   \n", SampleLogLines(2) },
+    { "FinalBreakAfterDescriptionHoldingMarkersAddsNothing",
+        Link("http://a/", "T", "see http://b/ and <b>x</b>") + "\n", { "http://a/", "T", "see http://b/ and " } },
+    { "BlankLineBeforeMoreLinksIsMalformed", SampleList(1) + "\n\n" + SampleList(1), SampleLogLines(1),
+        TFailureKind::MissingHttpMarker, 3 },
+    { "EmptyInputHoldsNoLink", "", {}, TFailureKind::NoLinkInInput },
+    { "BlankLinesOnlyHoldNoLink", "\n  \n\t\n", {}, TFailureKind::NoLinkInInput },
+
+    { "SecondAnchorWithoutMarker", SampleList(1) + "\n<a href=https://b/><b>B</b></a>\nD<br>", SampleLogLines(1),
+        TFailureKind::MissingHttpMarker, 3 },
+    { "AnchorWithoutBoldTag", SampleList(2) + "\n<a href=http://b/>B</a>\nD<br>", SampleLogLines(2),
+        TFailureKind::MissingBoldTag, 5 },
+    { "Utf16HidesTheMarkerBehindZeroBytes", "\xFF\xFE<\0a\0 \0h\0r\0e\0f\0=\0h\0t\0t\0p\0:\0/\0/\0"s, {},
+        TFailureKind::MissingHttpMarker, 1 },
+    { "Utf8ByteOrderMarkReachesNoField", "\xEF\xBB\xBF" + Link("http://a/", "T", "D"), { "http://a/", "T", "D" } },
+
+    // The description line is missing: the read at the end leaves the anchor line current.
+    { "EndsAfterAnchorLine", "<a href=http://a/><b>T</b></a>", { "http://a/", "T", "" } },
+    { "EndsAfterAnchorLineBreak", "x<a href=http://a/><b>T</b></a>\n", { "http://a/", "T", "x" } },
+
+    // Lines are read whole, far beyond the old 254 bytes, up to the cap.
+    { "LongAnchorLineReadWhole", Link("http://a/" + Long300, "T", "D"), { "http://a/" + Long300, "T", "D" } },
+    { "LineAtTheCapIsRead", Link("http://a/", AtCap, "D"), { "http://a/", AtCap, "D" } },
+    { "AnchorLineOverTheCapIsMalformed", Link("http://a/", AtCap + Long300, "D"), {}, TFailureKind::LineTooLong, 1 },
+    { "DescriptionOverTheCapIsMalformed", SampleList(1) + "\n" + Link("http://a/", "T", AtCap + Long300),
+        SampleLogLines(1), TFailureKind::LineTooLong, 4 },
+};
+
+TEST(LinkListReader, ReadsEveryListAsTheRunSeesIt)
+{
+    for (const TListCase& row : ListCases) {
+        for (size_t pieceSize : { SIZE_MAX, size_t(1), size_t(7) }) {
+            SCOPED_TRACE(std::string(row.Name) + ", reads of " + std::to_string(pieceSize));
+            if (pieceSize == 1 && row.Input.size() > 100000)
+                continue;
+            TReadResult result = ReadList(row.Input, pieceSize);
+            EXPECT_EQ(result.LogLines, row.LogLines);
+            EXPECT_EQ(result.Failure, row.Failure);
+            EXPECT_EQ(result.FailureLine, row.FailureLine);
+        }
+    }
+}
+
+TEST(LinkListReader, LastLineWithoutBreakSetsEndInTheReadThatReturnsIt)
+{
+    TLinkListReader reader;
+    reader.Open(std::make_unique<TMemorySource>("one\ntwo"));
+    EXPECT_FALSE(reader.AtEnd());
+    ASSERT_TRUE(reader.ReadLine());
+    EXPECT_EQ(reader.CurrentLine(), "one\n");
+    EXPECT_FALSE(reader.AtEnd());
+    ASSERT_TRUE(reader.ReadLine());
+    EXPECT_EQ(reader.CurrentLine(), "two");
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_FALSE(reader.ReadLine());
+    EXPECT_EQ(reader.CurrentLine(), "two");
+}
+
+TEST(LinkListReader, LastLineWithBreakLeavesEndToTheNextRead)
+{
+    TLinkListReader reader;
+    reader.Open(std::make_unique<TMemorySource>("one\n"));
+    ASSERT_TRUE(reader.ReadLine());
+    EXPECT_FALSE(reader.AtEnd());
+    EXPECT_FALSE(reader.ReadLine());
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(reader.CurrentLine(), "one\n");
+}
+
+TEST(LinkListReader, UnopenedReaderFailsAtFirstUse)
+{
+    TLinkListReader reader;
+    reader.Open(std::string("/nonexistent/quorvane/list.html"));
+    reader.Close();
+    TLinkListReader unopened;
+    unopened.Open(std::string());
+    try {
+        unopened.AtEnd();
+        FAIL();
+    } catch (const ELinkConversionError& failure) {
+        EXPECT_EQ(failure.Kind(), TFailureKind::InputNotOpened);
+    }
+    TLinkRecord record;
+    EXPECT_THROW(unopened.ReadLink(record), ELinkConversionError);
+    unopened.Close();
+}
+
+class TFailingSource final : public TByteSource {
+public:
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        if (Served_)
+            throw ELinkConversionError(TFailureKind::InputReadFailed, "Input/output error");
+        Served_ = true;
+        std::string_view first = "<a href=http://a/><b>T</b></a>\nD<br>\n<a href=http://b/><b>U";
+        size_t count = std::min(capacity, first.size());
+        std::copy_n(first.data(), count, buffer);
+        return count;
+    }
+
+private:
+    bool Served_ = false;
+};
+
+TEST(LinkListReader, ReadFailureIsReportedNotTakenForTheEnd)
+{
+    TLinkListReader reader;
+    reader.Open(std::make_unique<TFailingSource>());
+    TLinkRecord record;
+    ASSERT_TRUE(reader.ReadLink(record));
+    try {
+        reader.ReadLink(record);
+        FAIL() << "the broken read was taken for the end of the input";
+    } catch (const ELinkConversionError& failure) {
+        EXPECT_EQ(failure.Kind(), TFailureKind::InputReadFailed);
+        EXPECT_EQ(failure.Line(), 3);
+    }
+}
+
+}

@@ -1,0 +1,125 @@
+#include "LinksDbWriter.h"
+
+#include "MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TLinkRecord Record { "U", "T", "D" };
+const TRunSettings Settings { "", "", "E", "C", "N", "M" };
+
+struct TFormatCase {
+    const char* Name;
+    int32_t Number;
+    TLinkRecord Record;
+    TRunSettings Settings;
+    std::string_view Expected;
+};
+
+const TFormatCase FormatCases[] = {
+    { "FieldsInFormatOrder", 7, Record, Settings, "7|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\n" },
+    { "EmptyValuesLeaveSeparatorsSideBySide", 1, Record, {}, "1|T|U||||D||||0|No|No|0|0|Yes||No\n" },
+    { "NegativeNumber", -4, Record, {}, "-4|T|U||||D||||0|No|No|0|0|Yes||No\n" },
+    { "LeastNumber", INT32_MIN, Record, {}, "-2147483648|T|U||||D||||0|No|No|0|0|Yes||No\n" },
+    { "PipeInTitleEscaped", 1, { "U", "A|B", "D" }, {}, "1|A~~B|U||||D||||0|No|No|0|0|Yes||No\n" },
+    { "LineBreaksInSettingsEscaped", 1, Record, { "", "", "2001\n02", "C\r\nX", "a|b|", "\r" },
+        "1|T|U|2001``02|C``X||D||a~~b~~||0|No|No|0|0|Yes||No\n" },
+    { "Cp949BytesUnchanged", 2, { "http://\xB0\xA1/", "\xC7\xD1\xB1\xDB", "\xBC\xB3\xB8\xED" },
+        { "", "", "2001\xB3\xE2", "", "", "" },
+        "2|\xC7\xD1\xB1\xDB|http://\xB0\xA1/|2001\xB3\xE2|||\xBC\xB3\xB8\xED||||0|No|No|0|0|Yes||No\n" },
+};
+
+TEST(FormatRecordLine, WritesEighteenFieldsWithTheFormatsEscapes)
+{
+    for (const TFormatCase& row : FormatCases) {
+        SCOPED_TRACE(row.Name);
+        std::string line = FormatRecordLine(row.Number, row.Record, row.Settings);
+        EXPECT_EQ(line, row.Expected);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 17);
+    }
+}
+
+std::unique_ptr<TMemorySink> SinkOver(std::string& data, size_t capacity = SIZE_MAX)
+{
+    return std::make_unique<TMemorySink>(data, capacity);
+}
+
+TEST(LinksDbWriter, AppendsCrLfLinesAfterWhatIsThere)
+{
+    std::string db = "1|old|http://o/||||||||0|No|No|0|0|Yes||No\r\n";
+    TLinksDbWriter writer;
+    writer.Open(SinkOver(db));
+    writer.WriteRecord(2, Record, Settings);
+    writer.WriteRecord(3, Record, Settings);
+    writer.Close();
+    EXPECT_EQ(db, "1|old|http://o/||||||||0|No|No|0|0|Yes||No\r\n"
+                  "2|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n"
+                  "3|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n");
+}
+
+TEST(LinksDbWriter, FileEndingInsideALineGetsALineBreakBeforeTheFirstRecord)
+{
+    std::string db = "1|unfinished";
+    TLinksDbWriter writer;
+    writer.Open(SinkOver(db));
+    writer.Close();
+    EXPECT_EQ(db, "1|unfinished") << "nothing written, nothing added";
+
+    writer.Open(SinkOver(db));
+    writer.WriteRecord(2, Record, {});
+    writer.WriteRecord(3, Record, {});
+    writer.Close();
+    EXPECT_EQ(db, "1|unfinished\r\n2|T|U||||D||||0|No|No|0|0|Yes||No\r\n3|T|U||||D||||0|No|No|0|0|Yes||No\r\n");
+}
+
+TEST(LinksDbWriter, UnopenedWriterFailsAtFirstRecordAndWritesNothing)
+{
+    TLinksDbWriter writer;
+    writer.Open(std::string("/nonexistent/quorvane/links.db"));
+    try {
+        writer.WriteRecord(1, Record, Settings);
+        FAIL();
+    } catch (const ELinkConversionError& failure) {
+        EXPECT_EQ(failure.Kind(), TFailureKind::DbNotOpened);
+    }
+    writer.Close();
+}
+
+TEST(LinksDbWriter, FullDiskLeavesOnlyWholeRecordsAndIsReported)
+{
+    const std::string line = FormatRecordLine(1, Record, Settings);
+    const size_t recordSize = line.size() + 1;
+    const size_t recordsPerBlock = TLinksDbWriter::BufferSize / recordSize + 1;
+    // Room for the first block and a record and a half of the second.
+    const size_t capacity = recordsPerBlock * recordSize + recordSize * 3 / 2;
+
+    std::string db;
+    TLinksDbWriter writer;
+    writer.Open(SinkOver(db, capacity));
+    bool failed = false;
+    for (size_t n = 0; n < 3 * recordsPerBlock && !failed; ++n) {
+        try {
+            writer.WriteRecord(1, Record, Settings);
+        } catch (const ELinkConversionError& failure) {
+            EXPECT_EQ(failure.Kind(), TFailureKind::DbWriteFailed);
+            failed = true;
+        }
+    }
+    EXPECT_TRUE(failed);
+    writer.Close();
+    EXPECT_EQ(db.size(), (recordsPerBlock + 1) * recordSize);
+    EXPECT_TRUE(db.ends_with("\r\n"));
+}
+
+TEST(LinksDbWriter, FailureAtCloseIsReported)
+{
+    std::string db;
+    TLinksDbWriter writer;
+    writer.Open(SinkOver(db, 10));
+    writer.WriteRecord(1, Record, Settings);
+    EXPECT_THROW(writer.Close(), ELinkConversionError);
+    EXPECT_EQ(db, "");
+}
+
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Runs a program as a child process, for end-to-end tests of the command
+// line and for fault tests that need a limit or another user.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TProcessResult {
+    int ExitStatus = -1; // -1 when the child did not exit normally
+    int Signal = 0;
+    std::string Output;
+    std::string Error;
+};
+
+struct TProcessOptions {
+    std::string WorkingDirectory;
+    std::string Input;
+    // Runs in the child before the program starts: a limit, another user.
+    std::function<void()> PrepareChild;
+};
+
+TProcessResult RunProcess(const std::vector<std::string>& command, const TProcessOptions& options = {});

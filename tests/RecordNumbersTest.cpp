@@ -1,0 +1,33 @@
+#include "RecordNumbers.h"
+
+#include "MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TNumbersCase {
+    const char* Name;
+    std::string Db;
+    int32_t Expected;
+};
+
+const TNumbersCase NumbersCases[] = {
+    { "EmptyFileHasNone", "", 0 },
+    { "LargestNotLast", "5|a\r\n12|b\r\n7|c\r\n", 12 },
+    { "NegativeOnly", "-9|a\r\n-3|b\r\n", -3 },
+    { "LinesWithoutIntegerSkipped", "x|a\r\n$20|b\r\n 30|c\r\n4 |d\r\n3|e", 3 },
+    { "LastLineWithoutBreak", "2|a\r\n40", 40 },
+    { "OutOfRangeSkipped", "99999999999|a\r\n6|b\r\n", 6 },
+    { "LeadingZeros", "0008|a\r\n", 8 },
+};
+
+TEST(RecordNumbers, LargestDecimalFirstField)
+{
+    for (const TNumbersCase& row : NumbersCases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(LargestRecordNumber(std::make_unique<TMemorySource>(row.Db, 3)), row.Expected);
+    }
+}
+
+}

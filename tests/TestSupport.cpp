@@ -1,0 +1,100 @@
+#include "TestSupport.h"
+
+#include "RunConversion.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+TTemporaryDirectory::TTemporaryDirectory()
+{
+    std::random_device random;
+    Path_ = std::filesystem::temp_directory_path() / ("quorvane-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(Path_);
+}
+
+TTemporaryDirectory::~TTemporaryDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(Path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(Path_, ignored);
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+}
+
+namespace {
+
+std::vector<std::string> RunCalls(const std::vector<std::string>& logLines)
+{
+    std::vector<std::string> calls { "ClearLog", "ShowStatus " + std::string(WaitStatusText) };
+    for (const std::string& line : logLines)
+        calls.push_back("AddLogLine " + line);
+    return calls;
+}
+
+}
+
+std::vector<std::string> FailedRunCalls(const std::vector<std::string>& logLines)
+{
+    std::vector<std::string> calls = RunCalls(logLines);
+    calls.push_back("ShowErrorBox " + std::string(ErrorBoxText) + " / " + std::string(ErrorBoxCaption));
+    return calls;
+}
+
+std::vector<std::string> SucceededRunCalls(const std::vector<std::string>& logLines)
+{
+    std::vector<std::string> calls = RunCalls(logLines);
+    calls.push_back("ShowStatus " + std::string(DoneStatusText));
+    return calls;
+}
+
+std::string SampleList(int count, std::string_view lineBreak)
+{
+    std::string list;
+    for (int n = 1; n <= count; ++n) {
+        if (n > 1)
+            list += lineBreak;
+        list += "<a href=http://site" + std::to_string(n) + ".example/><b>Title " + std::to_string(n) + "</b></a>";
+        list += lineBreak;
+        list += "About " + std::to_string(n) + "<br>";
+    }
+    return list;
+}
+
+std::vector<std::string> SampleLogLines(int count)
+{
+    std::vector<std::string> lines;
+    for (int n = 1; n <= count; ++n) {
+        lines.push_back("http://site" + std::to_string(n) + ".example/");
+        lines.push_back("Title " + std::to_string(n));
+        lines.push_back("About " + std::to_string(n));
+    }
+    return lines;
+}
+
+std::string SampleRecords(int count, int32_t first)
+{
+    std::string records;
+    for (int n = 1; n <= count; ++n) {
+        records += std::to_string(first + n - 1) + "|Title " + std::to_string(n) + "|http://site" + std::to_string(n)
+            + ".example/||||About " + std::to_string(n) + "||||0|No|No|0|0|Yes||No\r\n";
+    }
+    return records;
+}

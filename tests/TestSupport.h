@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Conversion.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TTemporaryDirectory {
+public:
+    TTemporaryDirectory();
+    ~TTemporaryDirectory();
+    TTemporaryDirectory(const TTemporaryDirectory&) = delete;
+    TTemporaryDirectory& operator=(const TTemporaryDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return Path_; }
+    std::string operator/(std::string_view name) const { return (Path_ / name).string(); }
+
+private:
+    std::filesystem::path Path_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Records every call of the run, in order, as one readable string each.
+class TRecordingView final : public TRunView {
+public:
+    void ClearLog() override { Calls.push_back("ClearLog"); }
+    void ShowStatus(std::string_view text) override { Calls.push_back("ShowStatus " + std::string(text)); }
+    void AddLogLine(std::string_view text) override { Calls.push_back("AddLogLine " + std::string(text)); }
+    void ShowErrorBox(std::string_view text, std::string_view caption) override
+    {
+        Calls.push_back("ShowErrorBox " + std::string(text) + " / " + std::string(caption));
+    }
+
+    std::vector<std::string> Calls;
+};
+
+// The calls of a run that failed after logging these lines.
+std::vector<std::string> FailedRunCalls(const std::vector<std::string>& logLines);
+// The calls of a run that succeeded after logging these lines.
+std::vector<std::string> SucceededRunCalls(const std::vector<std::string>& logLines);
+
+// A link list of `count` well-formed links, "http://site<n>.example/", "Title <n>", "About <n>".
+std::string SampleList(int count, std::string_view lineBreak = "\n");
+// The log lines of the first `count` links of SampleList.
+std::vector<std::string> SampleLogLines(int count);
+// The links.db lines of the first `count` links of SampleList, numbered from first, with empty settings.
+std::string SampleRecords(int count, int32_t first);
