@@ -16,8 +16,8 @@ namespace {
     throw ELinkConversionError(TFailureKind::DbWriteFailed, std::strerror(error));
 }
 
-// Takes back the `count` bytes that the last write ended with, as long as
-// nobody has appended after them; otherwise they must stay.
+// Takes back the `count` bytes that the last writes ended with, the part of
+// a line that did not fit, as long as nobody has appended after them.
 void TakeBackTail(int descriptor, size_t count)
 {
     off_t end = ::lseek(descriptor, 0, SEEK_CUR);
@@ -70,25 +70,20 @@ bool TAppendFile::EndsInsideLine()
 
 void TAppendFile::Append(std::string_view block)
 {
-    bool lastWriteMadeProgress = true;
-    while (!block.empty()) {
-        ssize_t count = ::write(Native_->Descriptor, block.data(), block.size());
+    // One write takes the whole block but at a full disk or a file size
+    // limit, where it stops short and the next write names the reason.
+    size_t written = 0;
+    while (written < block.size()) {
+        ssize_t count = ::write(Native_->Descriptor, block.data() + written, block.size() - written);
+        if (count > 0) {
+            written += static_cast<size_t>(count);
+            continue;
+        }
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0)
-            ThrowWriteFailed(errno);
-        size_t written = static_cast<size_t>(count);
-        if (written == block.size())
-            return;
-        // A full disk or a file size limit cuts a write short: keep only the
-        // whole lines of it and try the rest, which then reports the reason.
-        size_t whole = WholeLinesLength(block.substr(0, written));
-        if (whole < written)
-            TakeBackTail(Native_->Descriptor, written - whole);
-        if (whole == 0 && !lastWriteMadeProgress)
-            ThrowWriteFailed(ENOSPC);
-        lastWriteMadeProgress = whole > 0;
-        block.remove_prefix(whole);
+        int error = count < 0 ? errno : EIO;
+        TakeBackTail(Native_->Descriptor, written - WholeLinesLength(block.substr(0, written)));
+        ThrowWriteFailed(error);
     }
 }
 

@@ -23,6 +23,7 @@ TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& repor
                 throw;
             ++summary.MalformedPairs;
             reportProblem(problem);
+            reader.ResumeAfterMalformedPair();
         }
     }
     return summary;

@@ -165,6 +165,7 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
 {
     // An editor's final line break, or blank lines, after the last link end
     // the input; before any link they mean that there is none.
+    AnchorLineMalformed_ = true;
     bool found = ReadLine();
     if (!found || (IsBlank(CurrentLine_) && !CurrentLineTooLong_)) {
         int64_t blankLine = CurrentLineNumber_;
@@ -183,10 +184,19 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
         failure.SetLine(CurrentLineNumber_);
         throw;
     }
+    AnchorLineMalformed_ = false;
     ReadLine();
     if (CurrentLineTooLong_)
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
     record.Description.assign(ExtractDescription(CurrentLine_));
     ++LinksDelivered_;
     return true;
+}
+
+void TLinkListReader::ResumeAfterMalformedPair()
+{
+    if (!std::exchange(AnchorLineMalformed_, false) || !ReadLine())
+        return;
+    if (CurrentLine_.find("http://") != std::string::npos)
+        CurrentLinePending_ = true;
 }

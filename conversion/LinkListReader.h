@@ -44,6 +44,11 @@ public:
     // blank lines is left.
     bool ReadLink(TLinkRecord& record);
 
+    // After ReadLink threw for a malformed anchor line, skips the line after
+    // it, its description, unless that line holds "http://" and so starts the
+    // next pair: a check of the whole list then reports each fault once.
+    void ResumeAfterMalformedPair();
+
     // Does nothing on an unopened reader.
     void Close();
 
@@ -73,4 +78,5 @@ private:
     int64_t LinesTaken_ = 0;
     bool CurrentLinePending_ = false;
     int64_t LinksDelivered_ = 0;
+    bool AnchorLineMalformed_ = false;
 };

@@ -1,1 +1,158 @@
+#include "Form1Layout.h"
+#include "Process.h"
+#include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Defaults()
+{
+    const TFormLayout& layout = Form1Layout();
+    return std::string(layout.Control("Edit4").Text) + "|" + std::string(layout.Control("Edit1").Text) + "||%D||"
+        + std::string(layout.Control("Edit3").Text) + "|" + std::string(layout.Control("Edit2").Text);
+}
+
+// A record of SampleList with the command line's default values.
+std::string DefaultRecord(int32_t number, int link)
+{
+    std::string values = Defaults();
+    values.replace(values.find("%D"), 2, "About " + std::to_string(link));
+    return std::to_string(number) + "|Title " + std::to_string(link) + "|http://site" + std::to_string(link)
+        + ".example/|" + values + "|0|No|No|0|0|Yes||No\r\n";
+}
+
+std::string LogOf(int count)
+{
+    std::string log;
+    for (const std::string& line : SampleLogLines(count))
+        log += line + "\n";
+    return log;
+}
+
+const std::string Malformed = SampleList(1) + "\n<a href=https://b/><b>B</b></a>\nD<br>\n<a href=http://c/>C</a>\nE<br>";
+
+struct TCommandCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string List;                   // always written, as list.html
+    std::optional<std::string> DbBefore;
+    int ExitStatus;
+    std::optional<std::string> Output;
+    std::optional<std::string> Error;
+    std::optional<std::string> Db;      // empty: no links.db afterwards
+    std::string Input = {};
+};
+
+const std::vector<TCommandCase>& CommandCases()
+{
+    static const std::vector<TCommandCase> cases = {
+        { "ConvertsPrintingLogAndSummary", { "-n", "41", "list.html" }, SampleList(2), std::nullopt, 0, LogOf(2),
+            "quorvane-convert: 2 records (42 to 43) appended to links.db\n", DefaultRecord(42, 1) + DefaultRecord(43, 2) },
+        { "QuietPrintsNoLog", { "--quiet", "--start=0", "list.html" }, SampleList(1), std::nullopt, 0, "",
+            "quorvane-convert: 1 record (1) appended to links.db\n", DefaultRecord(1, 1) },
+        { "StartNextGoesOnAfterLargestNumber", { "-q", "--start", "next", "list.html" }, SampleList(1),
+            "7|a\r\nx|b\r\n12|c\r\n", 0, "", "quorvane-convert: 1 record (13) appended to links.db\n",
+            "7|a\r\nx|b\r\n12|c\r\n" + DefaultRecord(13, 1) },
+        { "StartNextWithoutDbStartsAtOne", { "-q", "-n", "next", "list.html" }, SampleList(1), std::nullopt, 0, "",
+            std::nullopt, DefaultRecord(1, 1) },
+        { "DashReadsStandardInput", { "-q", "-n", "0", "-" }, "", std::nullopt, 0, "", std::nullopt,
+            DefaultRecord(1, 1) + DefaultRecord(2, 2), SampleList(2) },
+        { "DoubleDashEndsOptions", { "-q", "-n", "0", "--", "-list.html" }, "", std::nullopt, 1, "",
+            "quorvane-convert: -list.html: cannot open: No such file or directory\n", "" },
+
+        { "MalformedPairNamesItsLine", { "-n", "0", "list.html" }, Malformed, std::nullopt, 1, LogOf(1),
+            "quorvane-convert: list.html:3: no \"http://\" on the anchor line\n", DefaultRecord(1, 1) },
+        { "MissingInputCreatesEmptyDb", { "-n", "0", "missing.html" }, "", std::nullopt, 1, "",
+            "quorvane-convert: missing.html: cannot open: No such file or directory\n", "" },
+        { "InputDirectoryCannotBeOpened", { "-n", "0", "." }, "", std::nullopt, 1, "",
+            "quorvane-convert: .: cannot open: Is a directory\n", "" },
+        { "EmptyInputHoldsNoLink", { "-n", "0", "list.html" }, "", std::nullopt, 1, "",
+            "quorvane-convert: list.html: no link in the input\n", "" },
+        { "InvalidStartNumberTouchesNoFile", { "-n", "41 ", "list.html" }, SampleList(1), std::nullopt, 1, "",
+            "quorvane-convert: start number \"41 \" is no integer\n", std::nullopt },
+        { "DbThatIsADirectory", { "-n", "0", "--db", ".", "list.html" }, SampleList(2), std::nullopt, 1, LogOf(1),
+            "quorvane-convert: .: cannot open for appending: Is a directory\n", std::nullopt },
+
+        { "CheckReportsEveryMalformedPair", { "--check", "list.html" }, Malformed, std::nullopt, 1, "",
+            "quorvane-convert: list.html:3: no \"http://\" on the anchor line\n"
+            "quorvane-convert: list.html:5: no \"<b>\" on the anchor line\n"
+            "quorvane-convert: list.html: 1 link, 2 malformed pairs\n",
+            std::nullopt },
+        { "CheckOfGoodList", { "--check", "list.html" }, SampleList(3) + "\n", std::nullopt, 0, "",
+            "quorvane-convert: list.html: 3 links, 0 malformed pairs\n", std::nullopt },
+
+        { "NoStartNumber", { "list.html" }, SampleList(1), std::nullopt, 2, "", std::nullopt, std::nullopt },
+        { "NoInput", { "-n", "1" }, "", std::nullopt, 2, "", std::nullopt, std::nullopt },
+        { "TwoInputs", { "-n", "1", "a", "b" }, "", std::nullopt, 2, "", std::nullopt, std::nullopt },
+        { "UnknownOption", { "-n", "1", "--frobnicate", "list.html" }, SampleList(1), std::nullopt, 2, "",
+            "quorvane-convert: unknown option '--frobnicate'\nTry 'quorvane-convert --help' for more information.\n",
+            std::nullopt },
+        { "OptionWithoutValue", { "list.html", "--start" }, SampleList(1), std::nullopt, 2, "",
+            "quorvane-convert: option '--start' needs a value\nTry 'quorvane-convert --help' for more information.\n",
+            std::nullopt },
+        { "FlagWithValue", { "--quiet=yes", "-n", "1", "list.html" }, SampleList(1), std::nullopt, 2, "",
+            std::nullopt, std::nullopt },
+        { "Version", { "--version" }, "", std::nullopt, 0, "quorvane-convert (Quorvane) " QUORVANE_VERSION "\n", "",
+            std::nullopt },
+    };
+    return cases;
+}
+
+TEST(ConvertCommand, RunsFromTheTerminalAsDescribed)
+{
+    for (const TCommandCase& row : CommandCases()) {
+        SCOPED_TRACE(row.Name);
+        TTemporaryDirectory directory;
+        WriteWholeFile(directory / "list.html", row.List);
+        if (row.DbBefore)
+            WriteWholeFile(directory / "links.db", *row.DbBefore);
+        std::vector<std::string> command { CONVERT_PROGRAM };
+        command.insert(command.end(), row.Arguments.begin(), row.Arguments.end());
+
+        TProcessResult result = RunProcess(command, { directory.Path().string(), row.Input });
+
+        EXPECT_EQ(result.ExitStatus, row.ExitStatus) << result.Error;
+        if (row.Output) {
+            EXPECT_EQ(result.Output, *row.Output);
+        }
+        if (row.Error) {
+            EXPECT_EQ(result.Error, *row.Error);
+        }
+        if (row.Db) {
+            EXPECT_EQ(fs::exists(directory / "links.db") ? ReadWholeFile(directory / "links.db") : "(none)", *row.Db);
+        } else if (row.DbBefore) {
+            EXPECT_EQ(ReadWholeFile(directory / "links.db"), *row.DbBefore);
+        } else if (row.ExitStatus != 0) {
+            EXPECT_FALSE(fs::exists(directory / "links.db"));
+        }
+    }
+}
+
+TEST(ConvertCommand, OptionValuesReachTheRecordAsGiven)
+{
+    TTemporaryDirectory directory;
+    WriteWholeFile(directory / "list.html", SampleList(1));
+    TProcessResult result = RunProcess({ CONVERT_PROGRAM, "-qn5", "--date=2001\xB3\xE2", "-cNews|Web", "--name", "Kim",
+                                           "--email=kim@example.com", "--db", "my.db", "list.html" },
+        { directory.Path().string() });
+    ASSERT_EQ(result.ExitStatus, 0) << result.Error;
+    EXPECT_EQ(ReadWholeFile(directory / "my.db"),
+        "6|Title 1|http://site1.example/|2001\xB3\xE2|News~~Web||About 1||Kim|kim@example.com|0|No|No|0|0|Yes||No\r\n");
+}
+
+TEST(ConvertCommand, HelpNamesEveryOption)
+{
+    TProcessResult result = RunProcess({ CONVERT_PROGRAM, "--help" });
+    EXPECT_EQ(result.ExitStatus, 0);
+    for (const char* option : { "--start", "--date", "--category", "--name", "--email", "--db", "--check", "--quiet",
+             "--help", "--version", "Exit status" }) {
+        EXPECT_NE(result.Output.find(option), std::string::npos) << option;
+    }
+}
+
+}

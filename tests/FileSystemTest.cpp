@@ -1,1 +1,112 @@
+// The converter against a real file system that fails: a file size limit, a
+// full disk, a links.db that its user may not write.
 
+#include "Process.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int LinksInLargeList = 20000;
+
+// links.db after a failed write: the old content, then the first records of
+// the run, each whole.
+void ExpectOldContentAndWholeRecords(const std::string& db, const std::string& old)
+{
+    ASSERT_TRUE(db.starts_with(old));
+    std::string added = db.substr(old.size());
+    ASSERT_FALSE(added.empty()) << "the records that fitted were lost";
+    int64_t records = std::count(added.begin(), added.end(), '\n');
+    ASSERT_LT(records, LinksInLargeList);
+    EXPECT_EQ(added, SampleRecords(static_cast<int>(records), 1));
+}
+
+TEST(FileSystem, FileSizeLimitKeepsWholeRecordsAndFails)
+{
+    TTemporaryDirectory directory;
+    WriteWholeFile(directory / "list.html", SampleList(LinksInLargeList));
+    const std::string old = "1|old||||||||||||||||\r\n";
+    WriteWholeFile(directory / "links.db", old);
+
+    TProcessResult result = RunProcess({ CONVERT_PROGRAM, "-q", "-n", "0", "--db", "links.db", "--date=", "--category=",
+                                           "--name=", "--email=", "list.html" },
+        { directory.Path().string(), "", [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit { 100000, 100000 };
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         } });
+
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Error, "quorvane-convert: links.db: cannot write: File too large\n");
+    ExpectOldContentAndWholeRecords(ReadWholeFile(directory / "links.db"), old);
+}
+
+class TSmallFileSystem : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Mount_ = (Directory_.Path() / "disk").string();
+        fs::create_directory(Mount_);
+        if (::mount("tmpfs", Mount_.c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights): " << std::strerror(errno);
+        Mounted_ = true;
+    }
+    void TearDown() override
+    {
+        if (Mounted_)
+            ::umount2(Mount_.c_str(), MNT_DETACH);
+    }
+
+    TTemporaryDirectory Directory_;
+    std::string Mount_;
+    bool Mounted_ = false;
+};
+
+TEST_F(TSmallFileSystem, FullDiskKeepsWholeRecordsAndFails)
+{
+    WriteWholeFile(Directory_ / "list.html", SampleList(LinksInLargeList));
+    const std::string db = Mount_ + "/links.db";
+    const std::string old = "1|old||||||||||||||||\r\n";
+    WriteWholeFile(db, old);
+
+    TProcessResult result = RunProcess({ CONVERT_PROGRAM, "-q", "-n", "0", "--db", db, "--date=", "--category=",
+                                           "--name=", "--email=", "list.html" },
+        { Directory_.Path().string() });
+
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Error, "quorvane-convert: " + db + ": cannot write: No space left on device\n");
+    ExpectOldContentAndWholeRecords(ReadWholeFile(db), old);
+}
+
+TEST(FileSystem, ReadOnlyDbFailsAfterTheFirstLinkAndStaysUnchanged)
+{
+    TTemporaryDirectory directory;
+    fs::permissions(directory.Path(), fs::perms::all);
+    WriteWholeFile(directory / "list.html", SampleList(2));
+    const std::string old = "1|old||||||||||||||||\r\n";
+    WriteWholeFile(directory / "links.db", old);
+    fs::permissions(directory / "links.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    // Root writes whatever the modes say: the run goes to an ordinary user.
+    TProcessResult result = RunProcess({ CONVERT_PROGRAM, "-n", "0", "list.html" }, { directory.Path().string(), "", [] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(125);
+    } });
+
+    ASSERT_NE(result.ExitStatus, 125) << "cannot become an unprivileged user";
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Output, "http://site1.example/\nTitle 1\nAbout 1\n");
+    EXPECT_EQ(result.Error, "quorvane-convert: links.db: cannot open for appending: Permission denied\n");
+    EXPECT_EQ(ReadWholeFile(directory / "links.db"), old);
+}
+
+}

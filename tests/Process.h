@@ -15,10 +15,10 @@ struct TProcessResult {
 };
 
 struct TProcessOptions {
-    std::string WorkingDirectory;
-    std::string Input;
+    std::string WorkingDirectory = {};
+    std::string Input = {};
     // Runs in the child before the program starts: a limit, another user.
-    std::function<void()> PrepareChild;
+    std::function<void()> PrepareChild = {};
 };
 
 TProcessResult RunProcess(const std::vector<std::string>& command, const TProcessOptions& options = {});
