@@ -11,10 +11,10 @@ constexpr TDock NoDock = TDock::None;
 using enum TTextAlignment;
 
 constexpr std::string_view SampleText
-    = "<a href=http://www.example.com/><b>Example Site</b></a>\n"
-      "예제 사이트를 소개하는 한 줄입니다.<br>\n"
-      "<a href=http://www.example.org/links/><b>Example Links</b></a>\n"
-      "링크 모음 사이트입니다.<br>\n"
+    = "<a href=http://www.example.com/><b>예제</b></a>\n"
+      "예제 사이트입니다.<br>\n"
+      "<a href=http://example.org/><b>링크</b></a>\n"
+      "링크 모음입니다.<br>\n"
       "그리고 문서끝은 공백이 없어야합니다.";
 
 constexpr TControlLayout Controls[] = {

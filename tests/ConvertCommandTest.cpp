@@ -1,6 +1,6 @@
-#include "Form1Layout.h"
 #include "Process.h"
 #include "TestSupport.h"
+#include "WindowDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Defaults()
+// Records of SampleList with the command line's default values.
+std::string DefaultRecords(int count, int32_t first)
 {
-    const TFormLayout& layout = Form1Layout();
-    return std::string(layout.Control("Edit4").Text) + "|" + std::string(layout.Control("Edit1").Text) + "||%D||"
-        + std::string(layout.Control("Edit3").Text) + "|" + std::string(layout.Control("Edit2").Text);
-}
-
-// A record of SampleList with the command line's default values.
-std::string DefaultRecord(int32_t number, int link)
-{
-    std::string values = Defaults();
-    values.replace(values.find("%D"), 2, "About " + std::to_string(link));
-    return std::to_string(number) + "|Title " + std::to_string(link) + "|http://site" + std::to_string(link)
-        + ".example/|" + values + "|0|No|No|0|0|Yes||No\r\n";
+    return SampleRecords(count, first, WindowDefaults());
 }
 
 std::string LogOf(int count)
@@ -52,21 +42,21 @@ const std::vector<TCommandCase>& CommandCases()
 {
     static const std::vector<TCommandCase> cases = {
         { "ConvertsPrintingLogAndSummary", { "-n", "41", "list.html" }, SampleList(2), std::nullopt, 0, LogOf(2),
-            "quorvane-convert: 2 records (42 to 43) appended to links.db\n", DefaultRecord(42, 1) + DefaultRecord(43, 2) },
+            "quorvane-convert: 2 records (42 to 43) appended to links.db\n", DefaultRecords(2, 42) },
         { "QuietPrintsNoLog", { "--quiet", "--start=0", "list.html" }, SampleList(1), std::nullopt, 0, "",
-            "quorvane-convert: 1 record (1) appended to links.db\n", DefaultRecord(1, 1) },
+            "quorvane-convert: 1 record (1) appended to links.db\n", DefaultRecords(1, 1) },
         { "StartNextGoesOnAfterLargestNumber", { "-q", "--start", "next", "list.html" }, SampleList(1),
             "7|a\r\nx|b\r\n12|c\r\n", 0, "", "quorvane-convert: 1 record (13) appended to links.db\n",
-            "7|a\r\nx|b\r\n12|c\r\n" + DefaultRecord(13, 1) },
+            "7|a\r\nx|b\r\n12|c\r\n" + DefaultRecords(1, 13) },
         { "StartNextWithoutDbStartsAtOne", { "-q", "-n", "next", "list.html" }, SampleList(1), std::nullopt, 0, "",
-            std::nullopt, DefaultRecord(1, 1) },
+            std::nullopt, DefaultRecords(1, 1) },
         { "DashReadsStandardInput", { "-q", "-n", "0", "-" }, "", std::nullopt, 0, "", std::nullopt,
-            DefaultRecord(1, 1) + DefaultRecord(2, 2), SampleList(2) },
+            DefaultRecords(2, 1), SampleList(2) },
         { "DoubleDashEndsOptions", { "-q", "-n", "0", "--", "-list.html" }, "", std::nullopt, 1, "",
             "quorvane-convert: -list.html: cannot open: No such file or directory\n", "" },
 
         { "MalformedPairNamesItsLine", { "-n", "0", "list.html" }, Malformed, std::nullopt, 1, LogOf(1),
-            "quorvane-convert: list.html:3: no \"http://\" on the anchor line\n", DefaultRecord(1, 1) },
+            "quorvane-convert: list.html:3: no \"http://\" on the anchor line\n", DefaultRecords(1, 1) },
         { "MissingInputCreatesEmptyDb", { "-n", "0", "missing.html" }, "", std::nullopt, 1, "",
             "quorvane-convert: missing.html: cannot open: No such file or directory\n", "" },
         { "InputDirectoryCannotBeOpened", { "-n", "0", "." }, "", std::nullopt, 1, "",

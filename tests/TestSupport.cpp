@@ -89,12 +89,14 @@ std::vector<std::string> SampleLogLines(int count)
     return lines;
 }
 
-std::string SampleRecords(int count, int32_t first)
+std::string SampleRecords(int count, int32_t first, const TRunSettings& settings)
 {
     std::string records;
     for (int n = 1; n <= count; ++n) {
-        records += std::to_string(first + n - 1) + "|Title " + std::to_string(n) + "|http://site" + std::to_string(n)
-            + ".example/||||About " + std::to_string(n) + "||||0|No|No|0|0|Yes||No\r\n";
+        std::string link = std::to_string(n);
+        records += std::to_string(first + n - 1) + "|Title " + link + "|http://site" + link + ".example/|"
+            + settings.EntryDate + "|" + settings.Category + "||About " + link + "||" + settings.ContactName + "|"
+            + settings.ContactEmail + "|0|No|No|0|0|Yes||No\r\n";
     }
     return records;
 }

@@ -47,5 +47,6 @@ std::vector<std::string> SucceededRunCalls(const std::vector<std::string>& logLi
 std::string SampleList(int count, std::string_view lineBreak = "\n");
 // The log lines of the first `count` links of SampleList.
 std::vector<std::string> SampleLogLines(int count);
-// The links.db lines of the first `count` links of SampleList, numbered from first, with empty settings.
-std::string SampleRecords(int count, int32_t first);
+// The links.db lines of the first `count` links of SampleList, numbered from
+// `first`, with the window's values of `settings`.
+std::string SampleRecords(int count, int32_t first, const TRunSettings& settings = {});

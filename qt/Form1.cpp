@@ -1,0 +1,298 @@
+#include "Form1.h"
+
+#include "BevelPanel.h"
+#include "Form1Layout.h"
+#include "RunConversion.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string ToLocal8Bit(const QLineEdit* edit)
+{
+    return edit->text().toLocal8Bit().toStdString();
+}
+
+QColor ColorOf(TColor color, const QPalette& palette)
+{
+    switch (color.Role) {
+    case TColorRole::Inherited:
+        break;
+    case TColorRole::ButtonFace:
+        return palette.color(QPalette::Button);
+    case TColorRole::WindowText:
+        return palette.color(QPalette::WindowText);
+    case TColorRole::CaptionText:
+        return Qt::white; // Qt has no caption-text role; white is its usual value
+    case TColorRole::Red:
+        return Qt::red;
+    case TColorRole::White:
+        return Qt::white;
+    case TColorRole::Rgb:
+        return QColor::fromRgb(color.Rgb);
+    }
+    return {};
+}
+
+// Gulim comes with Korean Windows only; these look like it.
+void SubstituteFormFont()
+{
+    QFont::insertSubstitutions(FromUtf8(FormFontFace), { "Gulim", "Baekmuk Gulim", "NanumGothic", "UnDotum" });
+}
+
+QFont FontOf(const TFont& font, QFont base)
+{
+    if (!font.Face.empty())
+        base.setFamily(FromUtf8(font.Face));
+    if (font.Height > 0)
+        base.setPixelSize(font.Height);
+    base.setBold(font.Bold);
+    return base;
+}
+
+Qt::Alignment AlignmentOf(TTextAlignment alignment)
+{
+    switch (alignment) {
+    case TTextAlignment::Left:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case TTextAlignment::Center:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TTextAlignment::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+void ApplyColors(QWidget* widget, const TControlLayout& layout)
+{
+    QPalette palette = widget->palette();
+    if (layout.Background.Role != TColorRole::Inherited) {
+        palette.setColor(QPalette::Window, ColorOf(layout.Background, palette));
+        widget->setAutoFillBackground(true);
+    }
+    if (layout.Foreground.Role != TColorRole::Inherited)
+        palette.setColor(QPalette::WindowText, ColorOf(layout.Foreground, palette));
+    widget->setPalette(palette);
+}
+
+QWidget* CreateWidget(const TControlLayout& layout, QWidget* parent)
+{
+    QString text = FromUtf8(layout.Text);
+    switch (layout.Kind) {
+    case TControlKind::Button:
+        return new QPushButton(text, parent);
+    case TControlKind::Memo: {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setReadOnly(true);
+        memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        memo->setFocusPolicy(Qt::StrongFocus);
+        memo->setTabChangesFocus(true);
+        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return memo;
+    }
+    case TControlKind::GroupBox: {
+        auto* group = new QGroupBox(parent);
+        group->setFocusPolicy(Qt::NoFocus);
+        return group;
+    }
+    case TControlKind::Label: {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        label->setAlignment(AlignmentOf(layout.Alignment));
+        return label;
+    }
+    case TControlKind::Panel: {
+        auto* panel = new TBevelPanel(parent);
+        panel->setText(text);
+        panel->setAlignment(AlignmentOf(layout.Alignment));
+        return panel;
+    }
+    case TControlKind::Edit: {
+        auto* edit = new QLineEdit(text, parent);
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        return edit;
+    }
+    }
+    throw std::logic_error("unknown control kind");
+}
+
+bool IsPlainEnter(const QKeyEvent* key)
+{
+    bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    return enter && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+}
+
+}
+
+TForm1::TForm1(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , Log_(nullptr)
+{
+    const TFormLayout& layout = Form1Layout();
+    setObjectName("Form1");
+    setWindowTitle(FromUtf8(layout.Caption));
+    setFixedSize(layout.ClientWidth, layout.ClientHeight);
+    SubstituteFormFont();
+    setFont(FontOf(layout.Font, font()));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorOf(layout.Background, palette));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    CreateControls();
+    Log_ = TLogPane(Memo1);
+    ConnectHandlers();
+    SetTabOrder();
+    Edit6->setFocus();
+}
+
+template <typename T> T* TForm1::Find(std::string_view name) const
+{
+    auto* widget = qobject_cast<T*>(Control(name));
+    if (!widget)
+        throw std::logic_error("control " + std::string(name) + " is of another kind");
+    return widget;
+}
+
+QWidget* TForm1::Control(std::string_view name) const
+{
+    auto found = Controls_.find(name);
+    if (found == Controls_.end())
+        throw std::out_of_range("no control named " + std::string(name));
+    return found->second;
+}
+
+void TForm1::CreateControls()
+{
+    for (const TControlLayout& layout : Form1Layout().Controls) {
+        QWidget* parent = layout.Parent.empty() ? this : Control(layout.Parent);
+        QWidget* widget = CreateWidget(layout, parent);
+        widget->setObjectName(FromUtf8(layout.Name));
+        widget->setGeometry(layout.Left, layout.Top, layout.Width, layout.Height);
+        widget->setFont(FontOf(layout.Font, parent->font()));
+        if (!TakesFocus(layout.Kind))
+            widget->setFocusPolicy(Qt::NoFocus);
+        ApplyColors(widget, layout);
+        Controls_[layout.Name] = widget;
+    }
+    Button1 = Find<QPushButton>("Button1");
+    Memo1 = Find<QPlainTextEdit>("Memo1");
+    GroupBox1 = Find<QGroupBox>("GroupBox1");
+    Label1 = Find<QLabel>("Label1");
+    Label2 = Find<QLabel>("Label2");
+    Label3 = Find<QLabel>("Label3");
+    Panel1 = Find<TBevelPanel>("Panel1");
+    Panel2 = Find<TBevelPanel>("Panel2");
+    Panel3 = Find<TBevelPanel>("Panel3");
+    Panel4 = Find<TBevelPanel>("Panel4");
+    Panel5 = Find<TBevelPanel>("Panel5");
+    Panel6 = Find<TBevelPanel>("Panel6");
+    Panel7 = Find<TBevelPanel>("Panel7");
+    Edit1 = Find<QLineEdit>("Edit1");
+    Edit2 = Find<QLineEdit>("Edit2");
+    Edit3 = Find<QLineEdit>("Edit3");
+    Edit4 = Find<QLineEdit>("Edit4");
+    Edit5 = Find<QLineEdit>("Edit5");
+    Edit6 = Find<QLineEdit>("Edit6");
+}
+
+void TForm1::ConnectHandlers()
+{
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(Panel5, &TBevelPanel::clicked, this, [this] { Panel5Click(Panel5); });
+    for (QLineEdit* edit : { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6 })
+        edit->installEventFilter(this);
+    Button1->installEventFilter(this);
+}
+
+void TForm1::SetTabOrder()
+{
+    std::vector<const TControlLayout*> focusable;
+    for (const TControlLayout& layout : Form1Layout().Controls) {
+        if (TakesFocus(layout.Kind))
+            focusable.push_back(&layout);
+    }
+    std::sort(focusable.begin(), focusable.end(), [](auto* a, auto* b) { return a->TabOrder < b->TabOrder; });
+    for (size_t i = 1; i < focusable.size(); ++i)
+        setTabOrder(Control(focusable[i - 1]->Name), Control(focusable[i]->Name));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Button1 is the window's default button: a plain Enter in an edit field
+    // or on the button presses it. Escape presses nothing.
+    if (event->type() == QEvent::KeyPress && IsPlainEnter(static_cast<QKeyEvent*>(event))) {
+        Button1Click(watched);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(Centred_, true))
+        return;
+    QRect desktop = screen()->virtualGeometry();
+    QSize window = frameGeometry().size();
+    TPoint origin = CentredOrigin(desktop.width(), desktop.height(), window.width(), window.height());
+    move(desktop.x() + origin.X, desktop.y() + origin.Y);
+}
+
+void TForm1::Button1Click(QObject*)
+{
+    TRunSettings settings { ToLocal8Bit(Edit6), ToLocal8Bit(Edit5), ToLocal8Bit(Edit4), ToLocal8Bit(Edit1),
+        ToLocal8Bit(Edit3), ToLocal8Bit(Edit2) };
+    RunConversion(settings, *this);
+    Log_.Show();
+}
+
+void TForm1::Panel5Click(QObject*)
+{
+    if (std::optional<QString> path = ChooseFile_(this, OpenDialog1))
+        Edit5->setText(*path);
+}
+
+void TForm1::ClearLog()
+{
+    Log_.Clear();
+}
+
+void TForm1::ShowStatus(std::string_view text)
+{
+    Panel7->setText(FromUtf8(text));
+}
+
+void TForm1::AddLogLine(std::string_view text)
+{
+    Log_.Add(text);
+}
+
+void TForm1::ShowErrorBox(std::string_view text, std::string_view caption)
+{
+    Log_.Show();
+    QMessageBox box(QMessageBox::Critical, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok, this);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}

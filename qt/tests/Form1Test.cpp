@@ -1,0 +1,337 @@
+#include "BevelPanel.h"
+#include "Form1.h"
+#include "Form1Layout.h"
+#include "QuorvaneApplication.h"
+#include "RunConversion.h"
+#include "TestSupport.h"
+#include "WindowDefaults.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString TextOf(QWidget* widget)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        return button->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+        return memo->toPlainText();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        return group->title();
+    return "(no text)";
+}
+
+// What the next modal message box showed; it is closed with OK.
+struct TSeenBox {
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    bool Seen = false;
+};
+
+// Watches for the next modal message box while `action` runs, notes what it
+// shows and closes it, as a user would.
+TSeenBox CloseNextBoxDuring(const std::function<void()>& action)
+{
+    TSeenBox seen;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen.Seen)
+            return;
+        seen = { box->windowTitle(), box->text(), box->icon(), true };
+        box->button(QMessageBox::Ok)->click();
+    });
+    watcher.start();
+    action();
+    watcher.stop();
+    return seen;
+}
+
+// A window over a fresh directory that is the current one, as links.db goes there.
+class TFormFixture {
+public:
+    TFormFixture()
+        : Before_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(Directory.Path());
+        Form.show();
+        Form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&Form))
+            qWarning("the window did not become active");
+    }
+    ~TFormFixture() { std::filesystem::current_path(Before_); }
+
+    std::string Db() const
+    {
+        std::string path = Directory / "links.db";
+        return std::filesystem::exists(path) ? ReadWholeFile(path) : "(none)";
+    }
+    long RecordCount() const
+    {
+        std::string db = Db();
+        return std::count(db.begin(), db.end(), '\n');
+    }
+    void WriteList(int links)
+    {
+        WriteWholeFile(Directory / "list.html", SampleList(links));
+        Form.Edit5->setText(QString::fromStdString(Directory / "list.html"));
+    }
+
+    TTemporaryDirectory Directory;
+    TForm1 Form;
+
+private:
+    std::filesystem::path Before_;
+};
+
+QString LogText(const std::vector<std::string>& lines)
+{
+    QStringList text;
+    for (const std::string& line : lines)
+        text << QString::fromStdString(line);
+    return text.join('\n');
+}
+
+}
+
+class TForm1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowTakesItsCaptionSizeAndFrame()
+    {
+        TForm1 form;
+        QCOMPARE(form.windowTitle(), FromUtf8(Form1Layout().Caption));
+        QCOMPARE(form.size(), QSize(688, 454));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(form.font().pixelSize(), 12);
+        QCOMPARE(form.Panel7->palette().color(QPalette::Window), QColor(0xFF, 0x86, 0x9B));
+        QCOMPARE(form.Label2->palette().color(QPalette::Window), QColor(Qt::red));
+        QCOMPARE(form.Label2->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(form.Panel7->font().pixelSize(), 16);
+        QVERIFY(form.Panel7->font().bold());
+        QVERIFY(form.Label1->font().bold());
+        QVERIFY(!form.Label3->font().bold());
+    }
+
+    void everyControlStandsWhereTheLayoutPutsIt()
+    {
+        TForm1 form;
+        for (const TControlLayout& layout : Form1Layout().Controls) {
+            QWidget* widget = form.Control(layout.Name);
+            QString name = FromUtf8(layout.Name);
+            QCOMPARE(widget->objectName(), name);
+            QCOMPARE(widget->geometry(), QRect(layout.Left, layout.Top, layout.Width, layout.Height));
+            QCOMPARE(widget->parentWidget(), layout.Parent.empty() ? &form : form.Control(layout.Parent));
+            QCOMPARE(TextOf(widget), FromUtf8(layout.Text));
+            QCOMPARE(widget->focusPolicy() != Qt::NoFocus, TakesFocus(layout.Kind));
+        }
+        QVERIFY(form.Memo1->isReadOnly());
+        QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(form.Label3->text().contains("http://"));
+        QCOMPARE(form.Label3->textFormat(), Qt::PlainText);
+    }
+
+    void tabCyclesThroughTheFieldsButtonAndLog()
+    {
+        TFormFixture fixture;
+        TForm1& form = fixture.Form;
+        const std::vector<QWidget*> cycle { form.Edit6, form.Edit3, form.Edit2, form.Edit1, form.Edit4, form.Edit5,
+            form.Button1, form.Memo1, form.Edit6 };
+        QCOMPARE(QApplication::focusWidget(), form.Edit6);
+        for (size_t i = 1; i < cycle.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), cycle[i]);
+        }
+        for (size_t i = cycle.size() - 1; i > 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), cycle[i - 1]);
+        }
+    }
+
+    void enterInEveryFieldAndOnTheButtonConverts()
+    {
+        TFormFixture fixture;
+        TForm1& form = fixture.Form;
+        fixture.WriteList(1);
+        form.Edit6->setText("0");
+        int runs = 0;
+        for (QWidget* widget : std::initializer_list<QWidget*> { form.Edit6, form.Edit3, form.Edit2, form.Edit1,
+                 form.Edit4, form.Edit5, form.Button1 }) {
+            widget->setFocus();
+            QTest::keyClick(widget, Qt::Key_Return);
+            QCOMPARE(fixture.RecordCount(), ++runs);
+            QCOMPARE(form.Panel7->text(), FromUtf8(DoneStatusText));
+            QTest::keyClick(widget, Qt::Key_Enter, Qt::KeypadModifier);
+            QCOMPARE(fixture.RecordCount(), ++runs);
+        }
+        QTest::keyClick(form.Edit6, Qt::Key_Escape);
+        QTest::keyClick(form.Edit6, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(form.Button1, Qt::Key_Escape);
+        QCOMPARE(fixture.RecordCount(), runs);
+    }
+
+    void conversionShowsLogAndStatusAndWritesTheTypedValues()
+    {
+        TFormFixture fixture;
+        TForm1& form = fixture.Form;
+        fixture.WriteList(2);
+        form.Edit6->setText("41");
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QCOMPARE(form.Panel7->text(), FromUtf8(DoneStatusText));
+        QCOMPARE(form.Memo1->toPlainText(), LogText(SampleLogLines(2)));
+        QCOMPARE(fixture.Db(), SampleRecords(2, 42, WindowDefaults()));
+    }
+
+    void failedRunShowsTheErrorBoxAndKeepsWhatWasLogged()
+    {
+        TFormFixture fixture;
+        TForm1& form = fixture.Form;
+        WriteWholeFile(fixture.Directory / "list.html", SampleList(1) + "\n<a href=https://b/><b>B</b></a>\nD<br>");
+        form.Edit5->setText(QString::fromStdString(fixture.Directory / "list.html"));
+        form.Edit6->setText("0");
+        TSeenBox box = CloseNextBoxDuring([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+        QVERIFY(box.Seen);
+        QCOMPARE(box.Caption, FromUtf8(ErrorBoxCaption));
+        QCOMPARE(box.Text, FromUtf8(ErrorBoxText));
+        QCOMPARE(box.Icon, QMessageBox::Critical);
+        QCOMPARE(form.Panel7->text(), FromUtf8(WaitStatusText));
+        QCOMPARE(form.Memo1->toPlainText(), LogText(SampleLogLines(1)));
+        QCOMPARE(fixture.Db(), SampleRecords(1, 1, WindowDefaults()));
+    }
+
+    void enterAtStartRunsWithEmptyFieldsIntoTheErrorBox()
+    {
+        TFormFixture fixture;
+        TForm1& form = fixture.Form;
+        QCOMPARE(form.Panel7->text(), QString("Velmoth."));
+        TSeenBox box = CloseNextBoxDuring([&] { QTest::keyClick(form.Edit6, Qt::Key_Return); });
+        QVERIFY(box.Seen);
+        QCOMPARE(box.Text, FromUtf8(ErrorBoxText));
+        QCOMPARE(form.Memo1->toPlainText(), QString());
+        QCOMPARE(fixture.Db(), std::string("(none)"));
+    }
+
+    void secondRunShowsOnlyItsOwnLines()
+    {
+        TFormFixture fixture;
+        TForm1& form = fixture.Form;
+        fixture.WriteList(3);
+        form.Edit6->setText("0");
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        fixture.WriteList(1);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QCOMPARE(form.Memo1->toPlainText(), LogText(SampleLogLines(1)));
+    }
+
+    void chooserReplacesThePathAndCancelKeepsIt()
+    {
+        TForm1 form;
+        std::optional<QString> answer = "/home/user/links.html";
+        form.SetFileChooser([&](QWidget*, TFileChooserState& state) {
+            if (answer)
+                state.LastFile = *answer;
+            return answer;
+        });
+        form.Edit5->setText("typed by hand");
+        QTest::mouseClick(form.Panel5, Qt::LeftButton);
+        QCOMPARE(form.Edit5->text(), QString("/home/user/links.html"));
+        QCOMPARE(form.OpenDialog1.LastFile, QString("/home/user/links.html"));
+        answer.reset();
+        form.Edit5->setText("typed again");
+        QTest::mouseClick(form.Panel5, Qt::LeftButton);
+        QCOMPARE(form.Edit5->text(), QString("typed again"));
+        QCOMPARE(form.OpenDialog1.LastFile, QString("/home/user/links.html"));
+    }
+
+    void chooserOffersTheFourFilters()
+    {
+        QCOMPARE(QtFileFilter(Form1Layout().FileFilter), QString("HTML (*.HTML);;HTM (*.HTM);;TEXT (*.TXT);;All Files (*.*)"));
+    }
+
+    void logPaneKeepsTheLastLinesAndSaysHowManyWereLeftOut()
+    {
+        QPlainTextEdit memo;
+        TLogPane log(&memo, 3);
+        log.Add("old");
+        log.Show();
+        log.Clear();
+        for (const char* line : { "a", "", "c", "d", "e" })
+            log.Add(line);
+        QCOMPARE(memo.toPlainText(), QString("old"));
+        log.Show();
+        QCOMPARE(memo.toPlainText(), TLogPane::OmittedLinesNote(2) + "\nc\nd\ne");
+        log.Clear();
+        log.Add("");
+        log.Add("");
+        log.Show();
+        QCOMPARE(memo.blockCount(), 2);
+    }
+
+    void exceptionInAHandlerIsShownAndTheProgramGoesOn()
+    {
+        TForm1 form;
+        form.SetFileChooser([](QWidget*, TFileChooserState&) -> std::optional<QString> {
+            throw std::runtime_error("the chooser broke");
+        });
+        TSeenBox box = CloseNextBoxDuring([&] { QTest::mouseClick(form.Panel5, Qt::LeftButton); });
+        QVERIFY(box.Seen);
+        QCOMPARE(box.Caption, QString("Quorvane "));
+        QCOMPARE(box.Text, QString("the chooser broke"));
+        QCOMPARE(box.Icon, QMessageBox::Critical);
+        form.SetFileChooser([](QWidget*, TFileChooserState&) -> std::optional<QString> { return "/after/the/box"; });
+        QTest::mouseClick(form.Panel5, Qt::LeftButton);
+        QCOMPARE(form.Edit5->text(), QString("/after/the/box"));
+    }
+
+    void exceptionWhileCreatingTheWindowIsShownAndEndsWithZero()
+    {
+        int exitCode = -1;
+        TSeenBox box = CloseNextBoxDuring([&] {
+            exitCode = RunQuorvane([]() -> std::unique_ptr<TForm1> { throw std::runtime_error("no window today"); });
+        });
+        QCOMPARE(exitCode, 0);
+        QVERIFY(box.Seen);
+        QCOMPARE(box.Caption, QString("Quorvane "));
+        QCOMPARE(box.Text, QString("no window today"));
+        QCOMPARE(Form1, nullptr);
+    }
+
+    void closingTheWindowEndsTheLoopWithZero()
+    {
+        QTimer::singleShot(50, [] { Form1->close(); });
+        QCOMPARE(RunQuorvane([] { return std::make_unique<TForm1>(); }), 0);
+    }
+};
+
+int main(int, char** argv)
+{
+    TQuorvaneApplication application(argv[0]);
+    TForm1Test test;
+    return QTest::qExec(&test);
+}
+
+#include "Form1Test.moc"
