@@ -16,7 +16,9 @@ class QPlainTextEdit;
 
 class TLogPane {
 public:
-    static constexpr size_t DefaultCapacity = 300'000; // the lines of 100,000 links
+    // The lines of the last 50,000 links: a text box of more takes longer to
+    // fill than the run it logs, and nobody reads that far back.
+    static constexpr size_t DefaultCapacity = 150'000;
 
     explicit TLogPane(QPlainTextEdit* memo, size_t capacity = DefaultCapacity);
 
