@@ -55,6 +55,11 @@ struct TControlLayout {
 // the group box never do.
 bool TakesFocus(TControlKind kind);
 
+// A fixed dialog frame: caption and close box only, no icon, no resizing.
+enum class TFrame { FixedDialog };
+// Centred on the desktop, the area spanning all monitors, when first shown.
+enum class TPosition { DesktopCentre };
+
 struct TFormLayout {
     std::string_view Caption;
     int ClientWidth, ClientHeight;
@@ -63,6 +68,8 @@ struct TFormLayout {
     std::span<const TControlLayout> Controls;
     std::string_view FileFilter;      // "name|pattern|name|pattern..."
     std::string_view FirstFocus;
+    TFrame Frame = TFrame::FixedDialog;
+    TPosition Position = TPosition::DesktopCentre;
 
     // Throws std::out_of_range for a name the layout does not hold.
     const TControlLayout& Control(std::string_view name) const;
