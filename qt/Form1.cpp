@@ -164,7 +164,7 @@ TForm1::TForm1(QWidget* owner)
     Log_ = TLogPane(Memo1);
     ConnectHandlers();
     SetTabOrder();
-    Edit6->setFocus();
+    Control(layout.FirstFocus)->setFocus();
 }
 
 template <typename T> T* TForm1::Find(std::string_view name) const
