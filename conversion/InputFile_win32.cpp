@@ -1,0 +1,79 @@
+#include "InputFile.h"
+
+#include "Conversion.h"
+#include "WindowsError.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+[[noreturn]] void ThrowNotOpened(DWORD error)
+{
+    throw ELinkConversionError(TFailureKind::InputNotOpened, DescribeWindowsError(error));
+}
+
+bool IsDirectory(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The ends of a pipe or a console that stand for the end of the data.
+bool MeansEndOfData(DWORD error)
+{
+    return error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE;
+}
+
+}
+
+struct TInputFile::TNative {
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+    bool OwnsHandle = true;
+};
+
+TInputFile::TInputFile(std::unique_ptr<TNative> native)
+    : Native_(std::move(native))
+{
+}
+
+TInputFile::~TInputFile()
+{
+    if (Native_->OwnsHandle)
+        CloseHandle(Native_->Handle);
+}
+
+std::unique_ptr<TInputFile> TInputFile::Open(const std::string& path)
+{
+    // The path bytes are in the ANSI code page, as the user typed them.
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        // Windows refuses a directory as "access denied"; say what it is.
+        if (!path.empty() && IsDirectory(path))
+            throw ELinkConversionError(TFailureKind::InputNotOpened, "Is a directory");
+        ThrowNotOpened(error);
+    }
+    return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { handle, true })));
+}
+
+std::unique_ptr<TInputFile> TInputFile::StandardInput()
+{
+    HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { handle, false })));
+}
+
+size_t TInputFile::Read(char* buffer, size_t capacity)
+{
+    DWORD wanted = static_cast<DWORD>(std::min<size_t>(capacity, 1u << 30));
+    DWORD count = 0;
+    if (ReadFile(Native_->Handle, buffer, wanted, &count, nullptr))
+        return count;
+    DWORD error = GetLastError();
+    if (MeansEndOfData(error))
+        return 0;
+    throw ELinkConversionError(TFailureKind::InputReadFailed, DescribeWindowsError(error));
+}
