@@ -11,6 +11,11 @@
 struct TInputFile::TNative {
     int Descriptor = -1;
     bool OwnsDescriptor = true;
+    // A regular file's size when it was opened, and what has been read: a
+    // file that ends before its size was cut while it was read, which must
+    // not pass for the end of the list.
+    off_t SizeAtOpen = -1;
+    off_t BytesRead = 0;
 };
 
 TInputFile::TInputFile(std::unique_ptr<TNative> native)
@@ -35,7 +40,8 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& path)
         throw ELinkConversionError(TFailureKind::InputNotOpened, std::strerror(EISDIR));
     }
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { descriptor, true })));
+    off_t size = S_ISREG(status.st_mode) ? status.st_size : -1;
+    return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { descriptor, true, size })));
 }
 
 std::unique_ptr<TInputFile> TInputFile::StandardInput()
@@ -47,8 +53,14 @@ size_t TInputFile::Read(char* buffer, size_t capacity)
 {
     for (;;) {
         ssize_t count = ::read(Native_->Descriptor, buffer, capacity);
-        if (count >= 0)
+        if (count > 0) {
+            Native_->BytesRead += count;
             return static_cast<size_t>(count);
+        }
+        if (count == 0 && Native_->BytesRead < Native_->SizeAtOpen)
+            throw ELinkConversionError(TFailureKind::InputReadFailed, "the file was cut short while it was read");
+        if (count == 0)
+            return 0;
         if (errno != EINTR)
             throw ELinkConversionError(TFailureKind::InputReadFailed, std::strerror(errno));
     }

@@ -1,0 +1,76 @@
+// The link list reader over arbitrary bytes, read in pieces of a size the
+// input chooses, as a run and as a check read it. Whatever the bytes, it must
+// end, deliver no value with a line break, CR or zero byte in it, hold no
+// line over the cap, and agree with itself whatever the piece size.
+
+#include "FuzzCheck.h"
+#include "LinkListCheck.h"
+#include "LinkListReader.h"
+#include "MemoryStream.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TOutcome {
+    std::vector<std::string> Values;
+    std::optional<TFailureKind> Failure;
+    int64_t FailureLine = 0;
+};
+
+void CheckValue(const std::string& value)
+{
+    FUZZ_CHECK(value.find_first_of(std::string("\n\r\0", 3)) == std::string::npos);
+    FUZZ_CHECK(value.size() <= TLinkListReader::MaxLineLength);
+}
+
+TOutcome ReadAsARun(const std::string& bytes, size_t pieceSize)
+{
+    TLinkListReader reader;
+    reader.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
+    TOutcome outcome;
+    TLinkRecord record;
+    try {
+        while (!reader.AtEnd()) {
+            if (!reader.ReadLink(record))
+                break;
+            FUZZ_CHECK(record.Url.starts_with("http://"));
+            for (const std::string* value : { &record.Url, &record.Title, &record.Description }) {
+                CheckValue(*value);
+                outcome.Values.push_back(*value);
+            }
+            FUZZ_CHECK(reader.CurrentLine().size() <= TLinkListReader::MaxLineLength + 1);
+        }
+    } catch (const ELinkConversionError& failure) {
+        outcome.Failure = failure.Kind();
+        outcome.FailureLine = failure.Line();
+    }
+    reader.Close();
+    return outcome;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    size_t pieceSize = data[0] % 16 + 1;
+    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    TOutcome whole = ReadAsARun(bytes, SIZE_MAX);
+    TOutcome pieces = ReadAsARun(bytes, pieceSize);
+    FUZZ_CHECK(whole.Values == pieces.Values);
+    FUZZ_CHECK(whole.Failure == pieces.Failure);
+    FUZZ_CHECK(whole.FailureLine == pieces.FailureLine);
+
+    TLinkListReader reader;
+    reader.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
+    TCheckSummary summary = CheckLinkList(reader, [](const ELinkConversionError& problem) { FUZZ_CHECK(problem.Line() >= 0); });
+    // A check finds at least the links a run delivers before its first fault.
+    FUZZ_CHECK(summary.Links >= static_cast<int64_t>(whole.Values.size() / 3));
+    FUZZ_CHECK((summary.MalformedPairs == 0) == !whole.Failure);
+    return 0;
+}
