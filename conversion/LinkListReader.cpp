@@ -18,6 +18,11 @@ size_t DropCarriageReturns(char* bytes, size_t count)
     char* out = static_cast<char*>(std::memchr(bytes, '\r', count));
     if (!out)
         return count;
+    // The usual case, a CR LF line end: only the LF moves.
+    if (out + 2 == end && out[1] != '\r') {
+        out[0] = out[1];
+        return count - 1;
+    }
     for (const char* in = out + 1; in < end;) {
         const char* next = static_cast<const char*>(std::memchr(in, '\r', end - in));
         const char* stop = next ? next : end;
@@ -28,7 +33,7 @@ size_t DropCarriageReturns(char* bytes, size_t count)
     return out - bytes;
 }
 
-bool IsBlank(const std::string& line)
+bool IsBlank(std::string_view line)
 {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
 }
@@ -51,7 +56,6 @@ void TLinkListReader::Open(std::unique_ptr<TByteSource> source)
 {
     Source_ = std::move(source);
     Buffer_ = std::make_unique<char[]>(BufferSize);
-    CurrentLine_.reserve(4096);
 }
 
 void TLinkListReader::ThrowIfUnopened() const
@@ -71,12 +75,24 @@ bool TLinkListReader::AtEnd() const
 
 void TLinkListReader::Close()
 {
+    HoldCurrentLine();
     Source_.reset();
     Buffer_.reset();
 }
 
+void TLinkListReader::HoldCurrentLine()
+{
+    if (!std::exchange(CurrentLineInBuffer_, false))
+        return;
+    HeldLine_.assign(CurrentLine_);
+    CurrentLine_ = HeldLine_;
+}
+
+// The CR bytes are dropped line by line as the lines are taken, not here:
+// a line then needs no second pass over its bytes.
 bool TLinkListReader::FillBuffer(int64_t lineBeingRead)
 {
+    HoldCurrentLine();
     while (!SourceExhausted_) {
         size_t count = 0;
         try {
@@ -93,7 +109,6 @@ bool TLinkListReader::FillBuffer(int64_t lineBeingRead)
             count = static_cast<const char*>(end) - Buffer_.get();
             SourceExhausted_ = true;
         }
-        count = DropCarriageReturns(Buffer_.get(), count);
         if (count > 0) {
             Begin_ = 0;
             End_ = count;
@@ -103,43 +118,76 @@ bool TLinkListReader::FillBuffer(int64_t lineBeingRead)
     return false;
 }
 
-void TLinkListReader::TakeLineBytes(const char* bytes, size_t count)
-{
-    size_t room = MaxLineLength + 1 - std::min(CurrentLine_.size(), MaxLineLength + 1);
-    if (count > room)
-        CurrentLineTooLong_ = true;
-    CurrentLine_.append(bytes, std::min(count, room));
-}
-
 bool TLinkListReader::ReadLine()
 {
     ThrowIfUnopened();
     if (std::exchange(CurrentLinePending_, false))
         return true;
-    if (Begin_ == End_ && !FillBuffer(LinesTaken_ + 1)) {
-        AtEnd_ = true;
+    if (TakeLineInBuffer())
+        return true;
+    return TakeLineAcrossReads();
+}
+
+// Most lines lie whole in the buffer, LF included: such a line is read in
+// place, its CR bytes dropped by moving the rest of it forward.
+bool TLinkListReader::TakeLineInBuffer()
+{
+    char* start = Buffer_.get() + Begin_;
+    char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
+    if (!lineFeed)
         return false;
-    }
-    CurrentLine_.clear();
+    size_t length = DropCarriageReturns(start, lineFeed + 1 - start);
+    Begin_ = lineFeed + 1 - Buffer_.get();
+    CurrentLine_ = std::string_view(start, length);
+    CurrentLineInBuffer_ = true;
     CurrentLineTooLong_ = false;
     CurrentLineNumber_ = ++LinesTaken_;
+    return true;
+}
+
+// A line that goes on past the buffer, or the last line of the input: its
+// pieces are gathered while the buffer is refilled. A line that turns out
+// to hold no byte at all, once its CR bytes are dropped, is no line.
+bool TLinkListReader::TakeLineAcrossReads()
+{
+    PieceLine_.clear();
+    PieceLineTooLong_ = false;
+    int64_t lineNumber = LinesTaken_ + 1;
     for (;;) {
-        const char* start = Buffer_.get() + Begin_;
-        size_t available = End_ - Begin_;
-        const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
-        size_t count = lineFeed ? lineFeed - start : available;
-        TakeLineBytes(start, count);
-        Begin_ += count;
-        if (lineFeed) {
-            CurrentLine_ += '\n';
-            ++Begin_;
-            return true;
-        }
-        if (!FillBuffer(CurrentLineNumber_)) {
+        if (Begin_ == End_ && !FillBuffer(lineNumber)) {
             AtEnd_ = true;
-            return true;
+            if (PieceLine_.empty())
+                return false;
+            break;
         }
+        char* start = Buffer_.get() + Begin_;
+        char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
+        char* stop = lineFeed ? lineFeed + 1 : Buffer_.get() + End_;
+        TakePiece(start, DropCarriageReturns(start, stop - start));
+        Begin_ = stop - Buffer_.get();
+        if (lineFeed)
+            break;
     }
+    // The refills have moved the line before into HeldLine_; it is not needed now.
+    HeldLine_.swap(PieceLine_);
+    CurrentLine_ = HeldLine_;
+    CurrentLineTooLong_ = PieceLineTooLong_;
+    CurrentLineNumber_ = ++LinesTaken_;
+    return true;
+}
+
+// Keeps at most MaxLineLength bytes of a line, noting when it had more; the
+// LF still ends the line.
+void TLinkListReader::TakePiece(const char* bytes, size_t count)
+{
+    bool endsWithLineFeed = count > 0 && bytes[count - 1] == '\n';
+    size_t textCount = count - (endsWithLineFeed ? 1 : 0);
+    size_t room = MaxLineLength - std::min(PieceLine_.size(), MaxLineLength);
+    if (textCount > room)
+        PieceLineTooLong_ = true;
+    PieceLine_.append(bytes, std::min(textCount, room));
+    if (endsWithLineFeed)
+        PieceLine_ += '\n';
 }
 
 // Skips the blank line in CurrentLine and those after it. Returns true when

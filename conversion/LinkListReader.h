@@ -15,11 +15,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class TLinkListReader {
 public:
     static constexpr size_t MaxLineLength = 1024 * 1024;
     static constexpr size_t BufferSize = 256 * 1024;
+    // A line that fits in the buffer is never too long, so only lines read
+    // across refills need counting.
+    static_assert(BufferSize <= MaxLineLength);
 
     TLinkListReader();
     ~TLinkListReader();
@@ -52,7 +56,8 @@ public:
     // Does nothing on an unopened reader.
     void Close();
 
-    const std::string& CurrentLine() const { return CurrentLine_; }
+    // Valid until the next ReadLine, ReadLink or Close.
+    std::string_view CurrentLine() const { return CurrentLine_; }
     // The number of the line in CurrentLine, counted from 1.
     int64_t CurrentLineNumber() const { return CurrentLineNumber_; }
 
@@ -60,7 +65,11 @@ private:
     void ThrowIfUnopened() const;
     // Throws ELinkConversionError (InputReadFailed) naming the line being read.
     bool FillBuffer(int64_t lineBeingRead);
-    void TakeLineBytes(const char* bytes, size_t count);
+    bool TakeLineInBuffer();
+    bool TakeLineAcrossReads();
+    void TakePiece(const char* bytes, size_t count);
+    // Keeps CurrentLine readable while the buffer under it is refilled or freed.
+    void HoldCurrentLine();
     bool SkipBlankLines();
     [[noreturn]] void ThrowAtCurrentLine(TFailureKind kind) const;
 
@@ -72,7 +81,13 @@ private:
     bool SourceExhausted_ = false;
     bool AtEnd_ = false;
 
-    std::string CurrentLine_;
+    // Points into the buffer, or into HeldLine_ for a line read across
+    // refills (or one kept while the buffer was refilled).
+    std::string_view CurrentLine_;
+    bool CurrentLineInBuffer_ = false;
+    std::string HeldLine_;
+    std::string PieceLine_; // the line being gathered across refills
+    bool PieceLineTooLong_ = false;
     bool CurrentLineTooLong_ = false;
     int64_t CurrentLineNumber_ = 0;
     int64_t LinesTaken_ = 0;

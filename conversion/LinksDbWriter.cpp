@@ -2,63 +2,12 @@
 
 #include "AppendFile.h"
 
-#include <charconv>
 #include <utility>
-
-namespace {
-
-bool IsEscaped(char c)
-{
-    return c == '|' || c == '\n' || c == '\r';
-}
-
-void AppendEscaped(std::string& out, std::string_view value)
-{
-    size_t runStart = 0;
-    for (size_t i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (!IsEscaped(c))
-            continue;
-        out.append(value.substr(runStart, i - runStart));
-        if (c == '|')
-            out += "~~";
-        else if (c == '\n')
-            out += "``";
-        runStart = i + 1;
-    }
-    out.append(value.substr(runStart));
-}
-
-void AppendField(std::string& out, std::string_view value)
-{
-    AppendEscaped(out, value);
-    out += '|';
-}
-
-}
-
-void AppendRecordLine(std::string& out, int32_t number, const TLinkRecord& record, const TRunSettings& settings)
-{
-    char digits[16];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
-    out.append(digits, end);
-    out += '|';
-    AppendField(out, record.Title);
-    AppendField(out, record.Url);
-    AppendField(out, settings.EntryDate);
-    AppendField(out, settings.Category);
-    out += '|';
-    AppendField(out, record.Description);
-    out += '|';
-    AppendField(out, settings.ContactName);
-    AppendField(out, settings.ContactEmail);
-    out += "0|No|No|0|0|Yes||No\n";
-}
 
 std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
 {
     std::string line;
-    AppendRecordLine(line, number, record, settings);
+    TRecordLineFormat(settings).Append(line, number, record);
     return line;
 }
 
@@ -78,7 +27,7 @@ void TLinksDbWriter::Open(const std::string& path)
 void TLinksDbWriter::Open(std::unique_ptr<TByteSink> sink)
 {
     Sink_ = std::move(sink);
-    LineBreakOwed_ = Sink_->EndsInsideLine();
+    FirstBlock_ = true;
     Buffer_.reserve(BufferSize + 4096);
 }
 
@@ -94,10 +43,10 @@ void TLinksDbWriter::ThrowIfUnopened() const
 void TLinksDbWriter::WriteRecord(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
 {
     ThrowIfUnopened();
-    if (std::exchange(LineBreakOwed_, false))
-        Buffer_ += "\r\n";
+    if (!Format_ || !Format_->IsFor(settings))
+        Format_.emplace(settings);
     // The line's one LF is its end: text mode writes it as CR LF.
-    AppendRecordLine(Buffer_, number, record, settings);
+    Format_->Append(Buffer_, number, record);
     Buffer_.back() = '\r';
     Buffer_ += '\n';
     if (Buffer_.size() >= BufferSize)
@@ -107,7 +56,9 @@ void TLinksDbWriter::WriteRecord(int32_t number, const TLinkRecord& record, cons
 void TLinksDbWriter::Flush()
 {
     try {
-        Sink_->Append(Buffer_);
+        // The first block is looked at against the file's end as it is when it
+        // goes in, so no record is joined to a last line without its break.
+        Sink_->Append(Buffer_, std::exchange(FirstBlock_, false) ? TBlockStart::OnNewLine : TBlockStart::AsIs);
     } catch (...) {
         // What did not reach the file stays out of it: a later write would
         // leave a gap between records.

@@ -9,6 +9,7 @@
 
 #include "ByteStream.h"
 #include "Conversion.h"
+#include "RecordLineFormat.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,13 +18,8 @@
 
 inline constexpr std::string_view DefaultLinksDbPath = "links.db";
 
-// The record line of the format: 18 fields separated by "|", ended by one
-// LF. In every value "|" becomes "~~", LF becomes "``" and CR is dropped,
-// the format's own escapes, so that no value can add a field or a line.
+// The record line of the format (see TRecordLineFormat), ended by one LF.
 std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings);
-
-// The same line appended to `out`, for writers that fill a buffer.
-void AppendRecordLine(std::string& out, int32_t number, const TLinkRecord& record, const TRunSettings& settings);
 
 class TLinksDbWriter {
 public:
@@ -55,5 +51,7 @@ private:
     std::unique_ptr<TByteSink> Sink_;
     std::optional<ELinkConversionError> OpenFailure_;
     std::string Buffer_;
-    bool LineBreakOwed_ = false;
+    // Made again only when a record comes with other values than the last.
+    std::optional<TRecordLineFormat> Format_;
+    bool FirstBlock_ = true;
 };

@@ -59,6 +59,8 @@ const TListCase ListCases[] = {
     { "CrLfReadLikeLf", SampleList(3, "\r\n"), SampleLogLines(3) },
     { "LoneCrDroppedFromTitle", Link("http://a/", "Ti\rtle", "D"), { "http://a/", "Title", "D" } },
     { "CrDroppedBetweenLineBreaks", Link("http://a/", "T", "D", "\r\r\n"), { "http://a/", "T", "D" } },
+    { "CrAfterLastDescriptionDropped", SampleList(2, "\r\n") + "\r", SampleLogLines(2) },
+    { "CrsAfterFinalLineBreakDropped", SampleList(2, "\r\n") + "\r\n\r\r", SampleLogLines(2) },
     { "CtrlZAfterLastDescriptionEndsFile", SampleList(2) + "\x1A" + "garbage\n\n", SampleLogLines(2) },
     { "CtrlZInsideEndsInputThere", SampleList(1) + "\n<a href=http://x/><b>Cut\x1A</b></a>\nD<br>",
         { "http://site1.example/", "Title 1", "About 1", "http://x/", "Cut", "" } },
@@ -90,6 +92,7 @@ const TListCase ListCases[] = {
     { "LongAnchorLineReadWhole", Link("http://a/" + Long300, "T", "D"), { "http://a/" + Long300, "T", "D" } },
     { "LineAtTheCapIsRead", Link("http://a/", AtCap, "D"), { "http://a/", AtCap, "D" } },
     { "AnchorLineOverTheCapIsMalformed", Link("http://a/", AtCap + Long300, "D"), {}, TFailureKind::LineTooLong, 1 },
+    { "AnchorLineOneByteOverTheCapIsMalformed", Link("http://a/", AtCap + "y", "D"), {}, TFailureKind::LineTooLong, 1 },
     { "DescriptionOverTheCapIsMalformed", SampleList(1) + "\n" + Link("http://a/", "T", AtCap + Long300),
         SampleLogLines(1), TFailureKind::LineTooLong, 4 },
 };
@@ -133,6 +136,36 @@ TEST(LinkListReader, LastLineWithBreakLeavesEndToTheNextRead)
     EXPECT_FALSE(reader.ReadLine());
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_EQ(reader.CurrentLine(), "one\n");
+}
+
+struct TLineCase {
+    const char* Name;
+    std::string Input;
+    size_t PieceSize; // the size of reads that overwrite the buffer under the last line
+    std::vector<std::string> Lines;
+};
+
+const TLineCase LineCases[] = {
+    { "CrsAfterTheLastLineBreakAreNoLine", "x\none\r\n\r\r\r\r\r\r\r", 7, { "x\n", "one\n" } },
+    { "CtrlZAfterTheLastLineBreakIsNoLine", "x\none\n\x1Agarbage", 6, { "x\n", "one\n" } },
+    { "LoneCrJoinsItsNeighbours", "o\rne\r\ntw\ro", 4, { "one\n", "two" } },
+};
+
+TEST(LinkListReader, ReadThatFindsNoByteKeepsTheLineBefore)
+{
+    for (const TLineCase& row : LineCases) {
+        for (size_t pieceSize : { SIZE_MAX, size_t(1), row.PieceSize }) {
+            SCOPED_TRACE(std::string(row.Name) + ", reads of " + std::to_string(pieceSize));
+            TLinkListReader reader;
+            reader.Open(std::make_unique<TMemorySource>(row.Input, pieceSize));
+            std::vector<std::string> lines;
+            while (reader.ReadLine())
+                lines.emplace_back(reader.CurrentLine());
+            EXPECT_EQ(lines, row.Lines);
+            EXPECT_TRUE(reader.AtEnd());
+            EXPECT_EQ(reader.CurrentLine(), row.Lines.back());
+        }
+    }
 }
 
 TEST(LinkListReader, UnopenedReaderFailsAtFirstUse)

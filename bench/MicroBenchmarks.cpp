@@ -1,0 +1,166 @@
+// Micro-benchmarks of the conversion core on realistic links: the reader
+// over memory, the three extraction functions, the start number and the
+// record line. Throughput is in bytes of input (or of the line written).
+
+#include "LinkExtraction.h"
+#include "LinkListGenerator.h"
+#include "LinkListReader.h"
+#include "LinksDbWriter.h"
+#include "MemoryStream.h"
+#include "RecordLineFormat.h"
+#include "StartNumber.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t Seed = 1;
+// Enough distinct lines that the branch predictor cannot learn them.
+constexpr int SampleLinks = 4096;
+
+struct TSampleLines {
+    std::vector<std::string> Anchors;
+    std::vector<std::string> Descriptions;
+    size_t AnchorBytes = 0;
+    size_t DescriptionBytes = 0;
+};
+
+const TSampleLines& SampleLines()
+{
+    static const TSampleLines lines = [] {
+        TSampleLines sample;
+        TLinkListGenerator generator(Seed);
+        for (int i = 0; i < SampleLinks; ++i) {
+            sample.Anchors.push_back(generator.NextAnchorLine() + "\n");
+            sample.Descriptions.push_back(generator.NextDescriptionLine() + "\n");
+            sample.AnchorBytes += sample.Anchors.back().size();
+            sample.DescriptionBytes += sample.Descriptions.back().size();
+        }
+        return sample;
+    }();
+    return lines;
+}
+
+TRunSettings SampleSettings()
+{
+    return { "41", "links.html", "2001\xB3\xE2-02\xBF\xF9-01\xC0\xCF", "WebSource", "Site Editor",
+        "editor@example.com" };
+}
+
+void ReadLinksFromMemory(benchmark::State& state)
+{
+    const std::string list = MakeLinkList(Seed, state.range(0));
+    TLinkRecord record;
+    for (auto _ : state) {
+        // Copying the list into the source is not the reader's work.
+        state.PauseTiming();
+        auto source = std::make_unique<TMemorySource>(list);
+        state.ResumeTiming();
+        TLinkListReader reader;
+        reader.Open(std::move(source));
+        while (!reader.AtEnd() && reader.ReadLink(record))
+            benchmark::DoNotOptimize(record.Description.data());
+        reader.Close();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(list.size()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ReadLinksFromMemory)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+template <std::string_view (*Extract)(std::string_view)>
+void ExtractFromLines(benchmark::State& state, const std::vector<std::string>& lines, size_t bytes)
+{
+    for (auto _ : state) {
+        for (const std::string& line : lines)
+            benchmark::DoNotOptimize(Extract(line));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+
+void ExtractUrlFromAnchorLines(benchmark::State& state)
+{
+    ExtractFromLines<ExtractUrl>(state, SampleLines().Anchors, SampleLines().AnchorBytes);
+}
+BENCHMARK(ExtractUrlFromAnchorLines);
+
+void ExtractTitleFromAnchorLines(benchmark::State& state)
+{
+    ExtractFromLines<ExtractTitle>(state, SampleLines().Anchors, SampleLines().AnchorBytes);
+}
+BENCHMARK(ExtractTitleFromAnchorLines);
+
+void ExtractDescriptionFromDescriptionLines(benchmark::State& state)
+{
+    ExtractFromLines<ExtractDescription>(state, SampleLines().Descriptions, SampleLines().DescriptionBytes);
+}
+BENCHMARK(ExtractDescriptionFromDescriptionLines);
+
+void ParseStartNumbers(benchmark::State& state)
+{
+    const std::vector<std::string> texts { "41", "  1000000", "-2147483648", "+5", "$7FFFFFFF", "0x29", "X29" };
+    for (auto _ : state) {
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(ParseStartNumber(text));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+BENCHMARK(ParseStartNumbers);
+
+std::vector<TLinkRecord> SampleRecords()
+{
+    std::vector<TLinkRecord> records;
+    for (int i = 0; i < SampleLinks; ++i) {
+        const std::string& anchor = SampleLines().Anchors[i];
+        records.push_back({ std::string(ExtractUrl(anchor)), std::string(ExtractTitle(anchor)),
+            std::string(ExtractDescription(SampleLines().Descriptions[i])) });
+    }
+    return records;
+}
+
+void FormatRecordLines(benchmark::State& state)
+{
+    const std::vector<TLinkRecord> records = SampleRecords();
+    const TRunSettings settings = SampleSettings();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        int32_t number = 41;
+        for (const TLinkRecord& record : records) {
+            std::string line = FormatRecordLine(++number, record, settings);
+            bytes += static_cast<int64_t>(line.size());
+            benchmark::DoNotOptimize(line.data());
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(records.size()));
+}
+BENCHMARK(FormatRecordLines);
+
+// The writer's own way: the run's values escaped once, every line appended
+// to one buffer that is reused.
+void AppendRecordLines(benchmark::State& state)
+{
+    const std::vector<TLinkRecord> records = SampleRecords();
+    const TRecordLineFormat format(SampleSettings());
+    std::string buffer;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        buffer.clear();
+        int32_t number = 41;
+        for (const TLinkRecord& record : records)
+            format.Append(buffer, ++number, record);
+        bytes += static_cast<int64_t>(buffer.size());
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(bytes);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(records.size()));
+}
+BENCHMARK(AppendRecordLines);
+
+}
+
+BENCHMARK_MAIN();
