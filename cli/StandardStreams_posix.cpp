@@ -28,6 +28,8 @@ void PrepareStandardStreams()
     // A reader that goes away must not end a run halfway: the log stops,
     // the records are still written.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit is a write failure to report, not a reason to die.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void WriteStandardError(std::string_view text)

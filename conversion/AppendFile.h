@@ -4,7 +4,9 @@
 // truncated beyond what this object itself has just written. Every block goes
 // to the end of the file as it is at that moment through one append-mode
 // write (O_APPEND, FILE_APPEND_DATA), so programs appending at the same time
-// never come between the lines of one block.
+// never come between the lines of one block. Quorvane's own writers also
+// take turns through an advisory lock, so that each sees the end of the file
+// as the others left it.
 
 #include "ByteStream.h"
 
@@ -22,8 +24,7 @@ public:
     TAppendFile(const TAppendFile&) = delete;
     TAppendFile& operator=(const TAppendFile&) = delete;
 
-    bool EndsInsideLine() override;
-    void Append(std::string_view block) override;
+    void Append(std::string_view block, TBlockStart start) override;
     void Close() override;
 
 private:

@@ -3,8 +3,11 @@
 #include "Conversion.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -26,6 +29,29 @@ void TakeBackTail(int descriptor, size_t count)
         return;
     (void)::ftruncate(descriptor, end - static_cast<off_t>(count));
 }
+
+// Holds back the signals that end a process by default while a block is
+// written: the kernel cuts a write short when such a signal arrives, which
+// would leave part of a record behind. They take effect once the block is in.
+// SIGKILL cannot be held back; a kill with it during a write may leave the
+// start of a record at the end of the file.
+class TTerminationSignalsHeld {
+public:
+    TTerminationSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ })
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &Previous_);
+    }
+    ~TTerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &Previous_, nullptr); }
+    TTerminationSignalsHeld(const TTerminationSignalsHeld&) = delete;
+    TTerminationSignalsHeld& operator=(const TTerminationSignalsHeld&) = delete;
+
+private:
+    sigset_t Previous_;
+};
 
 }
 
@@ -57,21 +83,49 @@ std::unique_ptr<TAppendFile> TAppendFile::Open(const std::string& path)
     return std::unique_ptr<TAppendFile>(new TAppendFile(std::make_unique<TNative>(TNative { descriptor })));
 }
 
-bool TAppendFile::EndsInsideLine()
+namespace {
+
+bool EndsInsideLine(int descriptor)
 {
     struct stat status {};
-    if (::fstat(Native_->Descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
         return false;
     char last = 0;
-    if (::pread(Native_->Descriptor, &last, 1, status.st_size - 1) != 1)
+    if (::pread(descriptor, &last, 1, status.st_size - 1) != 1)
         return false;
     return last != '\n';
 }
 
-void TAppendFile::Append(std::string_view block)
+// Another Quorvane appending to the same file waits for this one's block, so
+// a look at the end of the file never sees another's block half written.
+class TTurnToAppend {
+public:
+    explicit TTurnToAppend(int descriptor)
+        : Descriptor_(descriptor)
+    {
+        while (::flock(Descriptor_, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~TTurnToAppend() { ::flock(Descriptor_, LOCK_UN); }
+    TTurnToAppend(const TTurnToAppend&) = delete;
+    TTurnToAppend& operator=(const TTurnToAppend&) = delete;
+
+private:
+    int Descriptor_;
+};
+
+}
+
+void TAppendFile::Append(std::string_view block, TBlockStart start)
 {
+    TTurnToAppend turn(Native_->Descriptor);
+    std::string lineBreakFirst;
+    if (start == TBlockStart::OnNewLine && EndsInsideLine(Native_->Descriptor)) {
+        lineBreakFirst = "\r\n" + std::string(block);
+        block = lineBreakFirst;
+    }
     // One write takes the whole block but at a full disk or a file size
     // limit, where it stops short and the next write names the reason.
+    TTerminationSignalsHeld held;
     size_t written = 0;
     while (written < block.size()) {
         ssize_t count = ::write(Native_->Descriptor, block.data() + written, block.size() - written);

@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <string>
 #include <utility>
 
 namespace {
@@ -79,23 +80,32 @@ std::unique_ptr<TAppendFile> TAppendFile::Open(const std::string& path)
     return std::unique_ptr<TAppendFile>(new TAppendFile(std::make_unique<TNative>(TNative { handle })));
 }
 
-bool TAppendFile::EndsInsideLine()
+namespace {
+
+bool EndsInsideLine(HANDLE handle)
 {
     LONGLONG size = 0;
-    if (GetFileType(Native_->Handle) != FILE_TYPE_DISK || !SizeOf(Native_->Handle, size) || size == 0)
+    if (GetFileType(handle) != FILE_TYPE_DISK || !SizeOf(handle, size) || size == 0)
         return false;
     OVERLAPPED at {};
     at.Offset = static_cast<DWORD>(size - 1);
     at.OffsetHigh = static_cast<DWORD>((size - 1) >> 32);
     char last = 0;
     DWORD count = 0;
-    if (!ReadFile(Native_->Handle, &last, 1, &count, &at) || count != 1)
+    if (!ReadFile(handle, &last, 1, &count, &at) || count != 1)
         return false;
     return last != '\n';
 }
 
-void TAppendFile::Append(std::string_view block)
+}
+
+void TAppendFile::Append(std::string_view block, TBlockStart start)
 {
+    std::string lineBreakFirst;
+    if (start == TBlockStart::OnNewLine && EndsInsideLine(Native_->Handle)) {
+        lineBreakFirst = "\r\n" + std::string(block);
+        block = lineBreakFirst;
+    }
     // The writer's blocks are far below the 4 GiB that one WriteFile takes.
     LONGLONG sizeBefore = 0;
     bool sizeKnown = SizeOf(Native_->Handle, sizeBefore);

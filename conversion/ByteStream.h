@@ -15,16 +15,21 @@ public:
     virtual size_t Read(char* buffer, size_t capacity) = 0;
 };
 
+enum class TBlockStart {
+    AsIs,
+    // When the data at that moment ends inside a line (not empty, last byte
+    // not LF), CR LF goes before the block, so that it starts a line.
+    OnNewLine,
+};
+
 class TByteSink {
 public:
     virtual ~TByteSink() = default;
-    // Whether the data so far ends inside a line: not empty, last byte not LF.
-    virtual bool EndsInsideLine() = 0;
     // Appends a block of whole lines, each ended by LF, at the end of the data
     // as it is at that moment, in one piece, so that other writers never come
     // between its lines. On failure throws ELinkConversionError (DbWriteFailed)
     // and leaves at most the block's first whole lines behind, never a part of one.
-    virtual void Append(std::string_view block) = 0;
+    virtual void Append(std::string_view block, TBlockStart start = TBlockStart::AsIs) = 0;
     // Ends the sink's use; throws ELinkConversionError (DbWriteFailed) when the
     // system reports that data was lost.
     virtual void Close() = 0;

@@ -25,13 +25,13 @@ TMemorySink::TMemorySink(std::string& data, size_t capacity)
 {
 }
 
-bool TMemorySink::EndsInsideLine()
+void TMemorySink::Append(std::string_view block, TBlockStart start)
 {
-    return !Data_.empty() && Data_.back() != '\n';
-}
-
-void TMemorySink::Append(std::string_view block)
-{
+    std::string lineBreakFirst;
+    if (start == TBlockStart::OnNewLine && !Data_.empty() && Data_.back() != '\n') {
+        lineBreakFirst = "\r\n" + std::string(block);
+        block = lineBreakFirst;
+    }
     size_t room = Capacity_ > Data_.size() ? Capacity_ - Data_.size() : 0;
     if (block.size() <= room) {
         Data_.append(block);

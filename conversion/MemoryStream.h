@@ -28,8 +28,7 @@ public:
     // are held, appending fails as a full disk does.
     explicit TMemorySink(std::string& data, size_t capacity = SIZE_MAX);
 
-    bool EndsInsideLine() override;
-    void Append(std::string_view block) override;
+    void Append(std::string_view block, TBlockStart start) override;
     void Close() override { }
 
 private:

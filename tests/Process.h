@@ -22,3 +22,9 @@ struct TProcessOptions {
 };
 
 TProcessResult RunProcess(const std::vector<std::string>& command, const TProcessOptions& options = {});
+
+// A child left running, its output thrown away, for tests that stop it
+// from outside or run several at once.
+int StartProcess(const std::vector<std::string>& command, const std::string& workingDirectory);
+// Waits for the child; its exit status, or -1 with the signal that ended it.
+int WaitForProcess(int process, int* signal = nullptr);

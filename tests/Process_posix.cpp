@@ -91,3 +91,33 @@ TProcessResult RunProcess(const std::vector<std::string>& command, const TProces
         result.Signal = WTERMSIG(status);
     return result;
 }
+
+int StartProcess(const std::vector<std::string>& command, const std::string& workingDirectory)
+{
+    pid_t child = ::fork();
+    Check(child >= 0, "fork");
+    if (child == 0) {
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(workingDirectory.c_str()) != 0)
+            ::_exit(126);
+        std::vector<char*> arguments;
+        for (const std::string& argument : command)
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        ::execv(arguments[0], arguments.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+int WaitForProcess(int process, int* signal)
+{
+    int status = 0;
+    while (::waitpid(process, &status, 0) < 0 && errno == EINTR) { }
+    if (signal)
+        *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
