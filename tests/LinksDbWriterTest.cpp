@@ -25,6 +25,9 @@ const TFormatCase FormatCases[] = {
     { "PipeInTitleEscaped", 1, { "U", "A|B", "D" }, {}, "1|A~~B|U||||D||||0|No|No|0|0|Yes||No\n" },
     { "LineBreaksInSettingsEscaped", 1, Record, { "", "", "2001\n02", "C\r\nX", "a|b|", "\r" },
         "1|T|U|2001``02|C``X||D||a~~b~~||0|No|No|0|0|Yes||No\n" },
+    { "EscapesMixedInOneValue", 1, { "U", "|\n\r|a\r\n\n|", "D" }, {}, "1|~~``~~a````~~|U||||D||||0|No|No|0|0|Yes||No\n" },
+    { "LineBreakInDescriptionEscaped", 1, { "U|", "T", "a\nb|c" }, { "", "", "", "", "", "|" },
+        "1|T|U~~||||a``b~~c|||~~|0|No|No|0|0|Yes||No\n" },
     { "Cp949BytesUnchanged", 2, { "http://\xB0\xA1/", "\xC7\xD1\xB1\xDB", "\xBC\xB3\xB8\xED" },
         { "", "", "2001\xB3\xE2", "", "", "" },
         "2|\xC7\xD1\xB1\xDB|http://\xB0\xA1/|2001\xB3\xE2|||\xBC\xB3\xB8\xED||||0|No|No|0|0|Yes||No\n" },
@@ -55,6 +58,20 @@ TEST(LinksDbWriter, AppendsCrLfLinesAfterWhatIsThere)
     writer.Close();
     EXPECT_EQ(db, "1|old|http://o/||||||||0|No|No|0|0|Yes||No\r\n"
                   "2|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n"
+                  "3|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n");
+}
+
+TEST(LinksDbWriter, EachRecordTakesTheValuesItComesWith)
+{
+    std::string db;
+    TLinksDbWriter writer;
+    writer.Open(SinkOver(db));
+    writer.WriteRecord(1, Record, Settings);
+    writer.WriteRecord(2, Record, { "", "", "E2", "C", "N", "M|" });
+    writer.WriteRecord(3, Record, Settings);
+    writer.Close();
+    EXPECT_EQ(db, "1|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n"
+                  "2|T|U|E2|C||D||N|M~~|0|No|No|0|0|Yes||No\r\n"
                   "3|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n");
 }
 
