@@ -1,0 +1,135 @@
+#include "Panel.h"
+
+#include "ExceptionDisplay.h"
+#include "WideText.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr wchar_t ClassName[] = L"QuorvanePanel";
+
+void RegisterPanelClass(WNDPROC procedure)
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing {};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, ClassName, &existing))
+        return;
+    WNDCLASSEXW windowClass {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = ClassName;
+    if (!RegisterClassExW(&windowClass))
+        throw std::runtime_error("cannot register the panel's window class");
+}
+
+class TPaintScope {
+public:
+    explicit TPaintScope(HWND window)
+        : Window_(window)
+        , Context_(BeginPaint(window, &Paint_))
+    {
+    }
+    ~TPaintScope() { EndPaint(Window_, &Paint_); }
+    HDC Context() const { return Context_; }
+
+private:
+    HWND Window_;
+    PAINTSTRUCT Paint_ {};
+    HDC Context_;
+};
+
+}
+
+TPanel::TPanel(HWND parent, int identifier, const RECT& bounds, const std::wstring& caption, const TCaptionLook& look)
+    : Look_(look)
+{
+    RegisterPanelClass(WindowProcedure);
+    CreateWindowExW(0, ClassName, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds.left, bounds.top,
+        bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(identifier)), GetModuleHandleW(nullptr), this);
+    if (!Handle_)
+        throw std::runtime_error("cannot create a panel");
+}
+
+TPanel::~TPanel()
+{
+    if (Handle_)
+        DestroyWindow(Handle_);
+}
+
+LRESULT CALLBACK TPanel::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (message == WM_NCCREATE) {
+        auto* panel = static_cast<TPanel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        panel->Handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panel));
+    }
+    auto* panel = reinterpret_cast<TPanel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!panel)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        panel->Handle_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return HandleShowingExceptions(window, 0, [&] { return panel->HandleMessage(message, wParam, lParam); });
+}
+
+LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETTEXT: {
+        LRESULT result = DefWindowProcW(Handle_, message, wParam, lParam);
+        InvalidateRect(Handle_, nullptr, FALSE);
+        return result;
+    }
+    case WM_LBUTTONDOWN:
+        Pressed_ = true;
+        SetCapture(Handle_);
+        return 0;
+    case WM_LBUTTONUP:
+        FinishClick(lParam);
+        return 0;
+    case WM_CAPTURECHANGED:
+        Pressed_ = false;
+        return 0;
+    }
+    return DefWindowProcW(Handle_, message, wParam, lParam);
+}
+
+void TPanel::Paint()
+{
+    TPaintScope paint(Handle_);
+    RECT area {};
+    GetClientRect(Handle_, &area);
+    RECT inside = area;
+    InflateRect(&inside, -1, -1);
+    PaintCaption(paint.Context(), inside, WindowText(Handle_), Look_);
+    DrawEdge(paint.Context(), &area, BDR_RAISEDINNER, BF_RECT);
+}
+
+// A click is a press and a release over the panel, as with a button.
+void TPanel::FinishClick(LPARAM point)
+{
+    bool wasPressed = Pressed_;
+    Pressed_ = false;
+    if (GetCapture() == Handle_)
+        ReleaseCapture();
+    RECT area {};
+    GetClientRect(Handle_, &area);
+    POINT where { static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point)) };
+    if (!wasPressed || !PtInRect(&area, where))
+        return;
+    HWND parent = GetParent(Handle_);
+    int identifier = GetDlgCtrlID(Handle_);
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(identifier, STN_CLICKED), reinterpret_cast<LPARAM>(Handle_));
+}
