@@ -40,7 +40,11 @@ bool IsBlank(std::string_view line)
 
 }
 
-TLinkListReader::TLinkListReader() = default;
+TLinkListReader::TLinkListReader(size_t bufferSize)
+    : BufferSize_(std::clamp<size_t>(bufferSize, 1, MaxLineLength))
+{
+}
+
 TLinkListReader::~TLinkListReader() = default;
 
 void TLinkListReader::Open(const std::string& path)
@@ -55,7 +59,7 @@ void TLinkListReader::Open(const std::string& path)
 void TLinkListReader::Open(std::unique_ptr<TByteSource> source)
 {
     Source_ = std::move(source);
-    Buffer_ = std::make_unique<char[]>(BufferSize);
+    Buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize_);
 }
 
 void TLinkListReader::ThrowIfUnopened() const
@@ -96,7 +100,7 @@ bool TLinkListReader::FillBuffer(int64_t lineBeingRead)
     while (!SourceExhausted_) {
         size_t count = 0;
         try {
-            count = Source_->Read(Buffer_.get(), BufferSize);
+            count = Source_->Read(Buffer_.get(), BufferSize_);
         } catch (ELinkConversionError& failure) {
             failure.SetLine(lineBeingRead);
             throw;

@@ -25,7 +25,9 @@ public:
     // across refills need counting.
     static_assert(BufferSize <= MaxLineLength);
 
-    TLinkListReader();
+    // A smaller buffer serves tests and fuzzers that make lines cross refills;
+    // it is never larger than MaxLineLength.
+    explicit TLinkListReader(size_t bufferSize = BufferSize);
     ~TLinkListReader();
 
     // Opens the named file. Never fails by itself: a file that cannot be
@@ -75,6 +77,7 @@ private:
 
     std::unique_ptr<TByteSource> Source_;
     std::optional<ELinkConversionError> OpenFailure_;
+    size_t BufferSize_;
     std::unique_ptr<char[]> Buffer_;
     size_t Begin_ = 0;
     size_t End_ = 0;

@@ -26,9 +26,14 @@ void CheckValue(const std::string& value)
     FUZZ_CHECK(value.size() <= TLinkListReader::MaxLineLength);
 }
 
-TOutcome ReadAsARun(const std::string& bytes, size_t pieceSize)
+// Small buffers make lines cross refills as a large file's lines do, and
+// keep each run cheap.
+constexpr size_t LargeBufferSize = 16 * 1024;
+constexpr size_t SmallBufferSize = 64;
+
+TOutcome ReadAsARun(const std::string& bytes, size_t pieceSize, size_t bufferSize)
 {
-    TLinkListReader reader;
+    TLinkListReader reader(bufferSize);
     reader.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
     TOutcome outcome;
     TLinkRecord record;
@@ -60,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t pieceSize = data[0] % 16 + 1;
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    TOutcome whole = ReadAsARun(bytes, SIZE_MAX);
-    TOutcome pieces = ReadAsARun(bytes, pieceSize);
+    TOutcome whole = ReadAsARun(bytes, SIZE_MAX, LargeBufferSize);
+    TOutcome pieces = ReadAsARun(bytes, pieceSize, SmallBufferSize);
     FUZZ_CHECK(whole.Values == pieces.Values);
     FUZZ_CHECK(whole.Failure == pieces.Failure);
     FUZZ_CHECK(whole.FailureLine == pieces.FailureLine);
 
-    TLinkListReader reader;
+    TLinkListReader reader(SmallBufferSize);
     reader.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
     TCheckSummary summary = CheckLinkList(reader, [](const ELinkConversionError& problem) { FUZZ_CHECK(problem.Line() >= 0); });
     // A check finds at least the links a run delivers before its first fault.

@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config libgtest-dev
   # the Qt window, its tests in a real X window, and a font like Gulim
   qt6-base-dev libgl-dev libx11-dev xvfb xauth xdotool x11-utils x11-apps imagemagick fonts-baekmuk
+  # the fuzz targets (clang with libFuzzer)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -4,3 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --workflow --preset default
+
+# The core, the command line and their tests once more under AddressSanitizer
+# and UndefinedBehaviorSanitizer: any report fails the run.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ctest --preset sanitize
+
+# Every fuzz target for a minute from its seed corpus.
+fuzz/run.sh 60
