@@ -2,25 +2,32 @@
 # Builds the fuzz targets with clang and libFuzzer and runs each for a while
 # from its seed corpus (copied, so the repository's corpus stays as it is).
 # Prints executions and crashes per target; fails on any crash, leak or
-# sanitizer report. Usage: fuzz/run.sh [SECONDS_PER_TARGET] (default 60)
+# sanitizer report.
+#   fuzz/run.sh [SECONDS]     each target for SECONDS (default 60)
+#   fuzz/run.sh --runs N      each target for N executions
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+if [ "${1:-}" = --runs ]; then
+  limit="-runs=$2"
+else
+  limit="-max_total_time=${1:-60}"
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_reader fuzz_start_number fuzz_record_line
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-printf '%-14s %12s %8s %s\n' target executions crashes result
+printf '%-14s %12s %8s %8s %s\n' target executions seconds crashes result
 for target in reader start_number record_line; do
   cp -r "fuzz/corpus/$target" "$work/$target"
   log="$work/$target.log"
   result=ok
-  (cd "$work" && "$OLDPWD/build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=8192 \
+  started=$SECONDS
+  (cd "$work" && "$OLDPWD/build/fuzz/fuzz/fuzz_$target" "$limit" -max_len=8192 \
       -print_final_stats=1 "$work/$target") >"$log" 2>&1 || { result=FAILED; status=1; }
   executions=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
   crashes=$(ls "$work" | grep -c -E '^(crash|leak|timeout|oom)-' || true)
-  printf '%-14s %12s %8s %s\n' "$target" "${executions:-?}" "$crashes" "$result"
+  printf '%-14s %12s %8s %8s %s\n' "$target" "${executions:-?}" "$((SECONDS - started))" "$crashes" "$result"
   if [ "$result" != ok ]; then tail -n 30 "$log"; fi
 done
 exit $status
