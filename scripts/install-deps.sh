@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev libgl-dev libx11-dev xvfb xauth xdotool x11-utils x11-apps imagemagick fonts-baekmuk
   # the fuzz targets (clang with libFuzzer)
   clang libclang-rt-14-dev
+  # the benchmarks: their build, timing, chart, peak memory and scripted contenders
+  libbenchmark-dev hyperfine gnuplot-nox time perl python3
 )
 
 missing=()

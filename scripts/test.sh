@@ -13,3 +13,7 @@ ctest --preset sanitize
 
 # Every fuzz target for a minute from its seed corpus.
 fuzz/run.sh 60
+
+# The speed comparison on a small list, as a check of its script: every
+# contender must write the same links.db; no time is judged.
+bench/compare.sh --links 10000 --runs 3 --output-dir build/bench-smoke

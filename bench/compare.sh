@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Times quorvane-convert against what a user would reach for instead, on one
+# generated link list and in one run: cat (the floor of a streaming job), a
+# classic C converter (fgets into 255 bytes, fprintf), awk, perl and Python.
+# Every converter must first write a links.db byte for byte the same as
+# quorvane-convert's, or the script stops. Prints a table of medians, MB/s
+# (10^6 bytes of input per second) and the ratio to cat, and draws it.
+#
+#   bench/compare.sh [--links N] [--runs R] [--output-dir DIR]
+#                    [--work-dir DIR] [--window-bench PROGRAM]
+#
+#   --links N         links in the generated list (default 1000000)
+#   --runs R          timed runs of each contender, after one warm-up (default 10)
+#   --output-dir DIR  where compare.md, compare.json and compare.png go
+#                     (default bench/results)
+#   --work-dir DIR    where the list and the links.db files are made and
+#                     removed again (default $TMPDIR or /tmp)
+#   --window-bench P  a window benchmark to time beside the others, called as
+#                     `P START INPUT LINKS_DB` like the classic converter;
+#                     skipped when not given or not executable
+#
+# Builds the optimised "bench" preset first; needs hyperfine, gnuplot,
+# perl and python3 (scripts/install-deps.sh installs them).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+links=1000000
+runs=10
+output_dir=$root/bench/results
+work_parent=${TMPDIR:-/tmp}
+window_bench=${QUORVANE_WINDOW_BENCH:-}
+start=41
+
+usage() {
+    sed -n '9,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+while [ $# -gt 0 ]; do
+    case $1 in
+    --links) links=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --output-dir) output_dir=$2; shift 2 ;;
+    --work-dir) work_parent=$2; shift 2 ;;
+    --window-bench) window_bench=$2; shift 2 ;;
+    -h | --help) usage ;;
+    *) echo "compare: unknown argument '$1'" >&2; usage ;;
+    esac
+done
+
+cd "$root"
+echo "compare: building the bench preset" >&2
+cmake --preset bench >/dev/null
+cmake --build --preset bench >/dev/null
+bin=$root/build/bench
+
+mkdir -p "$output_dir"
+output_dir=$(cd "$output_dir" && pwd)
+work=$(mktemp -d "$work_parent/quorvane-compare.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+out=$work/out
+mkdir -p "$out"
+
+input=$work/links.html
+"$bin/bench/GenerateLinkList" --links "$links" --seed 1 "$input"
+input_bytes=$(stat -c %s "$input")
+echo "compare: $links links, $input_bytes bytes of input in $work" >&2
+
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3 # a version manager's shim would add its own start-up
+awk_name=$(basename "$(readlink -f "$(command -v awk)")")
+
+names=()
+commands=()
+converters=() # the contenders that write a links.db, by index
+add() { # name, command, whether it writes a links.db
+    names+=("$1")
+    commands+=("$2")
+    [ "$3" = writes ] && converters+=($((${#names[@]} - 1)))
+    return 0
+}
+quiet_command="$bin/cli/quorvane-convert --quiet --start $start --db $out/quiet.db $input"
+add "quorvane-convert --quiet" "$quiet_command" writes
+add "quorvane-convert, log to /dev/null" "$bin/cli/quorvane-convert --start $start --db $out/log.db $input >/dev/null" writes
+add "cat (the floor)" "cat $input > $out/cat.out" copies
+add "classic C (fgets, fprintf)" "$bin/bench/classic-convert $start $input $out/classic.db" writes
+add "awk ($awk_name)" "LC_ALL=C awk -v start=$start -v db=$out/awk.db -f $root/bench/contenders/convert.awk $input" writes
+add "perl" "perl $root/bench/contenders/convert.pl $start $input $out/perl.db" writes
+add "python3" "$python $root/bench/contenders/convert.py $start $input $out/python.db" writes
+if [ -n "$window_bench" ] && [ -x "$window_bench" ]; then
+    add "Qt window (offscreen)" "QT_QPA_PLATFORM=offscreen $window_bench $start $input $out/window.db" writes
+else
+    echo "compare: no window benchmark given, skipped" >&2
+fi
+
+# The same bytes first: a contender that writes anything else is no contender.
+reference=$work/reference.db
+sh -c "$quiet_command" 2>/dev/null
+mv "$out/quiet.db" "$reference"
+records=$(wc -l <"$reference")
+if [ "$records" -ne "$links" ]; then
+    echo "compare: quorvane-convert wrote $records records for $links links" >&2
+    exit 1
+fi
+for index in "${converters[@]}"; do
+    rm -f "$out"/*
+    if ! sh -c "${commands[$index]}" >/dev/null 2>"$work/stderr"; then
+        echo "compare: FAILED: ${names[$index]} did not run: $(head -c 500 "$work/stderr")" >&2
+        exit 1
+    fi
+    written=$(ls "$out"/*.db)
+    if ! cmp -s "$reference" "$written"; then
+        echo "compare: FAILED: ${names[$index]} wrote a links.db that differs from quorvane-convert's:" >&2
+        cmp "$reference" "$written" >&2 || true
+        line=$(cmp "$reference" "$written" 2>/dev/null | sed -n 's/.* line \([0-9]*\).*/\1/p' || true)
+        if [ -n "$line" ]; then
+            echo "  quorvane-convert: $(sed -n "${line}p" "$reference" | head -c 300)" >&2
+            echo "  ${names[$index]}: $(sed -n "${line}p" "$written" | head -c 300)" >&2
+        fi
+        exit 1
+    fi
+    echo "compare: same links.db: ${names[$index]}" >&2
+done
+rm -f "$out"/*
+
+hyperfine_arguments=(--warmup 1 --runs "$runs" --prepare "rm -f $out/*" --export-json "$output_dir/compare.json")
+for index in "${!names[@]}"; do
+    hyperfine_arguments+=(--command-name "${names[$index]}" "${commands[$index]}")
+done
+hyperfine "${hyperfine_arguments[@]}" >&2
+
+machine="$(nproc) cores ($(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)), Linux $(uname -r)"
+"$python" "$root/bench/results_table.py" "$output_dir/compare.json" --input-bytes "$input_bytes" --links "$links" \
+    --runs "$runs" --machine "$machine" --table "$output_dir/compare.md" --chart-data "$work/chart.tsv"
+
+megabytes=$(awk "BEGIN { printf \"%.1f\", $input_bytes / 1e6 }")
+gnuplot -e "data='$work/chart.tsv'; output='$output_dir/compare.png'; heading='$links links, $megabytes MB of input: median of $runs runs'" \
+    "$root/bench/compare.gp"
+echo "compare: table in $output_dir/compare.md, chart in $output_dir/compare.png" >&2
