@@ -20,7 +20,8 @@ std::string SystemTextFromUtf8(std::string_view text);
 // After a failed write it takes no more and remembers the failure.
 class TStandardOutput {
 public:
-    static constexpr size_t BufferSize = 256 * 1024;
+    // Kept in cache beside the reader's buffer: see TLinkListReader::BufferSize.
+    static constexpr size_t BufferSize = 64 * 1024;
 
     TStandardOutput();
     ~TStandardOutput();

@@ -23,7 +23,8 @@ std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TR
 
 class TLinksDbWriter {
 public:
-    static constexpr size_t BufferSize = 256 * 1024;
+    // Kept in cache beside the reader's buffer: see TLinkListReader::BufferSize.
+    static constexpr size_t BufferSize = 64 * 1024;
 
     TLinksDbWriter();
     ~TLinksDbWriter();
