@@ -27,7 +27,10 @@ void TakeBackTail(int descriptor, size_t count)
     struct stat status {};
     if (end < 0 || ::fstat(descriptor, &status) != 0 || status.st_size != end)
         return;
-    (void)::ftruncate(descriptor, end - static_cast<off_t>(count));
+    // Should the cut fail too, the tail stays: the run reports the failed
+    // write either way.
+    if (::ftruncate(descriptor, end - static_cast<off_t>(count)) != 0)
+        return;
 }
 
 // Holds back the signals that end a process by default while a block is
