@@ -17,3 +17,6 @@ fuzz/run.sh 60
 # The speed comparison on a small list, as a check of its script: every
 # contender must write the same links.db; no time is judged.
 bench/compare.sh --links 10000 --runs 3 --output-dir build/bench-smoke
+
+# The Debian package: built, linted, installed, used, removed without a trace.
+scripts/test-packages.sh

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the packages, lints the Debian one, installs it on this machine,
+# uses what it installed (the converter, and the window under Xvfb), removes
+# it and checks that nothing of it is left. Needs root (or sudo) to install.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+(cd build/default && cpack >/dev/null)
+deb=$(ls build/default/packages/quorvane_*_amd64.deb)
+echo "test-packages: $deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
+
+# Everything under the system's directories but the caches that the
+# desktop's triggers keep, before and after, to find what stays behind.
+snapshot() {
+  find /usr /etc /opt -xdev \( -name '*.cache' -o -path /usr/share/man/index.db \) -prune -o -print 2>/dev/null | sort
+}
+before=$(mktemp)
+after=$(mktemp)
+work=$(mktemp -d)
+trap 'rm -rf "$before" "$after" "$work"' EXIT
+snapshot > "$before"
+
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "./$deb" >/dev/null
+dpkg-query -W quorvane
+
+/usr/bin/quorvane-convert --version
+(cd "$work" && /usr/bin/quorvane-convert --quiet --start 41 "$OLDPWD/samples/links.html")
+head -c 200 "$work/links.db"; echo
+[ "$(grep -c $'\r$' "$work/links.db")" -eq 3 ] || { echo "test-packages: the installed converter wrote no 3 records"; exit 1; }
+man -w quorvane-convert >/dev/null 2>&1 || [ -f /usr/share/man/man1/quorvane-convert.1.gz ]
+
+# The installed window opens and ends with 0 when it is closed.
+xvfb-run -a bash -c '
+  /usr/bin/quorvane & app=$!
+  for _ in $(seq 100); do
+    window=$(xdotool search --name "Quorvane Version" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "test-packages: the installed window did not open"; kill $app; exit 1; }
+  '"$PWD"'/build/default/qt/close-window "$window"
+  wait $app'
+echo "test-packages: the installed window opened and closed with status 0"
+
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y quorvane >/dev/null
+if dpkg-query -W quorvane 2>/dev/null | grep -q .; then
+  dpkg-query -W -f='${Status}\n' quorvane | grep -q 'not-installed' || { echo "test-packages: still installed"; exit 1; }
+fi
+snapshot > "$after"
+if ! diff -u "$before" "$after"; then
+  echo "test-packages: the package left the files above behind"
+  exit 1
+fi
+echo "test-packages: removed without a trace"
