@@ -12,6 +12,10 @@ void PrepareStandardStreams();
 // Text for people on standard error, written at once.
 void WriteStandardError(std::string_view text);
 
+// Writes all of `text` to standard output; the system's reason when it
+// could not, empty when every byte went out.
+std::string WriteStandardOutput(std::string_view text);
+
 // The window's UTF-8 texts in the system's 8-bit code page, the encoding of
 // the arguments beside them.
 std::string SystemTextFromUtf8(std::string_view text);

@@ -42,19 +42,7 @@ std::string SystemTextFromUtf8(std::string_view text)
     return std::string(text);
 }
 
-TStandardOutput::TStandardOutput()
+std::string WriteStandardOutput(std::string_view text)
 {
-    Buffer_.reserve(BufferSize + 4096);
-}
-
-TStandardOutput::~TStandardOutput()
-{
-    Flush();
-}
-
-void TStandardOutput::Flush()
-{
-    if (Failure_.empty() && !Buffer_.empty())
-        Failure_ = WriteAll(STDOUT_FILENO, Buffer_);
-    Buffer_.clear();
+    return WriteAll(STDOUT_FILENO, text);
 }

@@ -60,19 +60,7 @@ std::string SystemTextFromUtf8(std::string_view text)
     return system;
 }
 
-TStandardOutput::TStandardOutput()
+std::string WriteStandardOutput(std::string_view text)
 {
-    Buffer_.reserve(BufferSize + 4096);
-}
-
-TStandardOutput::~TStandardOutput()
-{
-    Flush();
-}
-
-void TStandardOutput::Flush()
-{
-    if (Failure_.empty() && !Buffer_.empty())
-        Failure_ = WriteAll(_fileno(stdout), Buffer_);
-    Buffer_.clear();
+    return WriteAll(_fileno(stdout), text);
 }

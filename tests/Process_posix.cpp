@@ -56,60 +56,53 @@ void Exchange(int input, int output, int error, std::string_view toChild, TProce
 
 }
 
+namespace {
+
+// Forks a child that runs `command` with the given standard streams.
+pid_t Start(const std::vector<std::string>& command, const TProcessOptions& options, int input, int output, int error)
+{
+    pid_t child = ::fork();
+    Check(child >= 0, "fork");
+    if (child != 0)
+        return child;
+    ::dup2(input, 0);
+    ::dup2(output, 1);
+    ::dup2(error, 2);
+    if (!options.WorkingDirectory.empty() && ::chdir(options.WorkingDirectory.c_str()) != 0)
+        ::_exit(126);
+    if (options.PrepareChild)
+        options.PrepareChild();
+    std::vector<char*> arguments;
+    for (const std::string& argument : command)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    ::execv(arguments[0], arguments.data());
+    ::_exit(127);
+}
+
+}
+
 TProcessResult RunProcess(const std::vector<std::string>& command, const TProcessOptions& options)
 {
     int input[2], output[2], error[2];
     Check(::pipe2(input, O_CLOEXEC) == 0 && ::pipe2(output, O_CLOEXEC) == 0 && ::pipe2(error, O_CLOEXEC) == 0, "pipe");
-    pid_t child = ::fork();
-    Check(child >= 0, "fork");
-    if (child == 0) {
-        ::dup2(input[0], 0);
-        ::dup2(output[1], 1);
-        ::dup2(error[1], 2);
-        if (!options.WorkingDirectory.empty() && ::chdir(options.WorkingDirectory.c_str()) != 0)
-            ::_exit(126);
-        if (options.PrepareChild)
-            options.PrepareChild();
-        std::vector<char*> arguments;
-        for (const std::string& argument : command)
-            arguments.push_back(const_cast<char*>(argument.c_str()));
-        arguments.push_back(nullptr);
-        ::execv(arguments[0], arguments.data());
-        ::_exit(127);
-    }
+    pid_t child = Start(command, options, input[0], output[1], error[1]);
     ::close(input[0]);
     ::close(output[1]);
     ::close(error[1]);
     ::signal(SIGPIPE, SIG_IGN);
     TProcessResult result;
     Exchange(input[1], output[0], error[0], options.Input, result);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    if (WIFEXITED(status))
-        result.ExitStatus = WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        result.Signal = WTERMSIG(status);
+    result.ExitStatus = WaitForProcess(child, &result.Signal);
     return result;
 }
 
 int StartProcess(const std::vector<std::string>& command, const std::string& workingDirectory)
 {
-    pid_t child = ::fork();
-    Check(child >= 0, "fork");
-    if (child == 0) {
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        if (::chdir(workingDirectory.c_str()) != 0)
-            ::_exit(126);
-        std::vector<char*> arguments;
-        for (const std::string& argument : command)
-            arguments.push_back(const_cast<char*>(argument.c_str()));
-        arguments.push_back(nullptr);
-        ::execv(arguments[0], arguments.data());
-        ::_exit(127);
-    }
+    int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    Check(null >= 0, "open /dev/null");
+    pid_t child = Start(command, { workingDirectory }, null, null, null);
+    ::close(null);
     return child;
 }
 
