@@ -32,8 +32,8 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure)
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
-    // The program's icon for the task bar and the task switcher.
-    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    // No icon: a window shows its icon in the title bar, and the dialog
+    // frame has none there. The program's icon is the executable's MAINICON.
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = ClassName;

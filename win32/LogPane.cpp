@@ -2,6 +2,18 @@
 
 #include "WideText.h"
 
+namespace {
+
+std::wstring CapacityText(size_t bytes)
+{
+    constexpr size_t Mebibyte = 1024 * 1024;
+    if (bytes % Mebibyte == 0)
+        return std::to_wstring(bytes / Mebibyte) + L" MiB";
+    return std::to_wstring(bytes) + L" bytes";
+}
+
+}
+
 TLogPane::TLogPane(size_t maxBytes)
     : MaxBytes_(maxBytes)
 {
@@ -44,7 +56,7 @@ std::wstring TLogPane::Text() const
     std::wstring text;
     if (DroppedLines_ > 0) {
         text = L"(" + std::to_wstring(DroppedLines_) + L" earlier lines dropped: the log keeps the last "
-            + std::to_wstring(MaxBytes_ / (1024 * 1024)) + L" MiB)\r\n";
+            + CapacityText(MaxBytes_) + L")\r\n";
     }
     text += WideFromAnsi(std::string_view(Lines_).substr(Begin_));
     return text;

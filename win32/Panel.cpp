@@ -92,6 +92,8 @@ LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(Handle_, nullptr, FALSE);
         return result;
     }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(Look_.Font);
     case WM_LBUTTONDOWN:
         Pressed_ = true;
         SetCapture(Handle_);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the 32-bit Windows program with mingw-w64 and runs its tests under
+# Wine inside a virtual X display: the conversion core's tests, the window's
+# tests, and a screenshot of the window (build/windows/artefacts/window.png).
+# Installs Wine for 32-bit programs when it is missing; safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
+packages=(wine wine32:i386 xvfb xauth imagemagick fonts-baekmuk)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "test-windows: installing ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+# A Wine of its own for this run, thrown away at the end. Wine takes the
+# ANSI code page from the locale's name: Korean, 949, as on the systems the
+# program serves. No Mono or Gecko: nothing may be fetched.
+export WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPREFIX=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+artefacts=$PWD/build/windows/artefacts
+mkdir -p "$artefacts"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 bash -euo pipefail -c '
+  echo "test-windows: preparing a Wine prefix (the first start is slow)"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # Windows that Wine frames itself, as there is no window manager here; and
+  # the Korean font that the window asks for, by the name of a free one.
+  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
+  wine reg add "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes" /v "굴림" /d "Baekmuk Gulim" /f >/dev/null 2>&1
+  # The classic colours of the systems the program was made for, where the
+  # caption text that Label3 lies on is white; Wine'"'"'s own scheme has it black.
+  wine reg add "HKCU\\Control Panel\\Colors" /v TitleText /d "255 255 255" /f >/dev/null 2>&1
+  wineserver -w
+  ctest --preset windows
+
+  wine build/windows/win32/Quorvane.exe >/dev/null 2>&1 &
+  program=$!
+  sleep 4
+  import -window root "$0/window.png"
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  echo "test-windows: screenshot in $0/window.png"
+' "$artefacts"

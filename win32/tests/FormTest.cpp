@@ -1,0 +1,390 @@
+#include "Application.h"
+#include "FileChooser.h"
+#include "Form1.h"
+#include "RunConversion.h"
+#include "TestSupport.h"
+#include "WideText.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the stand-in chooser answers, and what it was asked.
+struct TFakeChooser {
+    enum class TAnswer { Confirm, Cancel, Throw } Answer = TAnswer::Cancel;
+    std::wstring Path;
+    std::string SeenFilter;
+    std::vector<TFileChooserState*> SeenStates;
+    std::vector<DWORD> SeenFilterIndexes;
+};
+TFakeChooser Chooser;
+
+bool ChooseWithFake(HWND, std::string_view filter, TFileChooserState& state, std::wstring& chosenPath)
+{
+    Chooser.SeenFilter = filter;
+    Chooser.SeenStates.push_back(&state);
+    Chooser.SeenFilterIndexes.push_back(state.FilterIndex);
+    switch (Chooser.Answer) {
+    case TFakeChooser::TAnswer::Throw:
+        throw std::runtime_error("the chooser broke: 선택 실패");
+    case TFakeChooser::TAnswer::Cancel:
+        return false;
+    case TFakeChooser::TAnswer::Confirm:
+        state.FilterIndex = 3;
+        chosenPath = Chooser.Path;
+        return true;
+    }
+    return false;
+}
+
+class Form1Window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Chooser = {};
+        Form = std::make_unique<TForm1>(GetModuleHandleW(nullptr),
+            TForm1Options { ChooseWithFake, TClosing::LeavesProgramGoing });
+        Form->Show(SW_SHOWNORMAL);
+        SetForegroundWindow(Form->Handle());
+        Pump(*Form);
+        Before = fs::current_path();
+        fs::current_path(Directory.Path());
+    }
+    void TearDown() override
+    {
+        fs::current_path(Before);
+        Form.reset();
+    }
+
+    HWND operator[](std::string_view name) const { return Item(*Form, name); }
+    std::wstring Text(std::string_view name) const { return WindowText(Item(*Form, name)); }
+    void SetText(std::string_view name, const std::wstring& text) { SetWindowTextW(Item(*Form, name), text.c_str()); }
+    void ClickButton1()
+    {
+        SendMessageW((*this)["Button1"], BM_CLICK, 0, 0);
+        Pump(*Form);
+    }
+    // A list of `links` well-formed links in the temporary directory, typed into Edit5.
+    std::string PrepareList(int links)
+    {
+        const std::string path = Directory / "list.html";
+        WriteWholeFile(path, SampleList(links));
+        SetText("Edit5", WideFromAnsi(path));
+        return path;
+    }
+
+    TTemporaryDirectory Directory;
+    fs::path Before;
+    std::unique_ptr<TForm1> Form;
+};
+
+LOGFONTW FontOf(HWND control)
+{
+    LOGFONTW font {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+}
+
+TEST_F(Form1Window, EveryControlStandsWhereTheLayoutPutsItWithItsStartText)
+{
+    for (const TControlLayout& control : Form1Layout().Controls) {
+        SCOPED_TRACE(std::string(control.Name));
+        HWND window = (*this)[control.Name];
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(IsWindowVisible(window));
+        EXPECT_EQ(WindowText(window), Wide(control.Text));
+        RECT place = PlaceInLayoutParent(*Form, control.Name);
+        EXPECT_EQ(place.left, control.Left);
+        EXPECT_EQ(place.top, control.Top);
+        EXPECT_EQ(place.right - place.left, control.Width);
+        EXPECT_EQ(place.bottom - place.top, control.Height);
+    }
+}
+
+TEST_F(Form1Window, WindowHasTheDialogFrameTheCaptionAndTheClientSize)
+{
+    HWND window = Form->Handle();
+    EXPECT_EQ(WindowText(window), Wide("Quorvane Version ㄱ.ㄱ"));
+    RECT client {};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 688);
+    EXPECT_EQ(client.bottom, 454);
+    LONG style = GetWindowLongW(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+}
+
+TEST_F(Form1Window, WindowIsCentredOnTheDesktop)
+{
+    RECT bounds {};
+    GetWindowRect(Form->Handle(), &bounds);
+    TPoint expected = CentredOrigin(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+        bounds.right - bounds.left, bounds.bottom - bounds.top);
+    EXPECT_EQ(bounds.left, GetSystemMetrics(SM_XVIRTUALSCREEN) + expected.X);
+    EXPECT_EQ(bounds.top, GetSystemMetrics(SM_YVIRTUALSCREEN) + expected.Y);
+}
+
+TEST_F(Form1Window, ControlsUseTheLayoutsFonts)
+{
+    struct TFontCase {
+        const char* Control;
+        LONG Height;
+        bool Bold;
+    };
+    const TFontCase cases[] = {
+        { "Edit6", -12, false }, { "Memo1", -12, false }, { "Button1", -12, false }, { "Panel6", -12, false },
+        { "Label1", -12, true }, { "Label2", -12, true }, { "Label3", -12, false }, { "Panel7", -16, true },
+    };
+    for (const TFontCase& row : cases) {
+        SCOPED_TRACE(row.Control);
+        LOGFONTW font = FontOf((*this)[row.Control]);
+        EXPECT_EQ(font.lfHeight, row.Height);
+        EXPECT_EQ(font.lfWeight >= FW_BOLD, row.Bold);
+        EXPECT_EQ(font.lfCharSet, HANGEUL_CHARSET);
+        EXPECT_EQ(std::wstring(font.lfFaceName), Wide("굴림"));
+    }
+}
+
+TEST_F(Form1Window, FocusStartsInEdit6AndTabCyclesThroughTheFieldsInTabOrder)
+{
+    const char* forwards[] = { "Edit6", "Edit3", "Edit2", "Edit1", "Edit4", "Edit5", "Button1", "Memo1", "Edit6" };
+    ASSERT_EQ(GetFocus(), (*this)["Edit6"]);
+    for (const char* name : forwards) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GetFocus(), (*this)[name]);
+        PressKey(*Form, VK_TAB);
+    }
+}
+
+TEST_F(Form1Window, ShiftTabCyclesTheOtherWay)
+{
+    const char* backwards[] = { "Edit6", "Memo1", "Button1", "Edit5", "Edit4", "Edit1", "Edit2", "Edit3", "Edit6" };
+    for (const char* name : backwards) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GetFocus(), (*this)[name]);
+        PressKey(*Form, VK_TAB, TShift::Down);
+    }
+}
+
+TEST_F(Form1Window, EnterInEveryFieldAndOnTheButtonRunsTheConversion)
+{
+    PrepareList(1);
+    SetText("Edit6", L"0");
+    const char* where[] = { "Edit6", "Edit3", "Edit2", "Edit1", "Edit4", "Edit5", "Button1" };
+    int runs = 0;
+    for (const char* name : where) {
+        SCOPED_TRACE(name);
+        SetFocus((*this)[name]);
+        SetText("Panel7", L"-");
+        PressKey(*Form, VK_RETURN);
+        ++runs;
+        EXPECT_EQ(Text("Panel7"), Wide(DoneStatusText));
+    }
+    std::string db = ReadWholeFile(Directory / "links.db");
+    EXPECT_EQ(std::count(db.begin(), db.end(), '\n'), runs);
+}
+
+TEST_F(Form1Window, EnterInTheLogAndEscapeAnywherePressNoButton)
+{
+    PrepareList(1);
+    SetText("Edit6", L"0");
+    TMessageBoxWatcher watcher;
+    SetFocus((*this)["Memo1"]);
+    PressKey(*Form, VK_RETURN);
+    for (const char* name : { "Edit6", "Edit5", "Button1", "Memo1" }) {
+        SCOPED_TRACE(name);
+        SetFocus((*this)[name]);
+        PressKey(*Form, VK_ESCAPE);
+        EXPECT_TRUE(IsWindow(Form->Handle()));
+    }
+    EXPECT_EQ(Text("Panel7"), L"Velmoth.");
+    EXPECT_FALSE(fs::exists(Directory / "links.db"));
+    EXPECT_TRUE(watcher.Seen().empty());
+}
+
+TEST_F(Form1Window, ConversionAppendsTheRecordsAndShowsEveryLinkInTheLog)
+{
+    if (GetACP() != 949)
+        GTEST_SKIP() << "the field values are checked as code page 949 bytes; the ANSI code page is " << GetACP();
+    PrepareList(3);
+    SetText("Edit6", L"41");
+    ClickButton1();
+
+    const std::string entryDate = "2001\xB3\xE2-02\xBF\xF9-01\xC0\xCF"; // 2001년-02월-01일 in code page 949
+    TRunSettings typed { "41", "", entryDate, "WebSource", "Site Editor", "editor@example.com" };
+    std::string expected;
+    for (int n = 1; n <= 3; ++n) {
+        TLinkRecord record { "http://site" + std::to_string(n) + ".example/", "Title " + std::to_string(n),
+            "About " + std::to_string(n) };
+        std::string line = FormatRecordLine(41 + n, record, typed);
+        expected += line.substr(0, line.size() - 1) + "\r\n";
+    }
+    EXPECT_EQ(ReadWholeFile(Directory / "links.db"), expected);
+    std::wstring log;
+    for (const std::string& line : SampleLogLines(3))
+        log += Wide(line) + L"\r\n";
+    EXPECT_EQ(Text("Memo1"), log);
+    EXPECT_EQ(Text("Panel7"), Wide(DoneStatusText));
+}
+
+TEST_F(Form1Window, LogShowsTheInputsBytesInTheAnsiCodePage)
+{
+    if (GetACP() != 949)
+        GTEST_SKIP() << "the input is code page 949; the ANSI code page is " << GetACP();
+    WriteWholeFile(Directory / "list.html", "<a href=http://a/><b>\xC7\xD1\xB1\xDB</b></a>\n\xBC\xB3\xB8\xED<br>");
+    SetText("Edit5", WideFromAnsi(Directory / "list.html"));
+    SetText("Edit6", L"0");
+    ClickButton1();
+    EXPECT_EQ(Text("Memo1"), L"http://a/\r\n" + Wide("한글") + L"\r\n" + Wide("설명") + L"\r\n");
+}
+
+TEST_F(Form1Window, FailedRunShowsTheErrorBoxOverTheDisabledWindowWithTheLogSoFar)
+{
+    WriteWholeFile(Directory / "list.html", SampleList(1) + "\n<a href=https://b/><b>B</b></a>\nD<br>");
+    SetText("Edit5", WideFromAnsi(Directory / "list.html"));
+    SetText("Edit6", L"0");
+    for (const char* value : { "Edit4", "Edit1", "Edit3", "Edit2" })
+        SetText(value, L"");
+    TMessageBoxWatcher watcher((*this)["Memo1"]);
+    ClickButton1();
+
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    const TSeenBox& box = watcher.Seen()[0];
+    EXPECT_EQ(box.Caption, Wide("에러 "));
+    EXPECT_EQ(box.Text, Wide("자료 구조가 잘못되어 변환에 실패하였습니다."));
+    EXPECT_EQ(box.Owner, Form->Handle());
+    EXPECT_FALSE(box.OwnerEnabled);
+    EXPECT_EQ(box.LogWhileShown, L"http://site1.example/\r\nTitle 1\r\nAbout 1\r\n");
+    EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+    EXPECT_EQ(Text("Panel7"), Wide(WaitStatusText));
+    EXPECT_EQ(ReadWholeFile(Directory / "links.db"), SampleRecords(1, 1));
+}
+
+TEST_F(Form1Window, EmptyFieldsAtStartEndInTheErrorBoxAndTouchNoFile)
+{
+    TMessageBoxWatcher watcher;
+    PressKey(*Form, VK_RETURN);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].Caption, Wide("에러 "));
+    EXPECT_EQ(Text("Memo1"), L"");
+    EXPECT_FALSE(fs::exists(Directory / "links.db"));
+}
+
+TEST_F(Form1Window, SecondRunShowsOnlyItsOwnLines)
+{
+    PrepareList(2);
+    SetText("Edit6", L"0");
+    ClickButton1();
+    PrepareList(1);
+    ClickButton1();
+    EXPECT_EQ(Text("Memo1"), L"http://site1.example/\r\nTitle 1\r\nAbout 1\r\n");
+}
+
+TEST_F(Form1Window, ChosenFileReplacesEdit5AndTheChooserKeepsItsState)
+{
+    SetText("Edit5", L"typed by hand");
+    Chooser.Answer = TFakeChooser::TAnswer::Confirm;
+    Chooser.Path = L"C:\\lists\\links.html";
+    HWND focus = GetFocus();
+    ClickWithMouse(*Form, (*this)["Panel5"]);
+    EXPECT_EQ(Text("Edit5"), L"C:\\lists\\links.html");
+    EXPECT_EQ(Chooser.SeenFilter, Form1Layout().FileFilter);
+    EXPECT_EQ(GetFocus(), focus) << "the panel takes no focus";
+
+    Chooser.Answer = TFakeChooser::TAnswer::Cancel;
+    ClickWithMouse(*Form, (*this)["Panel5"]);
+    EXPECT_EQ(Text("Edit5"), L"C:\\lists\\links.html");
+    ASSERT_EQ(Chooser.SeenStates.size(), 2u);
+    EXPECT_EQ(Chooser.SeenStates[0], Chooser.SeenStates[1]);
+    EXPECT_EQ(Chooser.SeenFilterIndexes, (std::vector<DWORD> { 1, 3 }));
+}
+
+TEST_F(Form1Window, CancelledChooserLeavesEdit5AsItWas)
+{
+    for (const wchar_t* before : { L"", L"C:\\typed.html" }) {
+        SCOPED_TRACE(Utf8FromWide(before));
+        SetText("Edit5", before);
+        ClickWithMouse(*Form, (*this)["Panel5"]);
+        EXPECT_EQ(Text("Edit5"), before);
+    }
+}
+
+TEST_F(Form1Window, PressOnThePanelReleasedElsewhereIsNoClick)
+{
+    Chooser.Answer = TFakeChooser::TAnswer::Confirm;
+    HWND panel = (*this)["Panel5"];
+    PostMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageW(panel, WM_LBUTTONUP, 0, MAKELPARAM(500, 3));
+    Pump(*Form);
+    EXPECT_TRUE(Chooser.SeenStates.empty());
+}
+
+TEST_F(Form1Window, ExceptionInAHandlerIsShownAndTheWindowGoesOn)
+{
+    Chooser.Answer = TFakeChooser::TAnswer::Throw;
+    TMessageBoxWatcher watcher;
+    ClickWithMouse(*Form, (*this)["Panel5"]);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].Caption, L"Quorvane ");
+    EXPECT_EQ(watcher.Seen()[0].Text, Wide("the chooser broke: 선택 실패"));
+    EXPECT_EQ(watcher.Seen()[0].Owner, Form->Handle());
+
+    PrepareList(1);
+    SetText("Edit6", L"0");
+    ClickButton1();
+    EXPECT_EQ(Text("Panel7"), Wide(DoneStatusText));
+}
+
+TEST(DialogFilter, EndsEachPartWithAZeroAndTheWholeWithTwo)
+{
+    EXPECT_EQ(DialogFilter(Form1Layout().FileFilter),
+        std::wstring(L"HTML\0*.HTML\0HTM\0*.HTM\0TEXT\0*.TXT\0All Files\0*.*\0\0", 48));
+}
+
+TEST(Application, ExceptionWhileTheWindowIsCreatedIsShownAndTheProgramEndsNormally)
+{
+    TMessageBoxWatcher watcher;
+    int exitCode = RunApplication(GetModuleHandleW(nullptr), SW_SHOWNORMAL, [](HINSTANCE) -> std::unique_ptr<TForm1> {
+        throw std::runtime_error("the layout cannot be read");
+    });
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].Caption, L"Quorvane ");
+    EXPECT_EQ(watcher.Seen()[0].Text, L"the layout cannot be read");
+    EXPECT_EQ(watcher.Seen()[0].Owner, nullptr);
+    EXPECT_EQ(Form1, nullptr);
+}
+
+TEST(Application, ClosingTheMainWindowEndsTheLoopWithExitCodeZero)
+{
+    bool sawForm = false;
+    int exitCode = RunApplication(GetModuleHandleW(nullptr), SW_SHOWNORMAL, [&](HINSTANCE instance) {
+        auto form = std::make_unique<TForm1>(instance);
+        PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+        sawForm = true;
+        return form;
+    });
+    EXPECT_TRUE(sawForm);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(Form1, nullptr);
+}
+
+TEST(InputMethod, FindsTheLayoutOfTheLanguageAmongThoseInstalled)
+{
+    HKL english = reinterpret_cast<HKL>(static_cast<UINT_PTR>(0x04090409));
+    HKL korean = reinterpret_cast<HKL>(static_cast<UINT_PTR>(0xE0010412));
+    const HKL both[] = { english, korean };
+    EXPECT_EQ(FindLayout(both, KoreanLanguage), korean);
+    EXPECT_EQ(FindLayout(std::span(both, 1), KoreanLanguage), nullptr);
+    EXPECT_EQ(FindLayout({}, KoreanLanguage), nullptr);
+}
+
+}
