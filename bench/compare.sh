@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times quorvane-convert against what a user would reach for instead, on one
 # generated link list and in one run: cat (the floor of a streaming job), a
-# classic C converter (fgets into 255 bytes, fprintf), awk, perl and Python.
+# classic C converter (fgets into 255 bytes, fprintf), awk, perl and Python,
+# and dd for the cost of copying the input through a program's buffer.
 # Every converter must first write a links.db byte for byte the same as
 # quorvane-convert's, or the script stops. Prints a table of medians, MB/s
 # (10^6 bytes of input per second) and the ratio to cat, and draws it.
@@ -15,9 +16,10 @@
 #                     (default bench/results)
 #   --work-dir DIR    where the list and the links.db files are made and
 #                     removed again (default $TMPDIR or /tmp)
-#   --window-bench P  a window benchmark to time beside the others, called as
-#                     `P START INPUT LINKS_DB` like the classic converter;
-#                     skipped when not given or not executable
+#   --window-bench P  the window's benchmark, run after the others as
+#                     `P LINKS DIRECTORY` on the offscreen platform, its
+#                     report added to the table; skipped when not given or
+#                     not executable
 #
 # Builds the optimised "bench" preset first; needs hyperfine, gnuplot,
 # perl and python3 (scripts/install-deps.sh installs them).
@@ -32,7 +34,7 @@ window_bench=${QUORVANE_WINDOW_BENCH:-}
 start=41
 
 usage() {
-    sed -n '9,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '/^#   bench\/compare.sh/,/^# Builds/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -83,15 +85,13 @@ quiet_command="$bin/cli/quorvane-convert --quiet --start $start --db $out/quiet.
 add "quorvane-convert --quiet" "$quiet_command" writes
 add "quorvane-convert, log to /dev/null" "$bin/cli/quorvane-convert --start $start --db $out/log.db $input >/dev/null" writes
 add "cat (the floor)" "cat $input > $out/cat.out" copies
+# cat copies inside the kernel (copy_file_range); dd shows what moving the
+# same bytes through a program's own 64 KiB buffer costs.
+add "dd bs=64K (read and write)" "dd if=$input of=$out/dd.out bs=64K status=none" copies
 add "classic C (fgets, fprintf)" "$bin/bench/classic-convert $start $input $out/classic.db" writes
 add "awk ($awk_name)" "LC_ALL=C awk -v start=$start -v db=$out/awk.db -f $root/bench/contenders/convert.awk $input" writes
 add "perl" "perl $root/bench/contenders/convert.pl $start $input $out/perl.db" writes
 add "python3" "$python $root/bench/contenders/convert.py $start $input $out/python.db" writes
-if [ -n "$window_bench" ] && [ -x "$window_bench" ]; then
-    add "Qt window (offscreen)" "QT_QPA_PLATFORM=offscreen $window_bench $start $input $out/window.db" writes
-else
-    echo "compare: no window benchmark given, skipped" >&2
-fi
 
 # The same bytes first: a contender that writes anything else is no contender.
 reference=$work/reference.db
@@ -132,6 +132,14 @@ hyperfine "${hyperfine_arguments[@]}" >&2
 machine="$(nproc) cores ($(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)), Linux $(uname -r)"
 "$python" "$root/bench/results_table.py" "$output_dir/compare.json" --input-bytes "$input_bytes" --links "$links" \
     --runs "$runs" --machine "$machine" --table "$output_dir/compare.md" --chart-data "$work/chart.tsv"
+
+if [ -n "$window_bench" ] && [ -x "$window_bench" ]; then
+    mkdir -p "$work/window"
+    report=$(QT_QPA_PLATFORM=offscreen "$window_bench" "$links" "$work/window")
+    printf '\nThe window, %s\n' "$report" | tee -a "$output_dir/compare.md"
+else
+    echo "compare: no window benchmark given, skipped" >&2
+fi
 
 megabytes=$(awk "BEGIN { printf \"%.1f\", $input_bytes / 1e6 }")
 gnuplot -e "data='$work/chart.tsv'; output='$output_dir/compare.png'; heading='$links links, $megabytes MB of input: median of $runs runs'" \

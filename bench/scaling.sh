@@ -25,7 +25,7 @@ output_dir=$root/bench/results
 work_parent=${TMPDIR:-/tmp}
 
 usage() {
-    sed -n '6,16p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '/^#   bench\/scaling.sh/,/^# Seconds/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
     exit 2
 }
 
