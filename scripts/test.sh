@@ -20,3 +20,6 @@ bench/compare.sh --links 10000 --runs 3 --output-dir build/bench-smoke
 
 # The Debian package: built, linted, installed, used, removed without a trace.
 scripts/test-packages.sh
+
+# The 32-bit Windows program and the core's tests, cross-built and run under Wine.
+scripts/test-windows.sh
