@@ -283,7 +283,7 @@ private slots:
             log.Add(line);
         QCOMPARE(memo.toPlainText(), QString("old"));
         log.Show();
-        QCOMPARE(memo.toPlainText(), TLogPane::OmittedLinesNote(2) + "\nc\nd\ne");
+        QCOMPARE(memo.toPlainText(), QString::fromStdString(TLogLines::OmittedLinesNote(2)) + "\nc\nd\ne");
         log.Clear();
         log.Add("");
         log.Add("");
