@@ -41,7 +41,11 @@ void TInputMethodRequest::ControlFocused()
     HKL wanted = FindLayout(installed, Language_);
     if (!wanted)
         return;
-    Switched_ = ActivateKeyboardLayout(wanted, 0) != nullptr;
+    HKL before = GetKeyboardLayout(0);
+    if (!ActivateKeyboardLayout(wanted, 0))
+        return;
+    Switched_ = true;
+    Before_ = before;
 }
 
 void TInputMethodRequest::ControlLeft()
@@ -49,6 +53,8 @@ void TInputMethodRequest::ControlLeft()
     if (!Switched_)
         return;
     Switched_ = false;
-    if (HKL layout = DefaultLayout())
-        ActivateKeyboardLayout(layout, 0);
+    // Where the system names no default (Wine), the layout from before the
+    // switch stands for it.
+    HKL layout = DefaultLayout();
+    ActivateKeyboardLayout(layout ? layout : Before_, 0);
 }

@@ -25,4 +25,5 @@ public:
 private:
     LANGID Language_;
     bool Switched_ = false;
+    HKL Before_ = nullptr;
 };

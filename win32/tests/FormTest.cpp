@@ -484,10 +484,16 @@ TEST_F(Form1Window, TextControlsAskForTheKoreanLayoutWhileTheyHaveTheFocus)
     std::vector<HKL> installed(static_cast<size_t>(GetKeyboardLayoutList(0, nullptr)));
     installed.resize(static_cast<size_t>(GetKeyboardLayoutList(static_cast<int>(installed.size()), installed.data())));
     HKL korean = FindLayout(installed, KoreanLanguage);
-    if (!korean)
-        GTEST_SKIP() << "the system has no Korean keyboard layout";
+    auto other = std::find_if(installed.begin(), installed.end(),
+        [](HKL layout) { return LOWORD(reinterpret_cast<UINT_PTR>(layout)) != KoreanLanguage; });
+    if (!korean || other == installed.end())
+        GTEST_SKIP() << "the system lacks the Korean keyboard layout or another one: " << installed.size();
     HKL standard = nullptr;
     SystemParametersInfoW(SPI_GETDEFAULTINPUTLANG, 0, &standard, 0);
+    SetFocus((*this)["Button1"]);
+    Pump(*Form);
+    ActivateKeyboardLayout(*other, 0);
+    HKL expectedBack = standard ? standard : *other;
     for (const char* name : { "Edit6", "Edit3", "Edit2", "Edit1", "Edit4", "Edit5", "Memo1" }) {
         SCOPED_TRACE(name);
         SetFocus((*this)[name]);
@@ -495,7 +501,7 @@ TEST_F(Form1Window, TextControlsAskForTheKoreanLayoutWhileTheyHaveTheFocus)
         EXPECT_EQ(GetKeyboardLayout(0), korean);
         SetFocus((*this)["Button1"]);
         Pump(*Form);
-        EXPECT_EQ(GetKeyboardLayout(0), standard);
+        EXPECT_EQ(GetKeyboardLayout(0), expectedBack);
     }
 }
 
