@@ -1,13 +1,13 @@
 #pragma once
 
-// What the log pane shows, gathered in memory during a run and handed to the
-// edit control in one piece: a line at a time would make a long run
-// quadratic, since the control copies its whole text on every change.
-//
-// The pane keeps the last MaxBytes of lines; when a run logs more, the first
-// line says how many earlier lines were dropped. Lines are the input's bytes
-// in the ANSI code page. Knows nothing of the run.
+// What the log pane shows: the run's lines gathered by TLogLines, the same
+// capacity and note as the other window's, handed to the edit control in one
+// piece when the run returns or before its error box opens. A line at a time
+// would make a long run quadratic, since the control copies its whole text on
+// every change. Lines are the input's bytes in the ANSI code page, each shown
+// ended by CR LF as the edit control wants it. Knows nothing of the run.
 
+#include "LogLines.h"
 #include "Win32Api.h"
 
 #include <cstddef>
@@ -17,25 +17,18 @@
 
 class TLogPane {
 public:
-    static constexpr size_t DefaultMaxBytes = 4 * 1024 * 1024;
-
-    explicit TLogPane(size_t maxBytes = DefaultMaxBytes);
+    explicit TLogPane(size_t capacity = TLogLines::DefaultCapacity);
 
     void Clear();
     void AddLine(std::string_view line);
-    // The lines kept, each ended by CR LF, after the notice of dropped ones.
+    // The note of dropped lines, if any, then the kept lines.
     std::wstring Text() const;
     // Shows the lines in the edit control if any changed since the last time.
     void ShowIn(HWND edit);
 
-    int64_t DroppedLines() const { return DroppedLines_; }
+    uint64_t DroppedLines() const { return Lines_.OmittedLines(); }
 
 private:
-    void DropEarliestLines();
-
-    size_t MaxBytes_;
-    std::string Lines_;
-    size_t Begin_ = 0;
-    int64_t DroppedLines_ = 0;
-    bool Changed_ = false;
+    TLogLines Lines_;
+    bool HasLines_ = false;
 };

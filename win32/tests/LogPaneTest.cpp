@@ -17,40 +17,37 @@ TEST(LogPane, EveryLineEndsWithCrLfAndAnEmptyTextIsAnEmptyLine)
 
 TEST(LogPane, ClearLeavesNoLine)
 {
-    TLogPane log(8);
+    TLogPane log(2);
     for (int n = 0; n < 5; ++n)
         log.AddLine("line");
     log.Clear();
     EXPECT_EQ(log.Text(), L"");
     EXPECT_EQ(log.DroppedLines(), 0);
-    log.AddLine("x");
-    EXPECT_EQ(log.Text(), L"x\r\n");
+    log.AddLine("");
+    EXPECT_EQ(log.Text(), L"\r\n") << "one empty line";
 }
 
 TEST(LogPane, PastItsCapacityKeepsTheLastLinesAndSaysHowManyWentBefore)
 {
     struct TCase {
         const char* Name;
-        size_t MaxBytes;
+        size_t Capacity;
         int Lines;
-        int64_t Dropped;
+        uint64_t Dropped;
         const wchar_t* Kept;
     };
     const TCase cases[] = {
-        { "ExactlyFull", 14, 2, 0, L"line1\r\nline2\r\n" },
-        { "OneTooMany", 14, 3, 1, L"line2\r\nline3\r\n" },
-        { "ManyTooMany", 14, 9, 7, L"line8\r\nline9\r\n" },
-        { "LineLongerThanEverything", 3, 2, 2, L"" },
+        { "ExactlyFull", 2, 2, 0, L"line1\r\nline2\r\n" },
+        { "OneTooMany", 2, 3, 1, L"line2\r\nline3\r\n" },
+        { "ManyTooMany", 2, 9, 7, L"line8\r\nline9\r\n" },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
-        TLogPane log(row.MaxBytes);
+        TLogPane log(row.Capacity);
         for (int n = 1; n <= row.Lines; ++n)
             log.AddLine("line" + std::to_string(n));
         EXPECT_EQ(log.DroppedLines(), row.Dropped);
-        std::wstring notice = row.Dropped == 0 ? L""
-                                               : L"(" + std::to_wstring(row.Dropped)
-                + L" earlier lines dropped: the log keeps the last " + std::to_wstring(row.MaxBytes) + L" bytes)\r\n";
+        std::wstring notice = row.Dropped == 0 ? L"" : WideFromUtf8(TLogLines::OmittedLinesNote(row.Dropped)) + L"\r\n";
         EXPECT_EQ(log.Text(), notice + row.Kept);
     }
 }
