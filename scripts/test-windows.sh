@@ -12,7 +12,7 @@ sudo=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo[@]}" dpkg --add-architecture i386
 fi
-packages=(wine wine32:i386 xvfb xauth imagemagick fonts-baekmuk)
+packages=(wine wine32:i386 xvfb xauth imagemagick fonts-baekmuk unzip)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
@@ -45,9 +45,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
   # the Korean font that the window asks for, by the name of a free one.
   wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
   wine reg add "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes" /v "굴림" /d "Baekmuk Gulim" /f >/dev/null 2>&1
-  # The classic colours of the systems the program was made for, where the
-  # caption text that Label3 lies on is white; Wine'"'"'s own scheme has it black.
-  wine reg add "HKCU\\Control Panel\\Colors" /v TitleText /d "255 255 255" /f >/dev/null 2>&1
   wineserver -w
   ctest --preset windows
 
@@ -59,3 +56,17 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
   wait "$program" 2>/dev/null || true
   echo "test-windows: screenshot in $0/window.png"
 ' "$artefacts"
+
+# The Windows archive: built, unpacked, and its converter run from there.
+(cd build/windows && cpack >/dev/null)
+archive=$(ls build/windows/packages/quorvane-*-win32.zip)
+unpacked=$(mktemp -d)
+unzip -q "$archive" -d "$unpacked"
+for file in Quorvane.exe quorvane-convert.exe README.md LICENSE; do
+  [ -f "$unpacked/$file" ] || { echo "test-windows: $file is missing from $archive"; exit 1; }
+done
+cp samples/links.html "$unpacked/"
+(cd "$unpacked" && LANG=ko_KR.UTF-8 wine quorvane-convert.exe --version && LANG=ko_KR.UTF-8 wine quorvane-convert.exe -q -n 41 links.html)
+[ "$(grep -c $'\r$' "$unpacked/links.db")" -eq 3 ] || { echo "test-windows: the archive's converter wrote no 3 records"; exit 1; }
+echo "test-windows: $archive unpacked and its converter ran under Wine"
+rm -rf "$unpacked"

@@ -14,7 +14,10 @@ COLORREF SystemColor(const TColor& color, COLORREF inherited)
     case TColorRole::WindowText:
         return GetSysColor(COLOR_WINDOWTEXT);
     case TColorRole::CaptionText:
-        return GetSysColor(COLOR_CAPTIONTEXT);
+        // The caption text of the systems the window was drawn for, white;
+        // today's schemes make it black, and the sample's black text with it
+        // would vanish.
+        return RGB(255, 255, 255);
     case TColorRole::Red:
         return RGB(255, 0, 0);
     case TColorRole::White:

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the log pane shows: the run's lines gathered by TLogLines, the same
-// capacity and note as the other window's, handed to the edit control in one
+// What the log pane shows: the run's lines gathered by TLogLines, with the
+// other window's note of left-out lines, handed to the edit control in one
 // piece when the run returns or before its error box opens. A line at a time
 // would make a long run quadratic, since the control copies its whole text on
 // every change. Lines are the input's bytes in the ANSI code page, each shown
@@ -17,7 +17,11 @@
 
 class TLogPane {
 public:
-    explicit TLogPane(size_t capacity = TLogLines::DefaultCapacity);
+    // The lines of the last 10,000 links: the edit control takes seconds for
+    // each few MiB of text it is given, far longer than the run it logs.
+    static constexpr size_t EditControlCapacity = 30'000;
+
+    explicit TLogPane(size_t capacity = EditControlCapacity);
 
     void Clear();
     void AddLine(std::string_view line);
