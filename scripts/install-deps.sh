@@ -14,6 +14,8 @@ packages=(
   # the 32-bit Windows program: the mingw-w64 cross-compilers and GoogleTest's
   # sources to build for it (Wine comes with scripts/test-windows.sh)
   g++-mingw-w64-i686 googletest
+  # the packages: their dependencies, lint and a manual page reader
+  dpkg-dev lintian man-db
 )
 
 missing=()
