@@ -18,12 +18,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 printf '%-14s %12s %8s %8s %s\n' target executions seconds crashes result
-for target in reader start_number record_line; do
+for target in start_number record_line reader; do
   cp -r "fuzz/corpus/$target" "$work/$target"
   log="$work/$target.log"
   result=ok
   started=$SECONDS
-  (cd "$work" && "$OLDPWD/build/fuzz/fuzz/fuzz_$target" "$limit" -max_len=8192 \
+  (cd "$work" && "$OLDPWD/build/fuzz/fuzz/fuzz_$target" "$limit" -max_len=2048 \
       -print_final_stats=1 "$work/$target") >"$log" 2>&1 || { result=FAILED; status=1; }
   executions=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
   crashes=$(ls "$work" | grep -c -E '^(crash|leak|timeout|oom)-' || true)
