@@ -4,13 +4,6 @@
 
 namespace {
 
-std::string_view VisibleText(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1);
-    return line.substr(0, line.find('\0'));
-}
-
 std::string_view UpTo(std::string_view text, char stop)
 {
     return text.substr(0, text.find(stop));
@@ -18,26 +11,46 @@ std::string_view UpTo(std::string_view text, char stop)
 
 }
 
-std::string_view ExtractUrl(std::string_view line)
+std::string_view VisibleText(std::string_view line)
 {
-    std::string_view text = VisibleText(line);
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    return line.substr(0, line.find('\0'));
+}
+
+std::string_view UrlInText(std::string_view text)
+{
     size_t marker = text.find("http://");
     if (marker == std::string_view::npos)
         throw ELinkConversionError(TFailureKind::MissingHttpMarker);
     return UpTo(text.substr(marker), '>');
 }
 
-std::string_view ExtractTitle(std::string_view line)
+std::string_view TitleInText(std::string_view text)
 {
     constexpr std::string_view boldTag = "<b>";
-    std::string_view text = VisibleText(line);
     size_t tag = text.find(boldTag);
     if (tag == std::string_view::npos)
         throw ELinkConversionError(TFailureKind::MissingBoldTag);
     return UpTo(text.substr(tag + boldTag.size()), '<');
 }
 
+std::string_view DescriptionInText(std::string_view text)
+{
+    return UpTo(text, '<');
+}
+
+std::string_view ExtractUrl(std::string_view line)
+{
+    return UrlInText(VisibleText(line));
+}
+
+std::string_view ExtractTitle(std::string_view line)
+{
+    return TitleInText(VisibleText(line));
+}
+
 std::string_view ExtractDescription(std::string_view line)
 {
-    return UpTo(VisibleText(line), '<');
+    return DescriptionInText(VisibleText(line));
 }

@@ -116,6 +116,7 @@ bool TLinkListReader::FillBuffer(int64_t lineBeingRead)
         if (count > 0) {
             Begin_ = 0;
             End_ = count;
+            BufferHoldsZeroByte_ = std::memchr(Buffer_.get(), '\0', count) != nullptr;
             return true;
         }
     }
@@ -208,6 +209,16 @@ bool TLinkListReader::SkipBlankLines()
     return true;
 }
 
+std::string_view TLinkListReader::CurrentText() const
+{
+    if (!CurrentLineInBuffer_ || BufferHoldsZeroByte_)
+        return VisibleText(CurrentLine_);
+    std::string_view text = CurrentLine_;
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    return text;
+}
+
 void TLinkListReader::ThrowAtCurrentLine(TFailureKind kind) const
 {
     throw ELinkConversionError(kind, {}, CurrentLineNumber_);
@@ -230,8 +241,9 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
     if (CurrentLineTooLong_)
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
     try {
-        record.Url.assign(ExtractUrl(CurrentLine_));
-        record.Title.assign(ExtractTitle(CurrentLine_));
+        std::string_view anchor = CurrentText();
+        record.Url.assign(UrlInText(anchor));
+        record.Title.assign(TitleInText(anchor));
     } catch (ELinkConversionError& failure) {
         failure.SetLine(CurrentLineNumber_);
         throw;
@@ -240,7 +252,7 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
     ReadLine();
     if (CurrentLineTooLong_)
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
-    record.Description.assign(ExtractDescription(CurrentLine_));
+    record.Description.assign(DescriptionInText(CurrentText()));
     ++LinksDelivered_;
     return true;
 }

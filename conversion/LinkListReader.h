@@ -77,6 +77,9 @@ private:
     // Keeps CurrentLine readable while the buffer under it is refilled or freed.
     void HoldCurrentLine();
     bool SkipBlankLines();
+    // CurrentLine as the extraction functions see it (VisibleText), searched
+    // for a zero byte only when the buffer it lies in holds one.
+    std::string_view CurrentText() const;
     [[noreturn]] void ThrowAtCurrentLine(TFailureKind kind) const;
 
     std::unique_ptr<TByteSource> Source_;
@@ -92,6 +95,7 @@ private:
     // refills (or one kept while the buffer was refilled).
     std::string_view CurrentLine_;
     bool CurrentLineInBuffer_ = false;
+    bool BufferHoldsZeroByte_ = true;
     std::string HeldLine_;
     std::string PieceLine_; // the line being gathered across refills
     bool PieceLineTooLong_ = false;

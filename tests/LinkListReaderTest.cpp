@@ -82,6 +82,10 @@ const TListCase ListCases[] = {
         TFailureKind::MissingBoldTag, 5 },
     { "Utf16HidesTheMarkerBehindZeroBytes", "\xFF\xFE<\0a\0 \0h\0r\0e\0f\0=\0h\0t\0t\0p\0:\0/\0/\0"s, {},
         TFailureKind::MissingHttpMarker, 1 },
+    { "ZeroByteHidesMarkerOfLaterAnchorLine", SampleList(1) + "\n<a \0href=http://x/><b>T</b></a>\nD<br>"s,
+        SampleLogLines(1), TFailureKind::MissingHttpMarker, 3 },
+    { "ZeroByteEndsLaterDescription", SampleList(1) + "\n<a href=http://x/><b>T\0U</b></a>\nab\0cd<br>"s,
+        { "http://site1.example/", "Title 1", "About 1", "http://x/", "T", "ab" } },
     { "Utf8ByteOrderMarkReachesNoField", "\xEF\xBB\xBF" + Link("http://a/", "T", "D"), { "http://a/", "T", "D" } },
 
     // The description line is missing: the read at the end leaves the anchor line current.
