@@ -11,7 +11,7 @@
 #                    [--work-dir DIR] [--window-bench PROGRAM]
 #
 #   --links N         links in the generated list (default 1000000)
-#   --runs R          timed runs of each contender, after one warm-up (default 10)
+#   --runs R          timed runs of each contender, after one warm-up (default 15)
 #   --output-dir DIR  where compare.md, compare.json and compare.png go
 #                     (default bench/results)
 #   --work-dir DIR    where the list and the links.db files are made and
@@ -27,7 +27,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 links=1000000
-runs=10
+runs=15
 output_dir=$root/bench/results
 work_parent=${TMPDIR:-/tmp}
 window_bench=${QUORVANE_WINDOW_BENCH:-}

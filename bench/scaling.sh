@@ -7,7 +7,7 @@
 #                    [--output-dir DIR] [--work-dir DIR]
 #
 #   --sizes LIST      link counts to convert (default 10 thousand to 10 million)
-#   --runs R          timed runs per size, after one warm-up (default 3)
+#   --runs R          timed runs per size, after one warm-up (default 5)
 #   --output-dir DIR  where scaling.md goes (default bench/results)
 #   --work-dir DIR    where each list and links.db are made, one size at a
 #                     time, and removed again (default $TMPDIR or /tmp); 10
@@ -20,7 +20,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes="10000 100000 1000000 10000000"
-runs=3
+runs=5
 output_dir=$root/bench/results
 work_parent=${TMPDIR:-/tmp}
 
