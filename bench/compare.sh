@@ -50,6 +50,12 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+# Paths given relative to where the script was called from.
+absolute() { case $1 in /* | "") echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+output_dir=$(absolute "$output_dir")
+work_parent=$(absolute "$work_parent")
+[ -n "$window_bench" ] && window_bench=$(absolute "$window_bench")
+
 cd "$root"
 echo "compare: building the bench preset" >&2
 cmake --preset bench >/dev/null

@@ -40,6 +40,11 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+# Paths given relative to where the script was called from.
+absolute() { case $1 in /* | "") echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+output_dir=$(absolute "$output_dir")
+work_parent=$(absolute "$work_parent")
+
 cd "$root"
 echo "scaling: building the bench preset" >&2
 cmake --preset bench >/dev/null
