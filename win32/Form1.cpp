@@ -3,6 +3,7 @@
 #include "ExceptionDisplay.h"
 #include "RunConversion.h"
 #include "WideText.h"
+#include "WindowProcedure.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -88,7 +89,7 @@ int TForm1::ControlIdentifier(std::string_view name)
 TForm1::TForm1(HINSTANCE instance, TForm1Options options)
     : Options_(options)
 {
-    RegisterFormClass(instance, WindowProcedure);
+    RegisterFormClass(instance, ForwardToOwner<TForm1>);
     RECT bounds = WindowBounds();
     CreateWindowExW(FormExtendedStyle, ClassName, WideFromUtf8(Layout().Caption).c_str(), FormStyle, bounds.left,
         bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance, this);
@@ -113,24 +114,6 @@ void TForm1::Show(int showCommand)
     ShowWindow(Handle_, showCommand);
     UpdateWindow(Handle_);
     SetFocus(Control(Layout().FirstFocus));
-}
-
-LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
-{
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        form->Handle_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form)
-        return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        form->Handle_ = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return HandleShowingExceptions(window, 0, [&] { return form->HandleMessage(message, wParam, lParam); });
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)

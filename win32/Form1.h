@@ -57,7 +57,8 @@ public:
     void ShowErrorBox(std::string_view text, std::string_view caption) override;
 
 private:
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    template <typename TOwner>
+    friend LRESULT CALLBACK ForwardToOwner(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleCommand(WPARAM wParam, LPARAM lParam);
     LRESULT ColorStatic(HDC context, HWND control);

@@ -2,6 +2,7 @@
 
 #include "ExceptionDisplay.h"
 #include "WideText.h"
+#include "WindowProcedure.h"
 
 #include <stdexcept>
 
@@ -47,7 +48,7 @@ private:
 TPanel::TPanel(HWND parent, int identifier, const RECT& bounds, const std::wstring& caption, const TCaptionLook& look)
     : Look_(look)
 {
-    RegisterPanelClass(WindowProcedure);
+    RegisterPanelClass(ForwardToOwner<TPanel>);
     CreateWindowExW(0, ClassName, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds.left, bounds.top,
         bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(identifier)), GetModuleHandleW(nullptr), this);
@@ -59,24 +60,6 @@ TPanel::~TPanel()
 {
     if (Handle_)
         DestroyWindow(Handle_);
-}
-
-LRESULT CALLBACK TPanel::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
-{
-    if (message == WM_NCCREATE) {
-        auto* panel = static_cast<TPanel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        panel->Handle_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panel));
-    }
-    auto* panel = reinterpret_cast<TPanel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!panel)
-        return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        panel->Handle_ = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return HandleShowingExceptions(window, 0, [&] { return panel->HandleMessage(message, wParam, lParam); });
 }
 
 LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)

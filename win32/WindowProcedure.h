@@ -1,0 +1,28 @@
+#pragma once
+
+// The window procedure of a class that owns its HWND: the owner passed at
+// creation is stored at WM_NCCREATE, forgotten at WM_NCDESTROY, and every
+// message in between goes to its HandleMessage, with no exception crossing
+// into the system. The owner befriends this template and keeps Handle_.
+
+#include "ExceptionDisplay.h"
+#include "Win32Api.h"
+
+template <typename TOwner>
+LRESULT CALLBACK ForwardToOwner(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (message == WM_NCCREATE) {
+        auto* owner = static_cast<TOwner*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        owner->Handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+    }
+    auto* owner = reinterpret_cast<TOwner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!owner)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        owner->Handle_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return HandleShowingExceptions(window, 0, [&] { return owner->HandleMessage(message, wParam, lParam); });
+}
