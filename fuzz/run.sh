@@ -3,22 +3,27 @@
 # from its seed corpus (copied, so the repository's corpus stays as it is).
 # Prints executions and crashes per target; fails on any crash, leak or
 # sanitizer report.
-#   fuzz/run.sh [SECONDS]     each target for SECONDS (default 60)
-#   fuzz/run.sh --runs N      each target for N executions
+#   fuzz/run.sh [SECONDS [TARGET...]]   each target for SECONDS (default 60)
+#   fuzz/run.sh --runs N [TARGET...]    each target for N executions
+# TARGET is start_number, record_line or reader; all three when none is named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = --runs ]; then
   limit="-runs=$2"
+  shift 2
 else
   limit="-max_total_time=${1:-60}"
+  shift $(($# > 0 ? 1 : 0))
 fi
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(start_number record_line reader)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_reader fuzz_start_number fuzz_record_line
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 printf '%-14s %12s %8s %8s %s\n' target executions seconds crashes result
-for target in start_number record_line reader; do
+for target in "${targets[@]}"; do
   cp -r "fuzz/corpus/$target" "$work/$target"
   log="$work/$target.log"
   result=ok
