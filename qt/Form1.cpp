@@ -147,7 +147,6 @@ bool IsPlainEnter(const QKeyEvent* key)
 
 TForm1::TForm1(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , Log_(nullptr)
 {
     const TFormLayout& layout = Form1Layout();
     setObjectName("Form1");
@@ -161,7 +160,6 @@ TForm1::TForm1(QWidget* owner)
     setAutoFillBackground(true);
 
     CreateControls();
-    Log_ = TLogPane(Memo1);
     ConnectHandlers();
     SetTabOrder();
     Control(layout.FirstFocus)->setFocus();
@@ -265,7 +263,7 @@ void TForm1::Button1Click(QObject*)
     TRunSettings settings { ToLocal8Bit(Edit6), ToLocal8Bit(Edit5), ToLocal8Bit(Edit4), ToLocal8Bit(Edit1),
         ToLocal8Bit(Edit3), ToLocal8Bit(Edit2) };
     RunConversion(settings, *this);
-    Log_.Show();
+    Log_.ShowIn(Memo1);
 }
 
 void TForm1::Panel5Click(QObject*)
@@ -291,7 +289,7 @@ void TForm1::AddLogLine(std::string_view text)
 
 void TForm1::ShowErrorBox(std::string_view text, std::string_view caption)
 {
-    Log_.Show();
+    Log_.ShowIn(Memo1);
     QMessageBox box(QMessageBox::Critical, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

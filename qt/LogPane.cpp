@@ -2,13 +2,12 @@
 
 #include <QPlainTextEdit>
 
-TLogPane::TLogPane(QPlainTextEdit* memo, size_t capacity)
-    : Memo_(memo)
-    , Lines_(capacity)
+TLogPane::TLogPane(size_t capacity)
+    : Lines_(capacity)
 {
 }
 
-void TLogPane::Show()
+void TLogPane::ShowIn(QPlainTextEdit* memo)
 {
     if (!Lines_.TakeChanged())
         return;
@@ -16,5 +15,5 @@ void TLogPane::Show()
     QString text = QString::fromLocal8Bit(lines.data(), qsizetype(lines.size()));
     if (uint64_t omitted = Lines_.OmittedLines())
         text.prepend(QString::fromStdString(TLogLines::OmittedLinesNote(omitted)) + '\n');
-    Memo_->setPlainText(text);
+    memo->setPlainText(text);
 }

@@ -9,14 +9,13 @@ class QPlainTextEdit;
 
 class TLogPane {
 public:
-    explicit TLogPane(QPlainTextEdit* memo, size_t capacity = TLogLines::DefaultCapacity);
+    explicit TLogPane(size_t capacity = TLogLines::DefaultCapacity);
 
     void Clear() { Lines_.Clear(); }
     void Add(std::string_view line) { Lines_.Add(line); }
-    // Hands what was gathered since the last Show to the text box.
-    void Show();
+    // Hands what changed since the last time to the text box.
+    void ShowIn(QPlainTextEdit* memo);
 
 private:
-    QPlainTextEdit* Memo_;
     TLogLines Lines_;
 };

@@ -275,19 +275,19 @@ private slots:
     void logPaneKeepsTheLastLinesAndSaysHowManyWereLeftOut()
     {
         QPlainTextEdit memo;
-        TLogPane log(&memo, 3);
+        TLogPane log(3);
         log.Add("old");
-        log.Show();
+        log.ShowIn(&memo);
         log.Clear();
         for (const char* line : { "a", "", "c", "d", "e" })
             log.Add(line);
         QCOMPARE(memo.toPlainText(), QString("old"));
-        log.Show();
+        log.ShowIn(&memo);
         QCOMPARE(memo.toPlainText(), QString::fromStdString(TLogLines::OmittedLinesNote(2)) + "\nc\nd\ne");
         log.Clear();
         log.Add("");
         log.Add("");
-        log.Show();
+        log.ShowIn(&memo);
         QCOMPARE(memo.blockCount(), 2);
     }
 
