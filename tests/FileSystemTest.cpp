@@ -102,7 +102,8 @@ TEST(FileSystem, ReadOnlyDbFailsAfterTheFirstLinkAndStaysUnchanged)
             ::_exit(125);
     } });
 
-    ASSERT_NE(result.ExitStatus, 125) << "cannot become an unprivileged user";
+    if (result.ExitStatus == 125)
+        GTEST_SKIP() << "cannot become an unprivileged user here, and root may write any file";
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(result.Output, "http://site1.example/\nTitle 1\nAbout 1\n");
     EXPECT_EQ(result.Error, "quorvane-convert: links.db: cannot open for appending: Permission denied\n");
