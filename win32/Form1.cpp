@@ -23,25 +23,6 @@ const TFormLayout& Layout()
     return Form1Layout();
 }
 
-void RegisterFormClass(HINSTANCE instance, WNDPROC procedure)
-{
-    WNDCLASSEXW existing {};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, ClassName, &existing))
-        return;
-    WNDCLASSEXW windowClass {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    // No icon: a window shows its icon in the title bar, and the dialog
-    // frame has none there. The program's icon is the executable's MAINICON.
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = ClassName;
-    if (!RegisterClassExW(&windowClass))
-        throw std::runtime_error("cannot register the main window's class");
-}
-
 RECT WindowBounds()
 {
     RECT bounds { 0, 0, Layout().ClientWidth, Layout().ClientHeight };
@@ -89,7 +70,10 @@ int TForm1::ControlIdentifier(std::string_view name)
 TForm1::TForm1(HINSTANCE instance, TForm1Options options)
     : Options_(options)
 {
-    RegisterFormClass(instance, ForwardToOwner<TForm1>);
+    // No icon: a window shows its icon in the title bar, and the dialog
+    // frame has none there. The program's icon is the executable's MAINICON.
+    RegisterOwnedWindowClass<TForm1>(instance, ClassName, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+        "the main window's class");
     RECT bounds = WindowBounds();
     CreateWindowExW(FormExtendedStyle, ClassName, WideFromUtf8(Layout().Caption).c_str(), FormStyle, bounds.left,
         bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance, this);

@@ -10,23 +10,6 @@ namespace {
 
 constexpr wchar_t ClassName[] = L"QuorvanePanel";
 
-void RegisterPanelClass(WNDPROC procedure)
-{
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing {};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, ClassName, &existing))
-        return;
-    WNDCLASSEXW windowClass {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = ClassName;
-    if (!RegisterClassExW(&windowClass))
-        throw std::runtime_error("cannot register the panel's window class");
-}
-
 class TPaintScope {
 public:
     explicit TPaintScope(HWND window)
@@ -48,7 +31,7 @@ private:
 TPanel::TPanel(HWND parent, int identifier, const RECT& bounds, const std::wstring& caption, const TCaptionLook& look)
     : Look_(look)
 {
-    RegisterPanelClass(ForwardToOwner<TPanel>);
+    RegisterOwnedWindowClass<TPanel>(GetModuleHandleW(nullptr), ClassName, nullptr, "the panel's window class");
     CreateWindowExW(0, ClassName, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds.left, bounds.top,
         bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(identifier)), GetModuleHandleW(nullptr), this);

@@ -8,6 +8,9 @@
 #include "ExceptionDisplay.h"
 #include "Win32Api.h"
 
+#include <stdexcept>
+#include <string>
+
 template <typename TOwner>
 LRESULT CALLBACK ForwardToOwner(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
@@ -25,4 +28,25 @@ LRESULT CALLBACK ForwardToOwner(HWND window, UINT message, WPARAM wParam, LPARAM
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return HandleShowingExceptions(window, 0, [&] { return owner->HandleMessage(message, wParam, lParam); });
+}
+
+// Registers an owner's window class once per process, with the arrow cursor
+// and the given background; later calls find it registered. Throws
+// std::runtime_error naming `what` when the system refuses.
+template <typename TOwner>
+void RegisterOwnedWindowClass(HINSTANCE instance, const wchar_t* name, HBRUSH background, const char* what)
+{
+    WNDCLASSEXW existing {};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, name, &existing))
+        return;
+    WNDCLASSEXW windowClass {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = ForwardToOwner<TOwner>;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = name;
+    if (!RegisterClassExW(&windowClass))
+        throw std::runtime_error(std::string("cannot register ") + what);
 }
