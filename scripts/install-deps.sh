@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Quorvane need and
-# that this machine lacks. Safe to run again: it installs nothing twice.
+# that this machine lacks, and the packages named as arguments besides.
+# Safe to run again: it installs nothing twice.
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
   g++-mingw-w64-i686 googletest
   # the packages: their dependencies, lint and a manual page reader
   dpkg-dev lintian man-db
+  "$@"
 )
 
 missing=()

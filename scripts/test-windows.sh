@@ -5,25 +5,12 @@
 # Installs Wine for 32-bit programs when it is missing; safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo[@]}" dpkg --add-architecture i386
 fi
-packages=(wine wine32:i386 xvfb xauth imagemagick fonts-baekmuk unzip)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "test-windows: installing ${missing[*]}"
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh wine wine32:i386 unzip
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
