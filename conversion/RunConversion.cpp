@@ -23,6 +23,13 @@ TRunFailure DescribeCurrentFailure()
     }
 }
 
+void ReportFailedRun(TRunView& view)
+{
+    view.ClearLog();
+    view.ShowStatus(WaitStatusText);
+    view.ShowErrorBox(ErrorBoxText, ErrorBoxCaption);
+}
+
 namespace {
 
 void OpenInput(TLinkListReader& reader, const TRunSettings& settings, const TRunFiles& files)

@@ -47,6 +47,11 @@ struct TRunSummary {
 
 TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TRunFiles& files = {});
 
+// What a run that fails before it starts shows: for a front end that cannot
+// turn what was typed into the run's values. The view sees the calls of a
+// run whose start number failed.
+void ReportFailedRun(TRunView& view);
+
 // The failure in flight, for a catch block.
 TRunFailure DescribeCurrentFailure();
 
