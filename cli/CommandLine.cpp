@@ -2,38 +2,54 @@
 
 #include "Form1Layout.h"
 #include "LinksDbWriter.h"
-#include "StandardStreams.h"
+#include "SystemText.h"
 
 #include <array>
 #include <functional>
+#include <set>
 
 namespace {
 
+// For the help, which people only read: characters of a start text that the
+// code page lacks are shown as its stand-ins there, and refused only where
+// the start text becomes a value.
 std::string StartText(std::string_view control)
 {
-    return SystemTextFromUtf8(Form1Layout().Control(control).Text);
+    return SystemTextFromUtf8(Form1Layout().Control(control).Text, TMissingCharacter::Replace);
+}
+
+// An argument quoted in a message.
+std::string Shown(std::string_view argument)
+{
+    return SystemTextFromUtf8(argument, TMissingCharacter::Replace);
+}
+
+std::string CannotHold(const EUnrepresentableText& failure)
+{
+    return "holds characters that the system's code page " + std::to_string(failure.CodePage()) + " cannot hold";
 }
 
 struct TOption {
     char ShortName; // 0 for none
     std::string_view LongName;
     bool TakesValue;
+    std::string_view DefaultControl; // the window's field whose start text is the default; empty for none
     std::function<void(TCommandLine&, std::string)> Apply;
 };
 
 const std::array<TOption, 10>& Options()
 {
     static const std::array<TOption, 10> options { {
-        { 'n', "start", true, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
-        { 'd', "date", true, [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
-        { 'c', "category", true, [](TCommandLine& c, std::string v) { c.Category = std::move(v); } },
-        { 0, "name", true, [](TCommandLine& c, std::string v) { c.ContactName = std::move(v); } },
-        { 0, "email", true, [](TCommandLine& c, std::string v) { c.ContactEmail = std::move(v); } },
-        { 0, "db", true, [](TCommandLine& c, std::string v) { c.LinksDbPath = std::move(v); } },
-        { 0, "check", false, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
-        { 'q', "quiet", false, [](TCommandLine& c, std::string) { c.Quiet = true; } },
-        { 'h', "help", false, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
-        { 0, "version", false, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowVersion; } },
+        { 'n', "start", true, "", [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
+        { 'd', "date", true, "Edit4", [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
+        { 'c', "category", true, "Edit1", [](TCommandLine& c, std::string v) { c.Category = std::move(v); } },
+        { 0, "name", true, "Edit3", [](TCommandLine& c, std::string v) { c.ContactName = std::move(v); } },
+        { 0, "email", true, "Edit2", [](TCommandLine& c, std::string v) { c.ContactEmail = std::move(v); } },
+        { 0, "db", true, "", [](TCommandLine& c, std::string v) { c.LinksDbPath = std::move(v); } },
+        { 0, "check", false, "", [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
+        { 'q', "quiet", false, "", [](TCommandLine& c, std::string) { c.Quiet = true; } },
+        { 'h', "help", false, "", [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
+        { 0, "version", false, "", [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowVersion; } },
     } };
     return options;
 }
@@ -56,6 +72,11 @@ const TOption* FindShort(char name)
     return nullptr;
 }
 
+std::string LongName(const TOption& option)
+{
+    return "--" + std::string(option.LongName);
+}
+
 class TParser {
 public:
     explicit TParser(const std::vector<std::string>& arguments)
@@ -66,10 +87,6 @@ public:
     TCommandLine Parse()
     {
         TCommandLine line;
-        line.EntryDate = StartText("Edit4");
-        line.Category = StartText("Edit1");
-        line.ContactName = StartText("Edit3");
-        line.ContactEmail = StartText("Edit2");
         line.LinksDbPath = std::string(DefaultLinksDbPath);
 
         std::vector<std::string> inputs;
@@ -90,10 +107,17 @@ public:
         if (inputs.empty())
             throw EUsageError("no INPUT given");
         if (inputs.size() > 1)
-            throw EUsageError("more than one INPUT given: '" + inputs[1] + "'");
-        line.InputPath = inputs.front();
+            throw EUsageError("more than one INPUT given: '" + Shown(inputs[1]) + "'");
+        try {
+            line.InputPath = SystemTextFromUtf8(inputs.front(), TMissingCharacter::Refuse);
+        } catch (const EUnrepresentableText& failure) {
+            throw EUsageError("the INPUT name " + CannotHold(failure));
+        }
         if (line.Action == TCommandAction::Convert && !line.StartNumber)
             throw EUsageError("no start number given (--start N, or --start next)");
+        // Only a conversion writes the start texts, so only it may fail on one.
+        if (line.Action == TCommandAction::Convert)
+            ApplyDefaults(line);
         return line;
     }
 
@@ -105,19 +129,48 @@ private:
         return Arguments_[Next_++];
     }
 
+    void Give(TCommandLine& line, const TOption& option, const std::string& value)
+    {
+        Given_.insert(&option);
+        if (!option.TakesValue) {
+            option.Apply(line, {});
+            return;
+        }
+        try {
+            option.Apply(line, SystemTextFromUtf8(value, TMissingCharacter::Refuse));
+        } catch (const EUnrepresentableText& failure) {
+            throw EUsageError("option '" + LongName(option) + "': the value " + CannotHold(failure));
+        }
+    }
+
+    void ApplyDefaults(TCommandLine& line) const
+    {
+        for (const TOption& option : Options()) {
+            if (option.DefaultControl.empty() || Given_.contains(&option))
+                continue;
+            try {
+                std::string_view text = Form1Layout().Control(option.DefaultControl).Text;
+                option.Apply(line, SystemTextFromUtf8(text, TMissingCharacter::Refuse));
+            } catch (const EUnrepresentableText& failure) {
+                throw EUsageError("the default of '" + LongName(option) + "' " + CannotHold(failure) + "; give '"
+                    + LongName(option) + "' a value it can hold");
+            }
+        }
+    }
+
     void ParseLong(TCommandLine& line, const std::string& argument)
     {
         size_t equals = argument.find('=');
         std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const TOption* option = FindLong(name);
         if (!option)
-            throw EUsageError("unknown option '--" + name + "'");
+            throw EUsageError("unknown option '--" + Shown(name) + "'");
         if (!option->TakesValue && equals != std::string::npos)
             throw EUsageError("option '--" + name + "' takes no value");
         std::string value;
         if (option->TakesValue)
             value = equals != std::string::npos ? argument.substr(equals + 1) : TakeValue("--" + name);
-        option->Apply(line, std::move(value));
+        Give(line, *option, value);
     }
 
     void ParseShortCluster(TCommandLine& line, const std::string& argument)
@@ -125,19 +178,20 @@ private:
         for (size_t i = 1; i < argument.size(); ++i) {
             const TOption* option = FindShort(argument[i]);
             if (!option)
-                throw EUsageError("unknown option '-" + std::string(1, argument[i]) + "'");
+                throw EUsageError("unknown option '-" + Shown(argument.substr(i, 1)) + "'");
             if (!option->TakesValue) {
-                option->Apply(line, {});
+                Give(line, *option, {});
                 continue;
             }
             bool valueFollows = i + 1 < argument.size();
-            option->Apply(line, valueFollows ? argument.substr(i + 1) : TakeValue("-" + std::string(1, argument[i])));
+            Give(line, *option, valueFollows ? argument.substr(i + 1) : TakeValue("-" + std::string(1, argument[i])));
             return;
         }
     }
 
     const std::vector<std::string>& Arguments_;
     size_t Next_ = 0;
+    std::set<const TOption*> Given_;
 };
 
 }

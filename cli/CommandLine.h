@@ -2,7 +2,9 @@
 
 // The options of quorvane-convert, parsed GNU style: "--start 41",
 // "--start=41", "-n 41" and "-n41" alike, short flags bundled, "--" ending
-// the options and "-" naming standard input. Values are the argument bytes.
+// the options and "-" naming standard input. Values are the arguments in the
+// system's code page (SystemTextFromUtf8); one it cannot hold is a usage
+// error, not a value with stand-ins for what it lacks.
 
 #include <optional>
 #include <stdexcept>
@@ -28,8 +30,9 @@ struct TCommandLine {
     bool Quiet = false;
 };
 
-// The arguments after the program's name. Defaults come from the window's
-// start texts. Throws EUsageError.
+// The arguments after the program's name, as ProgramArguments gives them.
+// The values a conversion writes and the arguments lack are the window's
+// start texts; other actions get none. Throws EUsageError.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string HelpText();

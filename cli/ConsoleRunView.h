@@ -6,11 +6,18 @@
 #include "Conversion.h"
 #include "StandardStreams.h"
 
+#include <string>
+
 enum class TLogLines { Print, Omit };
+
+enum class TLogBytes {
+    AsTheyAre,             // to a file or a pipe: the input's bytes unchanged
+    ControlBytesEscaped,   // to a terminal (see TerminalText.h)
+};
 
 class TConsoleRunView final : public TRunView {
 public:
-    TConsoleRunView(TStandardOutput& output, TLogLines logLines);
+    TConsoleRunView(TStandardOutput& output, TLogLines logLines, TLogBytes logBytes);
 
     void ClearLog() override { }
     void ShowStatus(std::string_view) override { }
@@ -20,4 +27,6 @@ public:
 private:
     TStandardOutput& Output_;
     TLogLines LogLines_;
+    TLogBytes LogBytes_;
+    std::string Escaped_;
 };

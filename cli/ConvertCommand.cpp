@@ -4,10 +4,8 @@
 #include "ConsoleRunView.h"
 #include "InputFile.h"
 #include "LinkListCheck.h"
-#include "RecordNumbers.h"
 #include "RunConversion.h"
 
-#include <filesystem>
 
 namespace {
 
@@ -27,7 +25,8 @@ std::string InputName(const TCommandLine& line)
 
 bool ConcernsLinksDb(TFailureKind kind)
 {
-    return kind == TFailureKind::DbNotOpened || kind == TFailureKind::DbWriteFailed;
+    return kind == TFailureKind::DbNotOpened || kind == TFailureKind::DbEndUnreadable
+        || kind == TFailureKind::DbReadFailed || kind == TFailureKind::DbWriteFailed;
 }
 
 // "INPUT:LINE: reason", "DB: reason" or the bare reason.
@@ -48,20 +47,15 @@ std::unique_ptr<TInputFile> OpenInput(const TCommandLine& line)
     return line.InputPath == "-" ? TInputFile::StandardInput() : TInputFile::Open(line.InputPath);
 }
 
-std::string StartNumberAfterLinksDb(const std::string& path)
-{
-    if (!std::filesystem::exists(std::filesystem::path(path)))
-        return "0";
-    try {
-        return std::to_string(LargestRecordNumber(TInputFile::Open(path)));
-    } catch (const ELinkConversionError& failure) {
-        throw std::runtime_error(path + ": " + failure.what());
-    }
-}
-
 std::string CountOf(int64_t count, std::string_view one, std::string_view many)
 {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings)
+{
+    for (const TInputWarning& warning : warnings)
+        Report(InputName(line) + ":" + std::to_string(warning.Line) + ": warning: " + warning.Describe());
 }
 
 int Check(const TCommandLine& line)
@@ -71,42 +65,65 @@ int Check(const TCommandLine& line)
     TCheckSummary summary = CheckLinkList(reader, [&](const ELinkConversionError& problem) {
         Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
     });
+    ReportWarnings(line, reader.Warnings());
     Report(InputName(line) + ": " + CountOf(summary.Links, "link", "links") + ", "
         + CountOf(summary.MalformedPairs, "malformed pair", "malformed pairs"));
     return summary.MalformedPairs == 0 ? Success : Failure;
 }
 
-std::string DescribeNumbers(const TRunSummary& summary)
+// "3 records (42 to 44)"
+std::string DescribeRecords(const TRunSummary& summary)
 {
     std::string numbers = std::to_string(summary.FirstNumber);
     if (summary.RecordsWritten > 1)
         numbers += " to " + std::to_string(summary.LastNumber);
-    return numbers;
+    return CountOf(summary.RecordsWritten, "record", "records") + " (" + numbers + ")";
+}
+
+// A failed run may have appended records; saying which keeps a second run
+// from appending them again.
+int ReportFailedRun(const TCommandLine& line, const TRunSummary& summary)
+{
+    Report(Locate(line, *summary.Failure));
+    if (summary.RecordsWritten > 0)
+        Report(DescribeRecords(summary) + (summary.RecordsWritten == 1 ? " was" : " were") + " appended to "
+            + line.LinksDbPath + " before the failure");
+    return Failure;
 }
 
 int Convert(const TCommandLine& line)
 {
     TRunSettings settings { *line.StartNumber, line.InputPath, line.EntryDate, line.Category, line.ContactName,
         line.ContactEmail };
-    if (settings.StartNumber == "next")
-        settings.StartNumber = StartNumberAfterLinksDb(line.LinksDbPath);
-    TRunFiles files { line.InputPath == "-" ? TInputOrigin::StandardInput : TInputOrigin::NamedFile, line.LinksDbPath };
+    TRunFiles files { line.InputPath == "-" ? TInputOrigin::StandardInput : TInputOrigin::NamedFile, line.LinksDbPath,
+        settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber };
 
     TStandardOutput output;
-    TConsoleRunView view(output, line.Quiet ? TLogLines::Omit : TLogLines::Print);
+    TConsoleRunView view(output, line.Quiet ? TLogLines::Omit : TLogLines::Print,
+        StandardOutputIsTerminal() ? TLogBytes::ControlBytesEscaped : TLogBytes::AsTheyAre);
     TRunSummary summary = RunConversion(settings, view, files);
     output.Flush();
-    if (!summary.Succeeded()) {
-        Report(Locate(line, *summary.Failure));
-        return Failure;
-    }
-    Report(CountOf(summary.RecordsWritten, "record", "records") + " (" + DescribeNumbers(summary) + ") appended to "
-        + line.LinksDbPath);
-    if (!output.Failure().empty()) {
-        Report("standard output: " + output.Failure());
-        return Failure;
-    }
+    ReportWarnings(line, summary.Warnings);
+    if (!summary.Succeeded())
+        return ReportFailedRun(line, summary);
+    Report(DescribeRecords(summary) + " appended to " + line.LinksDbPath);
+    // Every record is in: a failure status would invite a second run, which
+    // would append them all again.
+    if (!output.Failure().empty())
+        Report("standard output: " + output.Failure() + ": the log is incomplete, but every record was appended");
     return Success;
+}
+
+// --help and --version have nothing to give but their text.
+int Show(const std::string& text)
+{
+    TStandardOutput output;
+    output.Write(text);
+    output.Flush();
+    if (output.Failure().empty())
+        return Success;
+    Report("standard output: " + output.Failure());
+    return Failure;
 }
 
 }
@@ -123,23 +140,17 @@ int RunConvertCommand(const std::vector<std::string>& arguments)
     }
     try {
         switch (line.Action) {
-        case TCommandAction::ShowHelp: {
-            TStandardOutput output;
-            output.Write(HelpText());
-            return Success;
-        }
-        case TCommandAction::ShowVersion: {
-            TStandardOutput output;
-            output.Write(std::string(ProgramName) + " (Quorvane) " QUORVANE_VERSION "\n");
-            return Success;
-        }
+        case TCommandAction::ShowHelp:
+            return Show(HelpText());
+        case TCommandAction::ShowVersion:
+            return Show(std::string(ProgramName) + " (Quorvane) " QUORVANE_VERSION "\n");
         case TCommandAction::Check:
             return Check(line);
         case TCommandAction::Convert:
             return Convert(line);
         }
     } catch (const ELinkConversionError& failure) {
-        // Only the check and the search for the next number fail outside a run.
+        // Only the check fails outside a run.
         Report(Locate(line, { failure.Kind(), failure.what(), failure.Line() }));
     } catch (const std::exception& failure) {
         Report(failure.what());

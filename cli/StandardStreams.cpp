@@ -1,6 +1,7 @@
 #include "StandardStreams.h"
 
 TStandardOutput::TStandardOutput()
+    : Failure_(StandardOutputFailureAtStart())
 {
     Buffer_.reserve(BufferSize + 4096);
 }

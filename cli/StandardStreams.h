@@ -6,8 +6,17 @@
 #include <string>
 #include <string_view>
 
-// Sets the streams up once at start: binary output, no death by a closed pipe.
+// Sets the streams up once at start: binary output, no death by a closed
+// pipe, and the null device in the place of a closed stream, so that no file
+// opened later takes it.
 void PrepareStandardStreams();
+
+// Why standard output cannot take the log from the start: it was closed
+// when the program started. Empty when it was open.
+std::string StandardOutputFailureAtStart();
+
+// Whether standard output is a terminal, which control bytes could drive.
+bool StandardOutputIsTerminal();
 
 // Text for people on standard error, written at once.
 void WriteStandardError(std::string_view text);
@@ -15,10 +24,6 @@ void WriteStandardError(std::string_view text);
 // Writes all of `text` to standard output; the system's reason when it
 // could not, empty when every byte went out.
 std::string WriteStandardOutput(std::string_view text);
-
-// The window's UTF-8 texts in the system's 8-bit code page, the encoding of
-// the arguments beside them.
-std::string SystemTextFromUtf8(std::string_view text);
 
 // Standard output through a large buffer, written out when full and at Flush.
 // After a failed write it takes no more and remembers the failure.
@@ -44,7 +49,8 @@ public:
             Flush();
     }
     void Flush();
-    // The system's reason of the first failed write, empty while none failed.
+    // The system's reason of the first failed write, empty while none failed;
+    // a stream closed at start counts as failed from the start.
     const std::string& Failure() const { return Failure_; }
 
 private:

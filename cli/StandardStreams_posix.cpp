@@ -1,11 +1,15 @@
 #include "StandardStreams.h"
 
+#include "ClosedStandardStreams.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
+
+bool OutputClosedAtStart = false;
 
 // The system's reason, or empty when every byte went out.
 std::string WriteAll(int descriptor, std::string_view text)
@@ -25,6 +29,7 @@ std::string WriteAll(int descriptor, std::string_view text)
 
 void PrepareStandardStreams()
 {
+    OutputClosedAtStart = FillClosedStandardStreams().Output;
     // A reader that goes away must not end a run halfway: the log stops,
     // the records are still written.
     std::signal(SIGPIPE, SIG_IGN);
@@ -37,12 +42,17 @@ void WriteStandardError(std::string_view text)
     (void)WriteAll(STDERR_FILENO, text);
 }
 
-std::string SystemTextFromUtf8(std::string_view text)
-{
-    return std::string(text);
-}
-
 std::string WriteStandardOutput(std::string_view text)
 {
     return WriteAll(STDOUT_FILENO, text);
+}
+
+std::string StandardOutputFailureAtStart()
+{
+    return OutputClosedAtStart ? std::strerror(EBADF) : std::string();
+}
+
+bool StandardOutputIsTerminal()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
 }

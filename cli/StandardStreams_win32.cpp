@@ -1,10 +1,8 @@
 #include "StandardStreams.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
@@ -24,16 +22,6 @@ std::string WriteAll(int descriptor, std::string_view text)
     return {};
 }
 
-std::wstring WideFromUtf8(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 }
 
 void PrepareStandardStreams()
@@ -48,19 +36,17 @@ void WriteStandardError(std::string_view text)
     (void)WriteAll(_fileno(stderr), text);
 }
 
-std::string SystemTextFromUtf8(std::string_view text)
-{
-    std::wstring wide = WideFromUtf8(text);
-    if (wide.empty())
-        return {};
-    int size = static_cast<int>(wide.size());
-    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string system(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, system.data(), length, nullptr, nullptr);
-    return system;
-}
-
 std::string WriteStandardOutput(std::string_view text)
 {
     return WriteAll(_fileno(stdout), text);
+}
+
+std::string StandardOutputFailureAtStart()
+{
+    return {};
+}
+
+bool StandardOutputIsTerminal()
+{
+    return _isatty(_fileno(stdout)) != 0;
 }

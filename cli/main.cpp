@@ -1,8 +1,9 @@
 #include "ConvertCommand.h"
 #include "StandardStreams.h"
+#include "SystemText.h"
 
 int main(int argc, char** argv)
 {
     PrepareStandardStreams();
-    return RunConvertCommand(std::vector<std::string>(argv + 1, argv + argc));
+    return RunConvertCommand(ProgramArguments(argc, argv));
 }

@@ -2,6 +2,7 @@
 
 #include "Conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,10 +15,106 @@
 
 namespace {
 
+[[noreturn]] void ThrowNotOpened(std::string reason)
+{
+    throw ELinkConversionError(TFailureKind::DbNotOpened, std::move(reason));
+}
+
 [[noreturn]] void ThrowWriteFailed(int error)
 {
     throw ELinkConversionError(TFailureKind::DbWriteFailed, std::strerror(error));
 }
+
+constexpr const char* NotRegularReason = "not a regular file (a FIFO, socket or device)";
+
+// A directory keeps the system's own words for it.
+[[noreturn]] void ThrowNotRegular(mode_t mode)
+{
+    ThrowNotOpened(S_ISDIR(mode) ? std::strerror(EISDIR) : NotRegularReason);
+}
+
+struct TOpened {
+    int Descriptor = -1; // -1: the file is missing
+    bool Readable = false;
+    bool Created = false;
+};
+
+int OpenWith(const std::string& path, int flags)
+{
+    // No blocking at the open of a FIFO put in the file's place after the
+    // look at its kind; the descriptor is refused right after.
+    return ::open(path.c_str(), flags | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+}
+
+// Read access only lets the writer look at the last byte and at the record
+// numbers; a file that may be written but not read is opened write-only.
+TOpened OpenAppending(const std::string& path, TMissingFile missing)
+{
+    for (;;) {
+        int descriptor = OpenWith(path, O_RDWR);
+        if (descriptor >= 0)
+            return { descriptor, true, false };
+        if (errno == EACCES && (descriptor = OpenWith(path, O_WRONLY)) >= 0)
+            return { descriptor, false, false };
+        if (errno != ENOENT)
+            ThrowNotOpened(std::strerror(errno));
+        if (missing == TMissingFile::LeaveMissing)
+            return {};
+        // Exclusive, so that this object knows the file is its own to remove
+        // should it stay empty; another process creating it first means a
+        // second look.
+        descriptor = OpenWith(path, O_RDWR | O_CREAT | O_EXCL);
+        if (descriptor >= 0)
+            return { descriptor, true, true };
+        if (errno != EEXIST)
+            ThrowNotOpened(std::strerror(errno));
+    }
+}
+
+// Refuses what is no regular file before it is opened, so that opening a
+// device has no effect of its own, and again once open.
+TOpened OpenRegularFile(const std::string& path, TMissingFile missing)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        ThrowNotRegular(status.st_mode);
+    TOpened opened = OpenAppending(path, missing);
+    if (opened.Descriptor < 0)
+        return opened;
+    if (::fstat(opened.Descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(opened.Descriptor);
+        ThrowNotRegular(status.st_mode);
+    }
+    ::fcntl(opened.Descriptor, F_SETFL, ::fcntl(opened.Descriptor, F_GETFL) & ~O_NONBLOCK);
+    if (!opened.Readable && status.st_size > 0) {
+        ::close(opened.Descriptor);
+        throw ELinkConversionError(TFailureKind::DbEndUnreadable, std::strerror(EACCES));
+    }
+    return opened;
+}
+
+// Holds back every signal that can be held while a block is written: the
+// kernel cuts a write short when a fatal signal arrives, which would leave
+// part of a record behind. They take effect once the block is in. Only
+// regular files are written, where a write never waits for a reader, so
+// holding them cannot make the process unkillable. SIGKILL and SIGSTOP
+// cannot be held back; a kill with SIGKILL during a write may leave the
+// start of a record at the end of the file.
+class TSignalsHeld {
+public:
+    TSignalsHeld()
+    {
+        sigset_t held;
+        sigfillset(&held);
+        pthread_sigmask(SIG_BLOCK, &held, &Previous_);
+    }
+    ~TSignalsHeld() { pthread_sigmask(SIG_SETMASK, &Previous_, nullptr); }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+private:
+    sigset_t Previous_;
+};
 
 // Takes back the `count` bytes that the last writes ended with, the part of
 // a line that did not fit, as long as nobody has appended after them.
@@ -33,33 +130,145 @@ void TakeBackTail(int descriptor, size_t count)
         return;
 }
 
-// Holds back the signals that end a process by default while a block is
-// written: the kernel cuts a write short when such a signal arrives, which
-// would leave part of a record behind. They take effect once the block is in.
-// SIGKILL cannot be held back; a kill with it during a write may leave the
-// start of a record at the end of the file.
-class TTerminationSignalsHeld {
+// The file's bytes from its start up to its size at the moment of the call.
+class TFileContents final : public TByteSource {
 public:
-    TTerminationSignalsHeld()
+    explicit TFileContents(int descriptor)
+        : Descriptor_(descriptor)
     {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ })
-            sigaddset(&held, signal);
-        pthread_sigmask(SIG_BLOCK, &held, &Previous_);
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0)
+            throw ELinkConversionError(TFailureKind::DbReadFailed, std::strerror(errno));
+        End_ = status.st_size;
     }
-    ~TTerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &Previous_, nullptr); }
-    TTerminationSignalsHeld(const TTerminationSignalsHeld&) = delete;
-    TTerminationSignalsHeld& operator=(const TTerminationSignalsHeld&) = delete;
+
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        size_t wanted = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(capacity), End_ - Position_));
+        while (wanted > 0) {
+            ssize_t count = ::pread(Descriptor_, buffer, wanted, Position_);
+            if (count > 0) {
+                Position_ += count;
+                return static_cast<size_t>(count);
+            }
+            if (count == 0)
+                throw ELinkConversionError(TFailureKind::DbReadFailed, "the file was cut short while it was read");
+            if (errno != EINTR)
+                throw ELinkConversionError(TFailureKind::DbReadFailed, std::strerror(errno));
+        }
+        return 0;
+    }
 
 private:
-    sigset_t Previous_;
+    int Descriptor_;
+    off_t Position_ = 0;
+    off_t End_ = 0;
 };
 
 }
 
 struct TAppendFile::TNative {
-    int Descriptor = -1;
+    std::string Path;
+    TTurns Turns;
+    TOpened File;
+    bool TurnHeld = false;
+    // A file opened anew in the place of one removed meanwhile is looked at
+    // for its last line break like a first block.
+    bool LineEndToCheck = false;
+    uint64_t BytesAppended = 0;
+
+    ~TNative()
+    {
+        if (File.Descriptor >= 0)
+            ::close(File.Descriptor);
+    }
+
+    // Whether the path still names the file this object has open: another
+    // Quorvane may have removed it, when it had created it and left it empty.
+    bool StillAtPath() const
+    {
+        struct stat open {}, named {};
+        return ::fstat(File.Descriptor, &open) == 0 && open.st_nlink > 0 && ::stat(Path.c_str(), &named) == 0
+            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    }
+
+    // Takes the writers' lock on the file that the path names, opening that
+    // file anew when the one open was removed before the lock was had.
+    void TakeTurn()
+    {
+        for (;;) {
+            while (::flock(File.Descriptor, LOCK_EX) != 0) {
+                if (errno != EINTR)
+                    ThrowNotOpened(std::strerror(errno));
+            }
+            if (StillAtPath()) {
+                TurnHeld = true;
+                return;
+            }
+            ::close(std::exchange(File.Descriptor, -1));
+            File = OpenRegularFile(Path, TMissingFile::Create);
+            LineEndToCheck = true;
+        }
+    }
+
+    void GiveUpTurn()
+    {
+        if (std::exchange(TurnHeld, false))
+            ::flock(File.Descriptor, LOCK_UN);
+    }
+
+    bool EndsInsideLine() const
+    {
+        struct stat status {};
+        if (::fstat(File.Descriptor, &status) != 0)
+            throw ELinkConversionError(TFailureKind::DbEndUnreadable, std::strerror(errno));
+        if (status.st_size == 0)
+            return false;
+        if (!File.Readable)
+            throw ELinkConversionError(TFailureKind::DbEndUnreadable, std::strerror(EACCES));
+        char last = 0;
+        ssize_t count = ::pread(File.Descriptor, &last, 1, status.st_size - 1);
+        if (count != 1)
+            throw ELinkConversionError(TFailureKind::DbEndUnreadable, std::strerror(count < 0 ? errno : EIO));
+        return last != '\n';
+    }
+
+    // Writes the whole block but at a full disk or a file size limit, where a
+    // write stops short and the next names the reason; what stays is whole
+    // lines only.
+    void Write(std::string_view block, size_t lineBreakLength)
+    {
+        TSignalsHeld held;
+        size_t written = 0;
+        while (written < block.size()) {
+            ssize_t count = ::write(File.Descriptor, block.data() + written, block.size() - written);
+            if (count > 0) {
+                written += static_cast<size_t>(count);
+                continue;
+            }
+            if (count < 0 && errno == EINTR)
+                continue;
+            int error = count < 0 ? errno : EIO;
+            size_t kept = WholeLinesLength(block.substr(0, written));
+            TakeBackTail(File.Descriptor, written - kept);
+            BytesAppended += kept > lineBreakLength ? kept - lineBreakLength : 0;
+            ThrowWriteFailed(error);
+        }
+        BytesAppended += block.size() - lineBreakLength;
+    }
+
+    // Removes the file this object created, when it is still empty, holding
+    // the lock so that no other Quorvane writes to it meanwhile.
+    void RemoveIfCreatedAndEmpty()
+    {
+        if (!File.Created || BytesAppended > 0)
+            return;
+        if (!TurnHeld)
+            while (::flock(File.Descriptor, LOCK_EX) != 0 && errno == EINTR) { }
+        struct stat status {};
+        if (::fstat(File.Descriptor, &status) == 0 && status.st_size == 0 && StillAtPath())
+            ::unlink(Path.c_str());
+    }
 };
 
 TAppendFile::TAppendFile(std::unique_ptr<TNative> native)
@@ -67,86 +276,68 @@ TAppendFile::TAppendFile(std::unique_ptr<TNative> native)
 {
 }
 
-TAppendFile::~TAppendFile()
+TAppendFile::~TAppendFile() = default;
+
+std::unique_ptr<TAppendFile> TAppendFile::Open(const std::string& path, TMissingFile missing, TTurns turns)
 {
-    if (Native_->Descriptor >= 0)
-        ::close(Native_->Descriptor);
-}
-
-std::unique_ptr<TAppendFile> TAppendFile::Open(const std::string& path)
-{
-    // Read access only lets EndsInsideLine look at the last byte; a file
-    // that may be written but not read is still appended to.
-    int flags = O_APPEND | O_CREAT | O_CLOEXEC;
-    int descriptor = ::open(path.c_str(), O_RDWR | flags, 0666);
-    if (descriptor < 0 && errno == EACCES)
-        descriptor = ::open(path.c_str(), O_WRONLY | flags, 0666);
-    if (descriptor < 0)
-        throw ELinkConversionError(TFailureKind::DbNotOpened, std::strerror(errno));
-    return std::unique_ptr<TAppendFile>(new TAppendFile(std::make_unique<TNative>(TNative { descriptor })));
-}
-
-namespace {
-
-bool EndsInsideLine(int descriptor)
-{
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
-        return false;
-    char last = 0;
-    if (::pread(descriptor, &last, 1, status.st_size - 1) != 1)
-        return false;
-    return last != '\n';
-}
-
-// Another Quorvane appending to the same file waits for this one's block, so
-// a look at the end of the file never sees another's block half written.
-class TTurnToAppend {
-public:
-    explicit TTurnToAppend(int descriptor)
-        : Descriptor_(descriptor)
-    {
-        while (::flock(Descriptor_, LOCK_EX) != 0 && errno == EINTR) { }
-    }
-    ~TTurnToAppend() { ::flock(Descriptor_, LOCK_UN); }
-    TTurnToAppend(const TTurnToAppend&) = delete;
-    TTurnToAppend& operator=(const TTurnToAppend&) = delete;
-
-private:
-    int Descriptor_;
-};
-
+    auto native = std::make_unique<TNative>();
+    native->Path = path;
+    native->Turns = turns;
+    native->File = OpenRegularFile(path, missing);
+    if (native->File.Descriptor < 0)
+        return nullptr;
+    if (turns == TTurns::WholeUse)
+        native->TakeTurn();
+    return std::unique_ptr<TAppendFile>(new TAppendFile(std::move(native)));
 }
 
 void TAppendFile::Append(std::string_view block, TBlockStart start)
 {
-    TTurnToAppend turn(Native_->Descriptor);
-    std::string lineBreakFirst;
-    if (start == TBlockStart::OnNewLine && EndsInsideLine(Native_->Descriptor)) {
-        lineBreakFirst = "\r\n" + std::string(block);
-        block = lineBreakFirst;
-    }
-    // One write takes the whole block but at a full disk or a file size
-    // limit, where it stops short and the next write names the reason.
-    TTerminationSignalsHeld held;
-    size_t written = 0;
-    while (written < block.size()) {
-        ssize_t count = ::write(Native_->Descriptor, block.data() + written, block.size() - written);
-        if (count > 0) {
-            written += static_cast<size_t>(count);
-            continue;
+    TNative& native = *Native_;
+    if (native.Turns == TTurns::PerBlock)
+        native.TakeTurn();
+    struct TTurnEnd {
+        TNative& Native;
+        ~TTurnEnd()
+        {
+            if (Native.Turns == TTurns::PerBlock)
+                Native.GiveUpTurn();
         }
-        if (count < 0 && errno == EINTR)
-            continue;
-        int error = count < 0 ? errno : EIO;
-        TakeBackTail(Native_->Descriptor, written - WholeLinesLength(block.substr(0, written)));
-        ThrowWriteFailed(error);
+    } turnEnd { native };
+
+    bool lineEndToCheck = std::exchange(native.LineEndToCheck, false) || start == TBlockStart::OnNewLine;
+    if (lineEndToCheck && native.EndsInsideLine()) {
+        std::string lineBreakFirst = "\r\n" + std::string(block);
+        native.Write(lineBreakFirst, 2);
+        return;
     }
+    native.Write(block, 0);
 }
 
 void TAppendFile::Close()
 {
-    int descriptor = std::exchange(Native_->Descriptor, -1);
+    Native_->RemoveIfCreatedAndEmpty();
+    Native_->TurnHeld = false;
+    int descriptor = std::exchange(Native_->File.Descriptor, -1);
+    // Closing the descriptor gives up the lock.
     if (::close(descriptor) != 0 && errno != EINTR)
         ThrowWriteFailed(errno);
+}
+
+uint64_t TAppendFile::BytesAppended() const
+{
+    return Native_->BytesAppended;
+}
+
+std::unique_ptr<TByteSource> TAppendFile::ReadFromStart()
+{
+    return std::make_unique<TFileContents>(Native_->File.Descriptor);
+}
+
+std::optional<TFileIdentity> TAppendFile::Identity() const
+{
+    struct stat status {};
+    if (::fstat(Native_->File.Descriptor, &status) != 0)
+        return std::nullopt;
+    return TFileIdentity { static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino) };
 }

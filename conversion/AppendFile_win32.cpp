@@ -2,10 +2,9 @@
 
 #include "Conversion.h"
 #include "WindowsError.h"
+#include "WindowsFile.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -13,14 +12,52 @@ namespace {
 
 constexpr DWORD SharedWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+[[noreturn]] void ThrowNotOpened(DWORD error)
+{
+    throw ELinkConversionError(TFailureKind::DbNotOpened, DescribeWindowsError(error));
+}
+
 [[noreturn]] void ThrowWriteFailed(DWORD error)
 {
     throw ELinkConversionError(TFailureKind::DbWriteFailed, DescribeWindowsError(error));
 }
 
-HANDLE OpenForAppending(const std::string& path, DWORD access)
+struct TOpened {
+    HANDLE Handle = INVALID_HANDLE_VALUE; // INVALID_HANDLE_VALUE: the file is missing
+    bool Readable = false;
+    bool Created = false;
+};
+
+// Without FILE_WRITE_DATA every write goes to the end of the file as it is
+// at that moment. DELETE lets a file this object created be removed again.
+HANDLE OpenWith(const std::string& path, DWORD access, DWORD disposition)
 {
-    return CreateFileA(path.c_str(), access, SharedWithEveryone, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.c_str(), access | FILE_APPEND_DATA | SYNCHRONIZE, SharedWithEveryone, nullptr,
+        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Read access only lets the writer look at the last byte and at the record
+// numbers; a file that may be appended to but not read is opened without it.
+TOpened OpenAppending(const std::string& path, TMissingFile missing)
+{
+    for (;;) {
+        HANDLE handle = OpenWith(path, FILE_READ_DATA, OPEN_EXISTING);
+        if (handle != INVALID_HANDLE_VALUE)
+            return { handle, true, false };
+        if (GetLastError() == ERROR_ACCESS_DENIED
+            && (handle = OpenWith(path, 0, OPEN_EXISTING)) != INVALID_HANDLE_VALUE)
+            return { handle, false, false };
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND)
+            ThrowNotOpened(error);
+        if (missing == TMissingFile::LeaveMissing)
+            return {};
+        handle = OpenWith(path, FILE_READ_DATA | DELETE, CREATE_NEW);
+        if (handle != INVALID_HANDLE_VALUE)
+            return { handle, true, true };
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            ThrowNotOpened(GetLastError());
+    }
 }
 
 bool SizeOf(HANDLE handle, LONGLONG& size)
@@ -30,6 +67,34 @@ bool SizeOf(HANDLE handle, LONGLONG& size)
         return false;
     size = value.QuadPart;
     return true;
+}
+
+// Named pipes, consoles and devices such as NUL are refused: a write to them
+// may wait without end, or the bytes go to no file.
+TOpened OpenRegularFile(const std::string& path, TMissingFile missing)
+{
+    TOpened opened = OpenAppending(path, missing);
+    if (opened.Handle == INVALID_HANDLE_VALUE)
+        return opened;
+    LONGLONG size = 0;
+    if (GetFileType(opened.Handle) != FILE_TYPE_DISK || !SizeOf(opened.Handle, size)) {
+        CloseHandle(opened.Handle);
+        throw ELinkConversionError(TFailureKind::DbNotOpened, "not a regular file (a pipe or a device)");
+    }
+    if (!opened.Readable && size > 0) {
+        CloseHandle(opened.Handle);
+        throw ELinkConversionError(TFailureKind::DbEndUnreadable, DescribeWindowsError(ERROR_ACCESS_DENIED));
+    }
+    return opened;
+}
+
+// A file another Quorvane created, left empty and removed is still open
+// here, but no longer at its path.
+bool DeletePending(HANDLE handle)
+{
+    FILE_STANDARD_INFO information {};
+    return GetFileInformationByHandleEx(handle, FileStandardInfo, &information, sizeof information)
+        && information.DeletePending;
 }
 
 // Takes back the `count` bytes that the last write ended with, the part of a
@@ -50,10 +115,125 @@ void TakeBackTail(HANDLE handle, LONGLONG endOfOurWrite, size_t count)
     CloseHandle(writer);
 }
 
+bool ReadAt(HANDLE handle, LONGLONG offset, char* buffer, DWORD wanted, DWORD& count)
+{
+    OVERLAPPED at {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ReadFile(handle, buffer, wanted, &count, &at);
+}
+
+// The file's bytes from its start up to its size at the moment of the call.
+class TFileContents final : public TByteSource {
+public:
+    explicit TFileContents(HANDLE handle)
+        : Handle_(handle)
+    {
+        if (!SizeOf(handle, End_))
+            throw ELinkConversionError(TFailureKind::DbReadFailed, DescribeWindowsError(GetLastError()));
+    }
+
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        DWORD wanted = static_cast<DWORD>(std::min<LONGLONG>(std::min<size_t>(capacity, 1u << 30), End_ - Position_));
+        if (wanted == 0)
+            return 0;
+        DWORD count = 0;
+        if (!ReadAt(Handle_, Position_, buffer, wanted, count))
+            throw ELinkConversionError(TFailureKind::DbReadFailed, DescribeWindowsError(GetLastError()));
+        if (count == 0)
+            throw ELinkConversionError(TFailureKind::DbReadFailed, "the file was cut short while it was read");
+        Position_ += count;
+        return count;
+    }
+
+private:
+    HANDLE Handle_;
+    LONGLONG Position_ = 0;
+    LONGLONG End_ = 0;
+};
+
+// Quorvane's writers holding a turn for the whole use lock one byte far
+// beyond any data, so that the lock keeps off no reader or other writer.
+constexpr DWORD TurnLockOffsetHigh = 0x7FFFFFFF;
+
 }
 
 struct TAppendFile::TNative {
-    HANDLE Handle = INVALID_HANDLE_VALUE;
+    std::string Path;
+    TTurns Turns;
+    TOpened File;
+    bool LineEndToCheck = false;
+    uint64_t BytesAppended = 0;
+
+    ~TNative()
+    {
+        if (File.Handle != INVALID_HANDLE_VALUE)
+            CloseHandle(File.Handle);
+    }
+
+    void OpenAgainWhenRemoved()
+    {
+        while (DeletePending(File.Handle)) {
+            CloseHandle(std::exchange(File.Handle, INVALID_HANDLE_VALUE));
+            File = OpenRegularFile(Path, TMissingFile::Create);
+            LineEndToCheck = true;
+            if (Turns == TTurns::WholeUse)
+                LockTurn();
+        }
+    }
+
+    void LockTurn()
+    {
+        OVERLAPPED at {};
+        at.OffsetHigh = TurnLockOffsetHigh;
+        if (!LockFileEx(File.Handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
+            ThrowNotOpened(GetLastError());
+    }
+
+    bool EndsInsideLine() const
+    {
+        LONGLONG size = 0;
+        if (!SizeOf(File.Handle, size))
+            throw ELinkConversionError(TFailureKind::DbEndUnreadable, DescribeWindowsError(GetLastError()));
+        if (size == 0)
+            return false;
+        if (!File.Readable)
+            throw ELinkConversionError(TFailureKind::DbEndUnreadable, DescribeWindowsError(ERROR_ACCESS_DENIED));
+        char last = 0;
+        DWORD count = 0;
+        if (!ReadAt(File.Handle, size - 1, &last, 1, count) || count != 1)
+            throw ELinkConversionError(TFailureKind::DbEndUnreadable, DescribeWindowsError(GetLastError()));
+        return last != '\n';
+    }
+
+    // The writer's blocks are far below the 4 GiB that one WriteFile takes.
+    void Write(std::string_view block, size_t lineBreakLength)
+    {
+        LONGLONG sizeBefore = 0;
+        bool sizeKnown = SizeOf(File.Handle, sizeBefore);
+        DWORD written = 0;
+        BOOL succeeded = WriteFile(File.Handle, block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
+        if (succeeded && written == block.size()) {
+            BytesAppended += block.size() - lineBreakLength;
+            return;
+        }
+        DWORD error = succeeded ? ERROR_DISK_FULL : GetLastError();
+        size_t kept = WholeLinesLength(block.substr(0, written));
+        if (sizeKnown)
+            TakeBackTail(File.Handle, sizeBefore + written, written - kept);
+        BytesAppended += kept > lineBreakLength ? kept - lineBreakLength : 0;
+        ThrowWriteFailed(error);
+    }
+
+    void RemoveIfCreatedAndEmpty()
+    {
+        LONGLONG size = 0;
+        if (!File.Created || BytesAppended > 0 || !SizeOf(File.Handle, size) || size != 0)
+            return;
+        FILE_DISPOSITION_INFO disposition { TRUE };
+        (void)SetFileInformationByHandle(File.Handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
 };
 
 TAppendFile::TAppendFile(std::unique_ptr<TNative> native)
@@ -61,67 +241,55 @@ TAppendFile::TAppendFile(std::unique_ptr<TNative> native)
 {
 }
 
-TAppendFile::~TAppendFile()
+TAppendFile::~TAppendFile() = default;
+
+std::unique_ptr<TAppendFile> TAppendFile::Open(const std::string& path, TMissingFile missing, TTurns turns)
 {
-    if (Native_->Handle != INVALID_HANDLE_VALUE)
-        CloseHandle(Native_->Handle);
-}
-
-std::unique_ptr<TAppendFile> TAppendFile::Open(const std::string& path)
-{
-    // Without FILE_WRITE_DATA every write goes to the end of the file as it
-    // is at that moment. Read access only lets EndsInsideLine look at the
-    // last byte; a file that may be appended to but not read still is.
-    HANDLE handle = OpenForAppending(path, FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
-        handle = OpenForAppending(path, FILE_APPEND_DATA | SYNCHRONIZE);
-    if (handle == INVALID_HANDLE_VALUE)
-        throw ELinkConversionError(TFailureKind::DbNotOpened, DescribeWindowsError(GetLastError()));
-    return std::unique_ptr<TAppendFile>(new TAppendFile(std::make_unique<TNative>(TNative { handle })));
-}
-
-namespace {
-
-bool EndsInsideLine(HANDLE handle)
-{
-    LONGLONG size = 0;
-    if (GetFileType(handle) != FILE_TYPE_DISK || !SizeOf(handle, size) || size == 0)
-        return false;
-    OVERLAPPED at {};
-    at.Offset = static_cast<DWORD>(size - 1);
-    at.OffsetHigh = static_cast<DWORD>((size - 1) >> 32);
-    char last = 0;
-    DWORD count = 0;
-    if (!ReadFile(handle, &last, 1, &count, &at) || count != 1)
-        return false;
-    return last != '\n';
-}
-
+    auto native = std::make_unique<TNative>();
+    native->Path = path;
+    native->Turns = turns;
+    native->File = OpenRegularFile(path, missing);
+    if (native->File.Handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (turns == TTurns::WholeUse) {
+        native->LockTurn();
+        native->OpenAgainWhenRemoved();
+    }
+    return std::unique_ptr<TAppendFile>(new TAppendFile(std::move(native)));
 }
 
 void TAppendFile::Append(std::string_view block, TBlockStart start)
 {
-    std::string lineBreakFirst;
-    if (start == TBlockStart::OnNewLine && EndsInsideLine(Native_->Handle)) {
-        lineBreakFirst = "\r\n" + std::string(block);
-        block = lineBreakFirst;
-    }
-    // The writer's blocks are far below the 4 GiB that one WriteFile takes.
-    LONGLONG sizeBefore = 0;
-    bool sizeKnown = SizeOf(Native_->Handle, sizeBefore);
-    DWORD written = 0;
-    BOOL succeeded = WriteFile(Native_->Handle, block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
-    if (succeeded && written == block.size())
+    TNative& native = *Native_;
+    native.OpenAgainWhenRemoved();
+    bool lineEndToCheck = std::exchange(native.LineEndToCheck, false) || start == TBlockStart::OnNewLine;
+    if (lineEndToCheck && native.EndsInsideLine()) {
+        native.Write("\r\n" + std::string(block), 2);
         return;
-    DWORD error = succeeded ? ERROR_DISK_FULL : GetLastError();
-    if (sizeKnown)
-        TakeBackTail(Native_->Handle, sizeBefore + written, written - WholeLinesLength(block.substr(0, written)));
-    ThrowWriteFailed(error);
+    }
+    native.Write(block, 0);
 }
 
 void TAppendFile::Close()
 {
-    HANDLE handle = std::exchange(Native_->Handle, INVALID_HANDLE_VALUE);
+    Native_->RemoveIfCreatedAndEmpty();
+    // Closing the handle gives up the lock.
+    HANDLE handle = std::exchange(Native_->File.Handle, INVALID_HANDLE_VALUE);
     if (!CloseHandle(handle))
         ThrowWriteFailed(GetLastError());
+}
+
+uint64_t TAppendFile::BytesAppended() const
+{
+    return Native_->BytesAppended;
+}
+
+std::unique_ptr<TByteSource> TAppendFile::ReadFromStart()
+{
+    return std::make_unique<TFileContents>(Native_->File.Handle);
+}
+
+std::optional<TFileIdentity> TAppendFile::Identity() const
+{
+    return IdentityOfFile(Native_->File.Handle);
 }

@@ -5,7 +5,21 @@
 // touching a fixed path.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string_view>
+
+// Which file a stream reads or writes, whatever path led to it: a hard link,
+// a symbolic link and standard input redirected from the file all give the
+// same identity. The device and inode on POSIX, the volume serial number and
+// file index on Windows.
+struct TFileIdentity {
+    uint64_t Volume = 0;
+    uint64_t File = 0;
+
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
 
 class TByteSource {
 public:
@@ -13,6 +27,8 @@ public:
     // Fills up to `capacity` bytes and returns how many; 0 only at the end of
     // the data. A failed read throws ELinkConversionError (InputReadFailed).
     virtual size_t Read(char* buffer, size_t capacity) = 0;
+    // The file the bytes come from; empty for memory.
+    virtual std::optional<TFileIdentity> Identity() const { return std::nullopt; }
 };
 
 enum class TBlockStart {
@@ -33,6 +49,14 @@ public:
     // Ends the sink's use; throws ELinkConversionError (DbWriteFailed) when the
     // system reports that data was lost.
     virtual void Close() = 0;
+    // How many bytes of the blocks given to Append are in the data: all of
+    // every block that went in, and the whole lines a failed one left.
+    virtual uint64_t BytesAppended() const = 0;
+    // The data as it is now, from its start. Throws ELinkConversionError
+    // (DbReadFailed).
+    virtual std::unique_ptr<TByteSource> ReadFromStart() = 0;
+    // The file the bytes go to; empty for memory.
+    virtual std::optional<TFileIdentity> Identity() const { return std::nullopt; }
 };
 
 // The length of the whole lines at the start of `written`: up to and

@@ -54,7 +54,26 @@ enum class TFailureKind {
     MissingBoldTag,
     LineTooLong,
     DbNotOpened,
+    DbEndUnreadable,
+    DbReadFailed,
     DbWriteFailed,
+    InputIsLinksDb,
+};
+
+// What the reader takes as the format says, though it likely is not what the
+// list's author meant; the command line warns of it.
+enum class TInputWarningKind {
+    LoneCarriageReturn,     // dropped, so the text on both sides of it joined
+    DescriptionLineMissing, // the input ended after an anchor line
+};
+
+struct TInputWarning {
+    TInputWarningKind Kind;
+    int64_t Line; // the line it concerns, counted from 1
+
+    friend bool operator==(const TInputWarning&, const TInputWarning&) = default;
+    // "a lone CR was dropped ...", for people.
+    std::string Describe() const;
 };
 
 // The failure of the reader, the writer and the start number. It names its

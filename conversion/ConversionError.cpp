@@ -40,8 +40,25 @@ std::string ELinkConversionError::DescribeKind(TFailureKind kind, const std::str
         return "line longer than " + std::to_string(TLinkListReader::MaxLineLength) + " bytes";
     case TFailureKind::DbNotOpened:
         return WithDetail("cannot open for appending", detail);
+    case TFailureKind::DbEndUnreadable:
+        return WithDetail("cannot read its last line, which a new record might then join", detail);
+    case TFailureKind::DbReadFailed:
+        return WithDetail("cannot read", detail);
     case TFailureKind::DbWriteFailed:
         return WithDetail("cannot write", detail);
+    case TFailureKind::InputIsLinksDb:
+        return "is the links.db itself (the same file): nothing was written";
     }
     return "unknown failure";
+}
+
+std::string TInputWarning::Describe() const
+{
+    switch (Kind) {
+    case TInputWarningKind::LoneCarriageReturn:
+        return "a CR without an LF after it (an old Mac line end?) was dropped, joining the text on both sides of it";
+    case TInputWarningKind::DescriptionLineMissing:
+        return "the input ends after this anchor line: the link's description was taken from the anchor line";
+    }
+    return "unknown warning";
 }

@@ -23,6 +23,7 @@ public:
     TInputFile& operator=(const TInputFile&) = delete;
 
     size_t Read(char* buffer, size_t capacity) override;
+    std::optional<TFileIdentity> Identity() const override;
 
 private:
     struct TNative;

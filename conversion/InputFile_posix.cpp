@@ -49,6 +49,14 @@ std::unique_ptr<TInputFile> TInputFile::StandardInput()
     return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { STDIN_FILENO, false })));
 }
 
+std::optional<TFileIdentity> TInputFile::Identity() const
+{
+    struct stat status {};
+    if (::fstat(Native_->Descriptor, &status) != 0)
+        return std::nullopt;
+    return TFileIdentity { static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino) };
+}
+
 size_t TInputFile::Read(char* buffer, size_t capacity)
 {
     for (;;) {

@@ -2,6 +2,7 @@
 
 #include "Conversion.h"
 #include "WindowsError.h"
+#include "WindowsFile.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -64,6 +65,11 @@ std::unique_ptr<TInputFile> TInputFile::StandardInput()
 {
     HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { handle, false })));
+}
+
+std::optional<TFileIdentity> TInputFile::Identity() const
+{
+    return IdentityOfFile(Native_->Handle);
 }
 
 size_t TInputFile::Read(char* buffer, size_t capacity)

@@ -2,9 +2,11 @@
 
 namespace {
 
+// A line over the cap ends the reading, so nothing after it is checked.
 bool ConcernsWholeInput(TFailureKind kind)
 {
-    return kind == TFailureKind::InputNotOpened || kind == TFailureKind::InputReadFailed;
+    return kind == TFailureKind::InputNotOpened || kind == TFailureKind::InputReadFailed
+        || kind == TFailureKind::NoLinkInInput || kind == TFailureKind::LineTooLong;
 }
 
 }

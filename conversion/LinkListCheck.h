@@ -16,5 +16,6 @@ struct TCheckSummary {
 
 using TProblemReport = std::function<void(const ELinkConversionError& problem)>;
 
-// `reader` is open; throws what makes the input unreadable as a whole.
+// `reader` is open; throws what ends the check as a whole: an input that
+// cannot be read, holds no link at all or has a line over the cap.
 TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& reportProblem);

@@ -11,26 +11,32 @@ namespace {
 
 constexpr char EndOfFileByte = 0x1A;
 
-// Drops every CR of the bytes in place and returns how many remain.
-size_t DropCarriageReturns(char* bytes, size_t count)
+// Drops every CR of the bytes in place and returns how many remain. Sets
+// `loneCarriageReturn` when a CR stood before a byte other than CR and LF,
+// an old Mac line end, whose dropping joins two lines; one at the very end
+// of the bytes is left for its next byte to tell, which is not looked at.
+size_t DropCarriageReturns(char* bytes, size_t count, bool& loneCarriageReturn)
 {
     char* end = bytes + count;
     char* out = static_cast<char*>(std::memchr(bytes, '\r', count));
     if (!out)
         return count;
     // The usual case, a CR LF line end: only the LF moves.
-    if (out + 2 == end && out[1] != '\r') {
-        out[0] = out[1];
+    if (out + 2 == end && out[1] == '\n') {
+        out[0] = '\n';
         return count - 1;
     }
-    for (const char* in = out + 1; in < end;) {
+    for (const char* in = out + 1;; ) {
+        if (in < end && *in != '\r' && *in != '\n')
+            loneCarriageReturn = true;
         const char* next = static_cast<const char*>(std::memchr(in, '\r', end - in));
         const char* stop = next ? next : end;
         std::memmove(out, in, stop - in);
         out += stop - in;
-        in = stop + 1;
+        if (!next)
+            return out - bytes;
+        in = next + 1;
     }
-    return out - bytes;
 }
 
 bool IsBlank(std::string_view line)
@@ -141,7 +147,10 @@ bool TLinkListReader::TakeLineInBuffer()
     char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
     if (!lineFeed)
         return false;
-    size_t length = DropCarriageReturns(start, lineFeed + 1 - start);
+    bool loneCarriageReturn = false;
+    size_t length = DropCarriageReturns(start, lineFeed + 1 - start, loneCarriageReturn);
+    if (loneCarriageReturn)
+        NoteLoneCarriageReturn(LinesTaken_ + 1);
     Begin_ = lineFeed + 1 - Buffer_.get();
     CurrentLine_ = std::string_view(start, length);
     CurrentLineInBuffer_ = true;
@@ -168,10 +177,17 @@ bool TLinkListReader::TakeLineAcrossReads()
         char* start = Buffer_.get() + Begin_;
         char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
         char* stop = lineFeed ? lineFeed + 1 : Buffer_.get() + End_;
-        TakePiece(start, DropCarriageReturns(start, stop - start));
+        bool loneCarriageReturn = false;
+        TakePiece(start, DropCarriageReturns(start, stop - start, loneCarriageReturn));
+        if (loneCarriageReturn)
+            NoteLoneCarriageReturn(lineNumber);
         Begin_ = stop - Buffer_.get();
         if (lineFeed)
             break;
+        if (PieceLineTooLong_) {
+            AbandonInput();
+            break;
+        }
     }
     // The refills have moved the line before into HeldLine_; it is not needed now.
     HeldLine_.swap(PieceLine_);
@@ -179,6 +195,24 @@ bool TLinkListReader::TakeLineAcrossReads()
     CurrentLineTooLong_ = PieceLineTooLong_;
     CurrentLineNumber_ = ++LinesTaken_;
     return true;
+}
+
+// A line over the cap is known to be one once it has a byte more than the
+// cap; the rest of the input is never read, so that an endless line (a
+// device, a stream of zero bytes) ends the reading too.
+void TLinkListReader::AbandonInput()
+{
+    SourceExhausted_ = true;
+    AtEnd_ = true;
+    Begin_ = End_;
+}
+
+void TLinkListReader::NoteLoneCarriageReturn(int64_t line)
+{
+    // The first is worth a warning; a file with old Mac line ends has one
+    // on every line.
+    if (!std::exchange(LoneCarriageReturnNoted_, true))
+        Warnings_.push_back({ TInputWarningKind::LoneCarriageReturn, line });
 }
 
 // Keeps at most MaxLineLength bytes of a line, noting when it had more; the
@@ -232,12 +266,15 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
     bool found = ReadLine();
     if (!found || (IsBlank(CurrentLine_) && !CurrentLineTooLong_)) {
         int64_t blankLine = CurrentLineNumber_;
-        if (found && !SkipBlankLines())
+        if (found && !SkipBlankLines()) {
+            ++PairsRead_;
             throw ELinkConversionError(TFailureKind::MissingHttpMarker, {}, blankLine);
-        if (LinksDelivered_ > 0)
+        }
+        if (PairsRead_ > 0)
             return false;
         throw ELinkConversionError(TFailureKind::NoLinkInInput);
     }
+    ++PairsRead_;
     if (CurrentLineTooLong_)
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
     try {
@@ -249,11 +286,13 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
         throw;
     }
     AnchorLineMalformed_ = false;
-    ReadLine();
+    // Without its description line the anchor line serves for both, as the
+    // format has it; a list cut short, or still being written, shows so.
+    if (!ReadLine())
+        Warnings_.push_back({ TInputWarningKind::DescriptionLineMissing, CurrentLineNumber_ });
     if (CurrentLineTooLong_)
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
     record.Description.assign(DescriptionInText(CurrentText()));
-    ++LinksDelivered_;
     return true;
 }
 

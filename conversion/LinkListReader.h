@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TLinkListReader {
 public:
@@ -50,8 +51,8 @@ public:
 
     // Fills the record from the next pair of lines; a malformed pair throws
     // ELinkConversionError with the line it was found on. Returns false, with
-    // the input at its end, when once a link has been delivered nothing but
-    // blank lines is left.
+    // the input at its end, when once a pair has been read nothing but blank
+    // lines is left.
     bool ReadLink(TLinkRecord& record);
 
     // After ReadLink threw for a malformed anchor line, skips the line after
@@ -62,10 +63,17 @@ public:
     // Does nothing on an unopened reader.
     void Close();
 
+    // The file read, once open; empty for memory.
+    std::optional<TFileIdentity> Identity() const { return Source_ ? Source_->Identity() : std::nullopt; }
+
     // Valid until the next ReadLine, ReadLink or Close.
     std::string_view CurrentLine() const { return CurrentLine_; }
     // The number of the line in CurrentLine, counted from 1.
     int64_t CurrentLineNumber() const { return CurrentLineNumber_; }
+
+    // What was read as the format says but is likely not what was meant, in
+    // the order found: the first lone CR, an anchor line that ends the input.
+    const std::vector<TInputWarning>& Warnings() const { return Warnings_; }
 
 private:
     void ThrowIfUnopened() const;
@@ -74,6 +82,8 @@ private:
     bool TakeLineInBuffer();
     bool TakeLineAcrossReads();
     void TakePiece(const char* bytes, size_t count);
+    void AbandonInput();
+    void NoteLoneCarriageReturn(int64_t line);
     // Keeps CurrentLine readable while the buffer under it is refilled or freed.
     void HoldCurrentLine();
     bool SkipBlankLines();
@@ -103,6 +113,8 @@ private:
     int64_t CurrentLineNumber_ = 0;
     int64_t LinesTaken_ = 0;
     bool CurrentLinePending_ = false;
-    int64_t LinksDelivered_ = 0;
+    int64_t PairsRead_ = 0; // malformed ones too
     bool AnchorLineMalformed_ = false;
+    bool LoneCarriageReturnNoted_ = false;
+    std::vector<TInputWarning> Warnings_;
 };

@@ -1,7 +1,8 @@
 #include "LinksDbWriter.h"
 
-#include "AppendFile.h"
+#include "RecordNumbers.h"
 
+#include <algorithm>
 #include <utility>
 
 std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
@@ -15,10 +16,14 @@ TLinksDbWriter::TLinksDbWriter() = default;
 
 TLinksDbWriter::~TLinksDbWriter() = default;
 
-void TLinksDbWriter::Open(const std::string& path)
+void TLinksDbWriter::Open(const std::string& path, TTurns turns)
 {
     try {
-        Open(TAppendFile::Open(path));
+        TMissingFile missing = turns == TTurns::WholeUse ? TMissingFile::Create : TMissingFile::LeaveMissing;
+        if (std::unique_ptr<TAppendFile> file = TAppendFile::Open(path, missing, turns))
+            Open(std::move(file));
+        else
+            PathToCreate_ = path;
     } catch (const ELinkConversionError& failure) {
         OpenFailure_ = failure;
     }
@@ -31,42 +36,81 @@ void TLinksDbWriter::Open(std::unique_ptr<TByteSink> sink)
     Buffer_.reserve(BufferSize + 4096);
 }
 
-void TLinksDbWriter::ThrowIfUnopened() const
+void TLinksDbWriter::EnsureOpened()
 {
     if (Sink_)
         return;
+    if (std::optional<std::string> path = std::exchange(PathToCreate_, std::nullopt)) {
+        try {
+            Open(TAppendFile::Open(*path, TMissingFile::Create, TTurns::PerBlock));
+            return;
+        } catch (const ELinkConversionError& failure) {
+            OpenFailure_ = failure;
+        }
+    }
     if (OpenFailure_)
         throw *OpenFailure_;
     throw ELinkConversionError(TFailureKind::DbNotOpened);
 }
 
+int32_t TLinksDbWriter::LargestRecordNumber()
+{
+    if (!Sink_ && PathToCreate_)
+        return 0;
+    EnsureOpened();
+    return ::LargestRecordNumber(*Sink_->ReadFromStart());
+}
+
+std::optional<TFileIdentity> TLinksDbWriter::Identity() const
+{
+    return Sink_ ? Sink_->Identity() : std::nullopt;
+}
+
 void TLinksDbWriter::WriteRecord(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
 {
-    ThrowIfUnopened();
+    EnsureOpened();
     if (!Format_ || !Format_->IsFor(settings))
         Format_.emplace(settings);
     // The line's one LF is its end: text mode writes it as CR LF.
     Format_->Append(Buffer_, number, record);
     Buffer_.back() = '\r';
     Buffer_ += '\n';
+    ++RecordsBuffered_;
     if (Buffer_.size() >= BufferSize)
         Flush();
 }
 
 void TLinksDbWriter::Flush()
 {
+    uint64_t appendedBefore = Sink_->BytesAppended();
     try {
         // The first block is looked at against the file's end as it is when it
         // goes in, so no record is joined to a last line without its break.
         Sink_->Append(Buffer_, std::exchange(FirstBlock_, false) ? TBlockStart::OnNewLine : TBlockStart::AsIs);
     } catch (...) {
+        // The block's first records may have gone in, each line whole.
+        size_t kept = std::min<uint64_t>(Sink_->BytesAppended() - appendedBefore, Buffer_.size());
+        RecordsAppended_ += std::count(Buffer_.begin(), Buffer_.begin() + kept, '\n');
         // What did not reach the file stays out of it: a later write would
         // leave a gap between records.
         Buffer_.clear();
-        Sink_.reset();
+        RecordsBuffered_ = 0;
+        CloseAfterFailure();
         throw;
     }
+    RecordsAppended_ += std::exchange(RecordsBuffered_, 0);
     Buffer_.clear();
+}
+
+void TLinksDbWriter::CloseAfterFailure()
+{
+    std::unique_ptr<TByteSink> sink = std::move(Sink_);
+    try {
+        // Removes a file this writer created and could not write to.
+        sink->Close();
+    } catch (const ELinkConversionError&) {
+        // The failure of the block is the one to report.
+    }
 }
 
 void TLinksDbWriter::Close()

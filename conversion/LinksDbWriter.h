@@ -5,8 +5,11 @@
 // the file in blocks of whole records, each through one append-mode write,
 // so that a failure or another program appending never tears a record. A
 // failed write or close is reported, and the file then ends with whole
-// records only. Knows nothing of the window or of the link list.
+// records only. A missing file is created with the first record, so a run
+// that writes none leaves none behind. Knows nothing of the window or of the
+// link list.
 
+#include "AppendFile.h"
 #include "ByteStream.h"
 #include "Conversion.h"
 #include "RecordLineFormat.h"
@@ -29,11 +32,22 @@ public:
     TLinksDbWriter();
     ~TLinksDbWriter();
 
-    // Opens the file for appending, created empty when missing, never
-    // truncated. Never fails by itself: a file that cannot be opened leaves
-    // the writer unopened, and the first WriteRecord throws.
-    void Open(const std::string& path = std::string(DefaultLinksDbPath));
+    // Opens the file for appending, never truncated. Never fails by itself:
+    // a file that cannot be opened leaves the writer unopened, and the first
+    // WriteRecord or LargestRecordNumber throws. With the turn held for the
+    // whole use, other Quorvane writers wait from here to Close, and a
+    // missing file is created at once (and removed at Close when it stays
+    // empty).
+    void Open(const std::string& path = std::string(DefaultLinksDbPath), TTurns turns = TTurns::PerBlock);
     void Open(std::unique_ptr<TByteSink> sink);
+
+    // The largest record number in the file (see LargestRecordNumber of
+    // RecordNumbers.h), 0 for a file still missing. Throws
+    // ELinkConversionError: DbNotOpened, DbEndUnreadable, DbReadFailed.
+    int32_t LargestRecordNumber();
+
+    // The file written to, once open; empty for memory.
+    std::optional<TFileIdentity> Identity() const;
 
     // Adds the record's line, ended by CR LF. Before the first one, a file
     // that ends inside a line gets CR LF, so that no two records share a line.
@@ -45,12 +59,20 @@ public:
     // ELinkConversionError (DbWriteFailed). Does nothing on an unopened writer.
     void Close();
 
+    // The records whose lines are in the file.
+    int64_t RecordsAppended() const { return RecordsAppended_; }
+
 private:
-    void ThrowIfUnopened() const;
+    // Creates a missing file: the first record is about to be written.
+    void EnsureOpened();
     void Flush();
+    void CloseAfterFailure();
 
     std::unique_ptr<TByteSink> Sink_;
     std::optional<ELinkConversionError> OpenFailure_;
+    std::optional<std::string> PathToCreate_;
+    int64_t RecordsBuffered_ = 0;
+    int64_t RecordsAppended_ = 0;
     std::string Buffer_;
     // Made again only when a record comes with other values than the last.
     std::optional<TRecordLineFormat> Format_;

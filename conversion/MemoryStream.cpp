@@ -32,11 +32,17 @@ void TMemorySink::Append(std::string_view block, TBlockStart start)
         lineBreakFirst = "\r\n" + std::string(block);
         block = lineBreakFirst;
     }
+    size_t lineBreakLength = lineBreakFirst.empty() ? 0 : 2;
     size_t room = Capacity_ > Data_.size() ? Capacity_ - Data_.size() : 0;
-    if (block.size() <= room) {
-        Data_.append(block);
+    size_t kept = block.size() <= room ? block.size() : WholeLinesLength(block.substr(0, room));
+    Data_.append(block.substr(0, kept));
+    BytesAppended_ += kept > lineBreakLength ? kept - lineBreakLength : 0;
+    if (kept == block.size())
         return;
-    }
-    Data_.append(block.substr(0, WholeLinesLength(block.substr(0, room))));
     throw ELinkConversionError(TFailureKind::DbWriteFailed, "No space left on device");
+}
+
+std::unique_ptr<TByteSource> TMemorySink::ReadFromStart()
+{
+    return std::make_unique<TMemorySource>(Data_);
 }

@@ -30,8 +30,11 @@ public:
 
     void Append(std::string_view block, TBlockStart start) override;
     void Close() override { }
+    uint64_t BytesAppended() const override { return BytesAppended_; }
+    std::unique_ptr<TByteSource> ReadFromStart() override;
 
 private:
     std::string& Data_;
     size_t Capacity_;
+    uint64_t BytesAppended_ = 0;
 };

@@ -40,6 +40,20 @@ void OpenInput(TLinkListReader& reader, const TRunSettings& settings, const TRun
         reader.Open(settings.InputPath);
 }
 
+// A list converted into itself would read its own new records back.
+void RefuseSameFile(const TLinkListReader& reader, const TLinksDbWriter& writer)
+{
+    std::optional<TFileIdentity> input = reader.Identity();
+    if (input && input == writer.Identity())
+        throw ELinkConversionError(TFailureKind::InputIsLinksDb);
+}
+
+// The counter's value after `count` raises from `first` minus one.
+int32_t NumberAfter(int32_t first, int64_t count)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(first) + static_cast<uint32_t>(count - 1));
+}
+
 }
 
 TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TRunFiles& files)
@@ -52,9 +66,14 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
     TLinksDbWriter writer;
     TLinkRecord record;
     try {
-        int32_t counter = ParseStartNumber(settings.StartNumber);
+        bool afterLargest = files.Numbering == TNumbering::AfterLargestInLinksDb;
+        int32_t counter = afterLargest ? 0 : ParseStartNumber(settings.StartNumber);
         OpenInput(reader, settings, files);
-        writer.Open(files.LinksDbPath);
+        writer.Open(files.LinksDbPath, afterLargest ? TTurns::WholeUse : TTurns::PerBlock);
+        RefuseSameFile(reader, writer);
+        if (afterLargest)
+            counter = writer.LargestRecordNumber();
+        summary.FirstNumber = NextRecordNumber(counter);
         while (!reader.AtEnd()) {
             counter = NextRecordNumber(counter);
             if (!reader.ReadLink(record))
@@ -63,9 +82,6 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
             view.AddLogLine(record.Title);
             view.AddLogLine(record.Description);
             writer.WriteRecord(counter, record, settings);
-            if (summary.RecordsWritten++ == 0)
-                summary.FirstNumber = counter;
-            summary.LastNumber = counter;
         }
         reader.Close();
         writer.Close();
@@ -81,5 +97,8 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
         }
         view.ShowErrorBox(ErrorBoxText, ErrorBoxCaption);
     }
+    summary.RecordsWritten = writer.RecordsAppended();
+    summary.LastNumber = NumberAfter(summary.FirstNumber, summary.RecordsWritten);
+    summary.Warnings = reader.Warnings();
     return summary;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 inline constexpr std::string_view WaitStatusText = "Wait...";
 inline constexpr std::string_view DoneStatusText = "Write OK...";
@@ -23,10 +24,22 @@ enum class TInputOrigin {
     StandardInput, // the process's standard input
 };
 
-// Where a run reads and writes; the window always uses the defaults.
+enum class TNumbering {
+    // The first record gets the start number plus one.
+    AfterStartNumber,
+    // The first record gets the largest record number in links.db plus one,
+    // and the start number is not read. Other Quorvane writers wait from the
+    // look at links.db to the last record, so that runs at the same time
+    // number one after another.
+    AfterLargestInLinksDb,
+};
+
+// Where a run reads and writes, and how it numbers; the window always uses
+// the defaults.
 struct TRunFiles {
     TInputOrigin Input = TInputOrigin::NamedFile;
     std::string LinksDbPath = std::string(DefaultLinksDbPath);
+    TNumbering Numbering = TNumbering::AfterStartNumber;
 };
 
 // A failure that ended a run, as the command line reports it.
@@ -37,10 +50,13 @@ struct TRunFailure {
 };
 
 struct TRunSummary {
+    // The records whose lines are in links.db, numbered from FirstNumber to
+    // LastNumber; a failed run may have appended some.
     int64_t RecordsWritten = 0;
     int32_t FirstNumber = 0;
     int32_t LastNumber = 0;
     std::optional<TRunFailure> Failure;
+    std::vector<TInputWarning> Warnings;
 
     bool Succeeded() const { return !Failure; }
 };

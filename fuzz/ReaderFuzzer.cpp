@@ -73,7 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TLinkListReader reader(SmallBufferSize);
     reader.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
-    TCheckSummary summary = CheckLinkList(reader, [](const ELinkConversionError& problem) { FUZZ_CHECK(problem.Line() >= 0); });
+    TCheckSummary summary;
+    try {
+        summary = CheckLinkList(reader, [](const ELinkConversionError& problem) { FUZZ_CHECK(problem.Line() >= 0); });
+    } catch (const ELinkConversionError& failure) {
+        // What ends a check as a whole fails a run too; a list without a
+        // single pair, in the same way.
+        FUZZ_CHECK(whole.Failure.has_value());
+        if (failure.Kind() == TFailureKind::NoLinkInInput)
+            FUZZ_CHECK(whole.Failure == TFailureKind::NoLinkInInput && whole.Values.empty());
+        return 0;
+    }
     // A check finds at least the links a run delivers before its first fault.
     FUZZ_CHECK(summary.Links >= static_cast<int64_t>(whole.Values.size() / 3));
     FUZZ_CHECK((summary.MalformedPairs == 0) == !whole.Failure);

@@ -53,7 +53,11 @@ for file in Quorvane.exe quorvane-convert.exe README.md LICENSE; do
   [ -f "$unpacked/$file" ] || { echo "test-windows: $file is missing from $archive"; exit 1; }
 done
 cp samples/links.html "$unpacked/"
-(cd "$unpacked" && LANG=ko_KR.UTF-8 wine quorvane-convert.exe --version && LANG=ko_KR.UTF-8 wine quorvane-convert.exe -q -n 41 links.html)
+# LC_ALL as well as LANG: where the locale is not installed, Wine takes the
+# code page from LC_ALL's name alone, and code page 1252 cannot hold the
+# Korean default date.
+korean=(env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8)
+(cd "$unpacked" && "${korean[@]}" wine quorvane-convert.exe --version && "${korean[@]}" wine quorvane-convert.exe -q -n 41 links.html)
 [ "$(grep -c $'\r$' "$unpacked/links.db")" -eq 3 ] || { echo "test-windows: the archive's converter wrote no 3 records"; exit 1; }
 echo "test-windows: $archive unpacked and its converter ran under Wine"
 rm -rf "$unpacked"

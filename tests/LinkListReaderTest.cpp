@@ -222,4 +222,76 @@ TEST(LinkListReader, ReadFailureIsReportedNotTakenForTheEnd)
     }
 }
 
+// Bytes without end and without a line break, counted as they are taken.
+class TEndlessSource final : public TByteSource {
+public:
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        std::fill_n(buffer, capacity, 'x');
+        BytesRead += capacity;
+        return capacity;
+    }
+    size_t BytesRead = 0;
+};
+
+TEST(LinkListReader, EndlessLineEndsTheReadingOnceOverTheCap)
+{
+    auto source = std::make_unique<TEndlessSource>();
+    TEndlessSource& endless = *source;
+    TLinkListReader reader;
+    reader.Open(std::move(source));
+    TLinkRecord record;
+    try {
+        reader.ReadLink(record);
+        FAIL() << "an endless line was taken";
+    } catch (const ELinkConversionError& failure) {
+        EXPECT_EQ(failure.Kind(), TFailureKind::LineTooLong);
+        EXPECT_EQ(failure.Line(), 1);
+    }
+    // One buffer past the 1 MiB cap at most, and no read after.
+    EXPECT_GT(endless.BytesRead, 1024u * 1024u);
+    EXPECT_LE(endless.BytesRead, 1024u * 1024u + TLinkListReader::BufferSize);
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_FALSE(reader.ReadLine());
+    EXPECT_LE(endless.BytesRead, 1024u * 1024u + TLinkListReader::BufferSize);
+}
+
+struct TWarningCase {
+    const char* Name;
+    std::string Input;
+    size_t PieceSize;
+    std::vector<TInputWarning> Warnings;
+};
+
+TEST(LinkListReader, WarnsOfWhatTheListLikelyDidNotMean)
+{
+    // All one line once its CR bytes are dropped: a single link, its
+    // description missing.
+    const std::string oldMac = "<a href=http://a/><b>A</b></a>\rAbout a<br>\r<a href=http://b/><b>B</b></a>\rB<br>";
+    const std::vector<TInputWarning> oldMacWarnings { { TInputWarningKind::LoneCarriageReturn, 3 },
+        { TInputWarningKind::DescriptionLineMissing, 3 } };
+    const TWarningCase cases[] = {
+        { "WellFormed", SampleList(2, "\r\n") + "\r\n", SIZE_MAX, {} },
+        { "CrCrLfJoinsNothing", Link("http://a/", "A", "D", "\r\r\n"), SIZE_MAX, {} },
+        { "LoneCrOnlyTheFirst", SampleList(1) + "\n" + oldMac, SIZE_MAX, oldMacWarnings },
+        { "LoneCrReadInPieces", SampleList(1) + "\n" + oldMac, 5, oldMacWarnings },
+        { "LastAnchorLineWithBreak", SampleList(1) + "\n<a href=http://b/><b>B</b></a>\n", SIZE_MAX,
+            { { TInputWarningKind::DescriptionLineMissing, 3 } } },
+        { "LastAnchorLineWithoutBreak", "<a href=http://b/><b>B</b></a>", 7,
+            { { TInputWarningKind::DescriptionLineMissing, 1 } } },
+    };
+    for (const TWarningCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TLinkListReader reader(64);
+        reader.Open(std::make_unique<TMemorySource>(row.Input, row.PieceSize));
+        TLinkRecord record;
+        try {
+            while (!reader.AtEnd() && reader.ReadLink(record)) { }
+        } catch (const ELinkConversionError&) {
+            // The joined lines make a malformed pair; only the warnings count here.
+        }
+        EXPECT_EQ(reader.Warnings(), row.Warnings);
+    }
+}
+
 }

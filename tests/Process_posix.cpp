@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -80,12 +81,29 @@ pid_t Start(const std::vector<std::string>& command, const TProcessOptions& opti
     ::_exit(127);
 }
 
+// A pseudo-terminal: the controlling side in [0], the program's side in [1].
+void OpenTerminal(int ends[2])
+{
+    ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    Check(ends[0] >= 0 && ::grantpt(ends[0]) == 0 && ::unlockpt(ends[0]) == 0, "posix_openpt");
+    ends[1] = ::open(::ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    Check(ends[1] >= 0, "open the terminal");
+    termios mode {};
+    Check(::tcgetattr(ends[1], &mode) == 0, "tcgetattr");
+    ::cfmakeraw(&mode);
+    Check(::tcsetattr(ends[1], TCSANOW, &mode) == 0, "tcsetattr");
+}
+
 }
 
 TProcessResult RunProcess(const std::vector<std::string>& command, const TProcessOptions& options)
 {
     int input[2], output[2], error[2];
-    Check(::pipe2(input, O_CLOEXEC) == 0 && ::pipe2(output, O_CLOEXEC) == 0 && ::pipe2(error, O_CLOEXEC) == 0, "pipe");
+    Check(::pipe2(input, O_CLOEXEC) == 0 && ::pipe2(error, O_CLOEXEC) == 0, "pipe");
+    if (options.OutputToTerminal)
+        OpenTerminal(output);
+    else
+        Check(::pipe2(output, O_CLOEXEC) == 0, "pipe");
     pid_t child = Start(command, options, input[0], output[1], error[1]);
     ::close(input[0]);
     ::close(output[1]);
@@ -97,11 +115,11 @@ TProcessResult RunProcess(const std::vector<std::string>& command, const TProces
     return result;
 }
 
-int StartProcess(const std::vector<std::string>& command, const std::string& workingDirectory)
+int StartProcess(const std::vector<std::string>& command, const TProcessOptions& options)
 {
     int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     Check(null >= 0, "open /dev/null");
-    pid_t child = Start(command, { workingDirectory }, null, null, null);
+    pid_t child = Start(command, options, null, null, null);
     ::close(null);
     return child;
 }

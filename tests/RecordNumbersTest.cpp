@@ -20,13 +20,17 @@ const TNumbersCase NumbersCases[] = {
     { "LastLineWithoutBreak", "2|a\r\n40", 40 },
     { "OutOfRangeSkipped", "99999999999|a\r\n6|b\r\n", 6 },
     { "LeadingZeros", "0008|a\r\n", 8 },
+    // links.db is data: neither byte ends the file or vanishes there.
+    { "CtrlZInAValueIsData", "1|News\x1A|x\r\n2|b\r\n", 2 },
+    { "CrIsData", "5|a\r3|b\r\n4\r|c\r\n", 5 },
+    { "NumberAfterCtrlZ", "\x1A\r\n9|b\r\n", 9 },
 };
 
 TEST(RecordNumbers, LargestDecimalFirstField)
 {
     for (const TNumbersCase& row : NumbersCases) {
         SCOPED_TRACE(row.Name);
-        EXPECT_EQ(LargestRecordNumber(std::make_unique<TMemorySource>(row.Db, 3)), row.Expected);
+        EXPECT_EQ(LargestRecordNumber(*std::make_unique<TMemorySource>(row.Db, 3)), row.Expected);
     }
 }
 

@@ -14,7 +14,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <random>
+#include <set>
+#include <sys/resource.h>
 #include <sstream>
 #include <thread>
 #include <unordered_set>
@@ -58,10 +61,44 @@ void ExpectOldContentThenRecords(const std::string& db, const std::string& allRe
     }
 }
 
+// Every signal whose default is to end the process, but those the converter
+// ignores (SIGPIPE, SIGXFSZ) and SIGKILL, which nothing can hold back.
+std::vector<int> FatalSignalsThatCanBeHeld()
+{
+    std::vector<int> signals { SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+        SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS };
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+    return signals;
+}
+
+bool IsCommonStop(int signal)
+{
+    return signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGKILL;
+}
+
+std::string SignalName(int signal)
+{
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX)
+        return "RTMIN" + std::to_string(signal - SIGRTMIN);
+    return sigabbrev_np(signal);
+}
+
+void PrepareToBeStopped()
+{
+    // No core files; and a sanitizer's handlers must not turn the signals
+    // that it watches into an exit of its own.
+    rlimit noCore { 0, 0 };
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string kept = options ? std::string(options) + ":" : "";
+    ::setenv("ASAN_OPTIONS", (kept + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0").c_str(), 1);
+}
+
 class TStoppedRun : public ::testing::TestWithParam<int> { };
 
-// SIGINT, SIGTERM and SIGHUP are held back while a block is written, so a
-// run stopped by them leaves whole records. SIGKILL cannot be held back, and
+// Every signal that can be held back is held while a block is written, so a
+// run stopped by one leaves whole records. SIGKILL cannot be held back, and
 // the kernel may cut a write short when it arrives: the file may then end
 // with the start of the next record, but never holds anything else.
 TEST_P(TStoppedRun, KeepsTheOldContentAndTheRecordsWrittenInOrder)
@@ -71,13 +108,24 @@ TEST_P(TStoppedRun, KeepsTheOldContentAndTheRecordsWrittenInOrder)
     TTemporaryDirectory directory;
     WriteWholeFile(directory / "list.html", SampleList(Links));
     const std::string allRecords = SampleRecords(Links, 1, RunValues(1));
+    // A whole run first, to learn how long one lasts here: the signals are
+    // sent at random moments within that time.
+    using TClock = std::chrono::steady_clock;
+    WriteWholeFile(directory / "links.db", OldContent);
+    TClock::time_point started = TClock::now();
+    ASSERT_EQ(WaitForProcess(StartProcess(ConvertCommand("links.db", 1), { directory.Path().string() })), 0);
+    const auto wholeRun = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - started);
+    ASSERT_EQ(ReadWholeFile(directory / "links.db"), OldContent + allRecords);
+
     std::mt19937 random(stopSignal);
+    std::uniform_int_distribution<long> moment(wholeRun.count() / 20, wholeRun.count() * 9 / 10);
     int stoppedMidway = 0;
-    for (int attempt = 0; attempt < 12; ++attempt) {
+    const int attempts = IsCommonStop(stopSignal) ? 12 : 4;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         WriteWholeFile(directory / "links.db", OldContent);
-        int process = StartProcess(ConvertCommand("links.db", 1), directory.Path().string());
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(5, 120)(random)));
+        int process = StartProcess(ConvertCommand("links.db", 1), { directory.Path().string(), "", PrepareToBeStopped });
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ::kill(process, stopSignal);
         int signal = 0;
         int status = WaitForProcess(process, &signal);
@@ -93,8 +141,15 @@ TEST_P(TStoppedRun, KeepsTheOldContentAndTheRecordsWrittenInOrder)
     EXPECT_GT(stoppedMidway, 0) << "no run was stopped before its end: the list is too short for this machine";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TStoppedRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
-    [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+std::vector<int> StopSignals()
+{
+    std::vector<int> signals = FatalSignalsThatCanBeHeld();
+    signals.push_back(SIGKILL);
+    return signals;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TStoppedRun, ::testing::ValuesIn(StopSignals()),
+    [](const ::testing::TestParamInfo<int>& info) { return SignalName(info.param); });
 
 class TConcurrentWriters : public ::testing::TestWithParam<int> { };
 
@@ -126,7 +181,7 @@ TEST_P(TConcurrentWriters, EveryLineIsAWholeRecordOfOneRunAndEveryRecordIsThere)
     });
     std::vector<int> processes;
     for (int run = 1; run <= runs; ++run)
-        processes.push_back(StartProcess(ConvertCommand("links.db", run), directory.Path().string()));
+        processes.push_back(StartProcess(ConvertCommand("links.db", run), { directory.Path().string() }));
     for (int process : processes)
         EXPECT_EQ(WaitForProcess(process), 0);
     writing = false;
@@ -147,6 +202,56 @@ TEST_P(TConcurrentWriters, EveryLineIsAWholeRecordOfOneRunAndEveryRecordIsThere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, TConcurrentWriters, ::testing::Values(2, 8));
+
+// Runs numbering after links.db's largest number take turns from their look
+// at links.db to their last record, so that at once they still number one
+// after another, each run's records together.
+TEST(ConcurrentNextRuns, NumberOneAfterAnother)
+{
+    constexpr int Runs = 8;
+    constexpr int Links = 2;
+    TTemporaryDirectory directory;
+    WriteWholeFile(directory / "list.html", SampleList(Links));
+    WriteWholeFile(directory / "links.db", OldContent);
+    std::vector<int> processes;
+    for (int run = 1; run <= Runs; ++run) {
+        std::vector<std::string> command = ConvertCommand("links.db", run);
+        command[3] = "next";
+        processes.push_back(StartProcess(command, { directory.Path().string() }));
+    }
+    for (int process : processes)
+        EXPECT_EQ(WaitForProcess(process), 0);
+
+    std::vector<std::string> lines = SplitLines(ReadWholeFile(directory / "links.db"));
+    ASSERT_EQ(lines.size(), 1u + Runs * Links);
+    EXPECT_EQ(lines.front(), OldContent);
+    std::set<int> runsSeen;
+    for (size_t first = 1; first < lines.size(); first += Links) {
+        int run = std::stoi(lines[first].substr(lines[first].find("|Run") + 4));
+        runsSeen.insert(run);
+        int32_t number = static_cast<int32_t>(first) + 1; // after the old record, 1
+        EXPECT_EQ(lines[first] + lines[first + 1], SampleRecords(Links, number, RunValues(run)))
+            << "lines " << first + 1 << " and " << first + 2;
+    }
+    EXPECT_EQ(runsSeen.size(), size_t(Runs));
+}
+
+// links.db holds its values as bytes: a Ctrl-Z in one is data, not the end
+// of the file.
+TEST(NextRuns, ReadTheDbAsTheBytesItHolds)
+{
+    TTemporaryDirectory directory;
+    WriteWholeFile(directory / "list.html", SampleList(2));
+    const TRunSettings values { "", "", "", "News\x1A", "", "" };
+    for (int run = 0; run < 3; ++run) {
+        TProcessResult result = RunProcess({ CONVERT_PROGRAM, "-q", "-n", "next", "--date=", "--category=News\x1A",
+                                               "--name=", "--email=", "list.html" },
+            { directory.Path().string() });
+        ASSERT_EQ(result.ExitStatus, 0) << result.Error;
+    }
+    EXPECT_EQ(ReadWholeFile(directory / "links.db"),
+        SampleRecords(2, 1, values) + SampleRecords(2, 3, values) + SampleRecords(2, 5, values));
+}
 
 TEST(InputChangedWhileRead, CutShortFailsInsteadOfEndingEarly)
 {
@@ -259,7 +364,7 @@ TEST(BadInput, CtrlZAtEveryPositionEndsTheInputThere)
         succeeded = RunConversion({ "0", directory / "list.html", "", "", "", "" }, view,
             { TInputOrigin::NamedFile, directory / "links.db" })
                         .Succeeded();
-        return ReadWholeFile(directory / "links.db");
+        return fs::exists(directory / "links.db") ? ReadWholeFile(directory / "links.db") : "(none)";
     };
     for (size_t position = 0; position <= list.size(); ++position) {
         SCOPED_TRACE("Ctrl-Z at " + std::to_string(position));

@@ -332,14 +332,22 @@ bool TForm1::TranslateKey(const MSG& message)
 void TForm1::Button1Click(HWND)
 {
     // The fields' texts as bytes of the ANSI code page, exactly as typed.
-    TRunSettings settings {
-        AnsiFromWide(WindowText(Edit6)),
-        AnsiFromWide(WindowText(Edit5)),
-        AnsiFromWide(WindowText(Edit4)),
-        AnsiFromWide(WindowText(Edit1)),
-        AnsiFromWide(WindowText(Edit3)),
-        AnsiFromWide(WindowText(Edit2)),
-    };
+    TRunSettings settings;
+    try {
+        settings = {
+            AnsiFromWide(WindowText(Edit6)),
+            AnsiFromWide(WindowText(Edit5)),
+            AnsiFromWide(WindowText(Edit4)),
+            AnsiFromWide(WindowText(Edit1)),
+            AnsiFromWide(WindowText(Edit3)),
+            AnsiFromWide(WindowText(Edit2)),
+        };
+    } catch (const EUnrepresentableAnsiText&) {
+        // A field the code page cannot hold would reach links.db changed:
+        // the run fails before it opens a file.
+        ReportFailedRun(*this);
+        return;
+    }
     RunConversion(settings, *this);
     Log_.ShowIn(Memo1);
 }

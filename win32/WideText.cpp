@@ -15,14 +15,14 @@ std::wstring WideFromBytes(std::string_view bytes, UINT codePage)
     return wide;
 }
 
-std::string BytesFromWide(std::wstring_view text, UINT codePage)
+std::string BytesFromWide(std::wstring_view text, UINT codePage, DWORD flags = 0, BOOL* usedDefault = nullptr)
 {
     if (text.empty())
         return {};
     int size = static_cast<int>(text.size());
-    int length = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    int length = WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, nullptr, usedDefault);
     std::string bytes(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(codePage, flags, text.data(), size, bytes.data(), length, nullptr, nullptr);
     return bytes;
 }
 
@@ -45,7 +45,17 @@ std::wstring WideFromAnsi(std::string_view bytes)
 
 std::string AnsiFromWide(std::wstring_view text)
 {
-    return BytesFromWide(text, CP_ACP);
+    UINT codePage = GetACP();
+    // UTF-8 holds every character and takes neither the flag nor the question.
+    if (codePage == CP_UTF8)
+        return BytesFromWide(text, CP_UTF8);
+    // Without the flag a character the code page lacks may become a look-alike
+    // (an "a" for "ā" in code page 1252) and never counts as missing.
+    BOOL usedDefault = FALSE;
+    std::string bytes = BytesFromWide(text, CP_ACP, WC_NO_BEST_FIT_CHARS, &usedDefault);
+    if (usedDefault)
+        throw EUnrepresentableAnsiText(codePage);
+    return bytes;
 }
 
 std::wstring WindowText(HWND window)

@@ -7,13 +7,24 @@
 
 #include "Win32Api.h"
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+// A text that the ANSI code page cannot hold.
+class EUnrepresentableAnsiText : public std::runtime_error {
+public:
+    explicit EUnrepresentableAnsiText(UINT codePage)
+        : std::runtime_error("the ANSI code page " + std::to_string(codePage) + " cannot hold the text")
+    {
+    }
+};
 
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromAnsi(std::string_view bytes);
-// Characters the ANSI code page lacks become its default character.
+// Throws EUnrepresentableAnsiText when the ANSI code page lacks a character,
+// where a default character or a look-alike would change what was typed.
 std::string AnsiFromWide(std::wstring_view text);
 
 // The window's text, as GetWindowTextW gives it.

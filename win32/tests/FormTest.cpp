@@ -280,6 +280,40 @@ TEST_F(Form1Window, EmptyFieldsAtStartEndInTheErrorBoxAndTouchNoFile)
     EXPECT_FALSE(fs::exists(Directory / "links.db"));
 }
 
+TEST_F(Form1Window, FieldTheCodePageCannotHoldEndsInTheErrorBoxAndTouchesNoFile)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the fields are typed in Korean, which code page 1252 cannot hold; the ANSI code page is "
+                     << GetACP();
+    const std::string list = Directory / "list.html";
+    WriteWholeFile(list, SampleList(1));
+    const std::pair<const char*, std::wstring> held[] = {
+        { "Edit6", L"0" }, { "Edit5", WideFromAnsi(list) }, { "Edit4", L"2001-02-01" }, { "Edit1", L"News" },
+        { "Edit3", L"Editor" }, { "Edit2", L"e@example.com" },
+    };
+    auto typeHeld = [&] {
+        for (const auto& [field, text] : held)
+            SetText(field, text);
+    };
+    for (const auto& [field, text] : held) {
+        SCOPED_TRACE(field);
+        typeHeld();
+        SetText(field, Wide("한국") + text);
+        TMessageBoxWatcher watcher;
+        ClickButton1();
+        ASSERT_EQ(watcher.Seen().size(), 1u);
+        EXPECT_EQ(watcher.Seen()[0].Caption, Wide("에러 "));
+        EXPECT_EQ(watcher.Seen()[0].Text, Wide("자료 구조가 잘못되어 변환에 실패하였습니다."));
+        EXPECT_EQ(Text("Panel7"), Wide(WaitStatusText));
+        EXPECT_EQ(Text("Memo1"), L"");
+        EXPECT_FALSE(fs::exists(Directory / "links.db"));
+    }
+    typeHeld();
+    ClickButton1();
+    EXPECT_EQ(ReadWholeFile(Directory / "links.db"),
+        "1|Title 1|http://site1.example/|2001-02-01|News||About 1||Editor|e@example.com|0|No|No|0|0|Yes||No\r\n");
+}
+
 TEST_F(Form1Window, SecondRunShowsOnlyItsOwnLines)
 {
     PrepareList(2);

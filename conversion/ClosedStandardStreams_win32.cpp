@@ -1,0 +1,6 @@
+#include "ClosedStandardStreams.h"
+
+TClosedStandardStreams FillClosedStandardStreams()
+{
+    return {};
+}

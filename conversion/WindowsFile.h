@@ -1,0 +1,14 @@
+#pragma once
+
+// What the Windows file layers ask of an open handle.
+
+#include "ByteStream.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <optional>
+
+// The volume serial number and file index of a file on a disk; empty for a
+// pipe, a console or a device.
+std::optional<TFileIdentity> IdentityOfFile(HANDLE handle);

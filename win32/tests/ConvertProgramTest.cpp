@@ -1,0 +1,129 @@
+#include "WideText.h"
+#include "WindowTestSupport.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+// quorvane-convert started as Windows starts a program, from a wide command
+// line, so that no code page has touched its arguments. It runs under this
+// process's ANSI code page: ctest runs these tests under 949 and again under
+// 1252 (see CMakeLists.txt), and each run takes the cases of its code page.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TConvertRun {
+    DWORD ExitCode = 0;
+    std::string Error; // everything written to standard error
+};
+
+TConvertRun RunConvertProgram(const std::wstring& arguments, const fs::path& directory)
+{
+    SECURITY_ATTRIBUTES inherited { sizeof inherited, nullptr, TRUE };
+    HANDLE errorRead = nullptr;
+    HANDLE errorWrite = nullptr;
+    if (!CreatePipe(&errorRead, &errorWrite, &inherited, 0))
+        throw std::runtime_error("no pipe for standard error");
+    SetHandleInformation(errorRead, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+        OPEN_EXISTING, 0, nullptr);
+
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing;
+    startup.hStdOutput = nothing;
+    startup.hStdError = errorWrite;
+    std::wstring commandLine = L"\"" + WindowsPath(QUORVANE_CONVERT_PROGRAM) + L"\" " + arguments;
+    PROCESS_INFORMATION process {};
+    BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+        directory.wstring().c_str(), &startup, &process);
+    CloseHandle(errorWrite);
+    CloseHandle(nothing);
+    if (!started) {
+        CloseHandle(errorRead);
+        throw std::runtime_error("quorvane-convert did not start");
+    }
+
+    TConvertRun run;
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(errorRead, buffer, sizeof buffer, &count, nullptr) && count > 0)
+        run.Error.append(buffer, count);
+    CloseHandle(errorRead);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &run.ExitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return run;
+}
+
+const std::string Usage = "Try 'quorvane-convert --help' for more information.\r\n";
+
+std::string CannotHold(const std::string& what)
+{
+    return "quorvane-convert: " + what + " holds characters that the system's code page 1252 cannot hold";
+}
+
+struct TCodePageCase {
+    const char* Name;
+    UINT CodePage; // the ANSI code page the case is for
+    std::wstring Arguments; // after "-q -n 0"
+    DWORD ExitCode;
+    std::string Error;
+    std::optional<std::string> Db; // empty: no links.db afterwards
+};
+
+TEST(ConvertProgram, ValuesAreWrittenInTheAnsiCodePageOrRefusedWhenItCannotHoldThem)
+{
+    const std::wstring ascii = L"-d 2001-02-01 -c News --name Editor --email e@example.com";
+    const TCodePageCase cases[] = {
+        { "KoreanCategoryUnderWesternCodePage", 1252, ascii + L" -c 한국 list.html", 2,
+            CannotHold("option '--category': the value") + "\r\n" + Usage, std::nullopt },
+        { "KoreanNameAfterEqualsUnderWesternCodePage", 1252, ascii + L" --name=홍길동 list.html", 2,
+            CannotHold("option '--name': the value") + "\r\n" + Usage, std::nullopt },
+        { "KoreanDbUnderWesternCodePage", 1252, ascii + L" --db 목록.db list.html", 2,
+            CannotHold("option '--db': the value") + "\r\n" + Usage, std::nullopt },
+        { "KoreanInputUnderWesternCodePage", 1252, ascii + L" 목록.html", 2,
+            CannotHold("the INPUT name") + "\r\n" + Usage, std::nullopt },
+        { "LookAlikeIsNoStandIn", 1252, ascii + L" -c Māori list.html", 2,
+            CannotHold("option '--category': the value") + "\r\n" + Usage, std::nullopt },
+        { "DefaultDateUnderWesternCodePage", 1252,
+            L"-c News --name Editor --email e@example.com list.html", 2,
+            CannotHold("the default of '--date'") + "; give '--date' a value it can hold\r\n" + Usage, std::nullopt },
+        { "WesternValuesUnderWesternCodePage", 1252, ascii + L" --name José list.html", 0,
+            "quorvane-convert: 1 record (1) appended to links.db\r\n",
+            "1|Title 1|http://site1.example/|2001-02-01|News||About 1||Jos\xE9|e@example.com|0|No|No|0|0|Yes||No\r\n" },
+        { "KoreanValuesAndDefaultDateUnderKoreanCodePage", 949,
+            L"-c 한국 --name 홍길동 --email e@example.com list.html", 0,
+            "quorvane-convert: 1 record (1) appended to links.db\r\n",
+            "1|Title 1|http://site1.example/|2001\xB3\xE2-02\xBF\xF9-01\xC0\xCF|\xC7\xD1\xB1\xB9||About 1||"
+            "\xC8\xAB\xB1\xE6\xB5\xBF|e@example.com|0|No|No|0|0|Yes||No\r\n" },
+    };
+    int ran = 0;
+    for (const TCodePageCase& row : cases) {
+        if (row.CodePage != GetACP())
+            continue;
+        ++ran;
+        SCOPED_TRACE(row.Name);
+        TTemporaryDirectory directory;
+        WriteWholeFile(directory / "list.html", SampleList(1));
+        TConvertRun run = RunConvertProgram(L"-q -n 0 " + row.Arguments, directory.Path());
+        EXPECT_EQ(run.ExitCode, row.ExitCode);
+        EXPECT_EQ(run.Error, row.Error);
+        if (row.Db)
+            EXPECT_EQ(ReadWholeFile(directory / "links.db"), *row.Db);
+        else
+            EXPECT_EQ(std::distance(fs::directory_iterator(directory.Path()), fs::directory_iterator()), 1)
+                << "a file beside list.html";
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no case is for the ANSI code page " << GetACP();
+}
+
+}
