@@ -210,7 +210,8 @@ std::string HelpText()
                        "  -n, --start N        the number before the first new record: decimal (41, -5,\n"
                        "                       +41, leading spaces allowed) or hexadecimal after $, x, X,\n"
                        "                       0x or 0X ($29); or 'next' for the largest record number\n"
-                       "                       in the links.db (0 when it has none). Required to convert.\n";
+                       "                       in the links.db (0 when it has none), other converters\n"
+                       "                       waiting meanwhile. Required to convert.\n";
     text += "  -d, --date TEXT      entry date " + defaultOf("Edit4") + "\n";
     text += "  -c, --category TEXT  category " + defaultOf("Edit1") + "\n";
     text += "      --name TEXT      contact name " + defaultOf("Edit3") + "\n";
@@ -231,8 +232,10 @@ std::string HelpText()
             "Standard output gets the address, title and description of every link, one\n"
             "line each; standard error a summary, or INPUT:LINE: and what was wrong.\n"
             "\n"
-            "Exit status: 0 converted (or checked) without fault; 1 the conversion failed\n"
-            "or the check found a malformed pair; 2 the command line was wrong.\n"
+            "Exit status: 0 converted (or checked) without fault, also when only the log\n"
+            "could not be written (every record is in: do not run it again); 1 the\n"
+            "conversion failed, after the records it names, or the check found a\n"
+            "malformed pair; 2 the command line was wrong.\n"
             "\n"
             "Example:\n"
             "  quorvane-convert --start next --category News links.html\n";
