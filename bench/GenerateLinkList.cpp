@@ -2,7 +2,7 @@
 //   GenerateLinkList --links N [--seed S] OUTPUT
 // The same N and seed always give the same bytes.
 
-#include "LinkListGenerator.h"
+#include "bench/LinkListGenerator.h"
 
 #include <cstdio>
 #include <cstdlib>

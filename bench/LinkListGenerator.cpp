@@ -1,4 +1,4 @@
-#include "LinkListGenerator.h"
+#include "bench/LinkListGenerator.h"
 
 #include <algorithm>
 #include <array>

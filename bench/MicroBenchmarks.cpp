@@ -2,13 +2,13 @@
 // over memory, the three extraction functions, the start number and the
 // record line. Throughput is in bytes of input (or of the line written).
 
-#include "LinkExtraction.h"
-#include "LinkListGenerator.h"
-#include "LinkListReader.h"
-#include "LinksDbWriter.h"
-#include "MemoryStream.h"
-#include "RecordLineFormat.h"
-#include "StartNumber.h"
+#include "conversion/LinkExtraction.h"
+#include "bench/LinkListGenerator.h"
+#include "conversion/LinkListReader.h"
+#include "conversion/LinksDbWriter.h"
+#include "conversion/MemoryStream.h"
+#include "conversion/RecordLineFormat.h"
+#include "conversion/StartNumber.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "Form1Layout.h"
-#include "LinksDbWriter.h"
-#include "SystemText.h"
+#include "form/Form1Layout.h"
+#include "conversion/LinksDbWriter.h"
+#include "cli/SystemText.h"
 
 #include <array>
 #include <functional>

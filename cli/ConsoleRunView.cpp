@@ -1,17 +1,17 @@
-#include "ConsoleRunView.h"
+#include "cli/ConsoleRunView.h"
 
-#include "TerminalText.h"
+#include "cli/TerminalText.h"
 
-TConsoleRunView::TConsoleRunView(TStandardOutput& output, TLogLines logLines, TLogBytes logBytes)
+TConsoleRunView::TConsoleRunView(TStandardOutput& output, TLogOutput logOutput, TLogBytes logBytes)
     : Output_(output)
-    , LogLines_(logLines)
+    , LogOutput_(logOutput)
     , LogBytes_(logBytes)
 {
 }
 
 void TConsoleRunView::AddLogLine(std::string_view text)
 {
-    if (LogLines_ == TLogLines::Omit)
+    if (LogOutput_ == TLogOutput::Omitted)
         return;
     if (LogBytes_ == TLogBytes::AsTheyAre) {
         Output_.WriteLine(text);

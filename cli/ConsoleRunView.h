@@ -3,12 +3,12 @@
 // The run's view on a terminal: the log lines go to standard output, one
 // per line; the status and the error box are left to the command's summary.
 
-#include "Conversion.h"
-#include "StandardStreams.h"
+#include "conversion/Conversion.h"
+#include "cli/StandardStreams.h"
 
 #include <string>
 
-enum class TLogLines { Print, Omit };
+enum class TLogOutput { Printed, Omitted };
 
 enum class TLogBytes {
     AsTheyAre,             // to a file or a pipe: the input's bytes unchanged
@@ -17,7 +17,7 @@ enum class TLogBytes {
 
 class TConsoleRunView final : public TRunView {
 public:
-    TConsoleRunView(TStandardOutput& output, TLogLines logLines, TLogBytes logBytes);
+    TConsoleRunView(TStandardOutput& output, TLogOutput logOutput, TLogBytes logBytes);
 
     void ClearLog() override { }
     void ShowStatus(std::string_view) override { }
@@ -26,7 +26,7 @@ public:
 
 private:
     TStandardOutput& Output_;
-    TLogLines LogLines_;
+    TLogOutput LogOutput_;
     TLogBytes LogBytes_;
     std::string Escaped_;
 };

@@ -1,10 +1,10 @@
-#include "ConvertCommand.h"
+#include "cli/ConvertCommand.h"
 
-#include "CommandLine.h"
-#include "ConsoleRunView.h"
-#include "InputFile.h"
-#include "LinkListCheck.h"
-#include "RunConversion.h"
+#include "cli/CommandLine.h"
+#include "cli/ConsoleRunView.h"
+#include "conversion/InputFile.h"
+#include "conversion/LinkListCheck.h"
+#include "conversion/RunConversion.h"
 
 
 namespace {
@@ -99,7 +99,7 @@ int Convert(const TCommandLine& line)
         settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber };
 
     TStandardOutput output;
-    TConsoleRunView view(output, line.Quiet ? TLogLines::Omit : TLogLines::Print,
+    TConsoleRunView view(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
         StandardOutputIsTerminal() ? TLogBytes::ControlBytesEscaped : TLogBytes::AsTheyAre);
     TRunSummary summary = RunConversion(settings, view, files);
     output.Flush();

@@ -1,4 +1,4 @@
-#include "StandardStreams.h"
+#include "cli/StandardStreams.h"
 
 TStandardOutput::TStandardOutput()
     : Failure_(StandardOutputFailureAtStart())

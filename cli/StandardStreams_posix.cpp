@@ -1,6 +1,6 @@
-#include "StandardStreams.h"
+#include "cli/StandardStreams.h"
 
-#include "ClosedStandardStreams.h"
+#include "conversion/ClosedStandardStreams.h"
 
 #include <cerrno>
 #include <csignal>

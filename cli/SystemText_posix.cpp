@@ -1,4 +1,4 @@
-#include "SystemText.h"
+#include "cli/SystemText.h"
 
 std::vector<std::string> ProgramArguments(int argc, char** argv)
 {

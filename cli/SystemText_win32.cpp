@@ -1,4 +1,4 @@
-#include "SystemText.h"
+#include "cli/SystemText.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

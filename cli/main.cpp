@@ -1,6 +1,6 @@
-#include "ConvertCommand.h"
-#include "StandardStreams.h"
-#include "SystemText.h"
+#include "cli/ConvertCommand.h"
+#include "cli/StandardStreams.h"
+#include "cli/SystemText.h"
 
 int main(int argc, char** argv)
 {

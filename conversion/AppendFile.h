@@ -12,7 +12,7 @@
 // FIFOs, sockets and devices are refused: a write to them may block without
 // end, or the bytes go to no file.
 
-#include "ByteStream.h"
+#include "conversion/ByteStream.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "AppendFile.h"
+#include "conversion/AppendFile.h"
 
-#include "Conversion.h"
+#include "conversion/Conversion.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "AppendFile.h"
+#include "conversion/AppendFile.h"
 
-#include "Conversion.h"
-#include "WindowsError.h"
-#include "WindowsFile.h"
+#include "conversion/Conversion.h"
+#include "conversion/WindowsError.h"
+#include "conversion/WindowsFile.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ClosedStandardStreams.h"
+#include "conversion/ClosedStandardStreams.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "Conversion.h"
+#include "conversion/Conversion.h"
 
-#include "LinkListReader.h"
+#include "conversion/LinkListReader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // programs may go on reading and writing it. Reads whole buffers: the text
 // rules of the link list are the reader's, not this layer's.
 
-#include "ByteStream.h"
+#include "conversion/ByteStream.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "InputFile.h"
+#include "conversion/InputFile.h"
 
-#include "Conversion.h"
+#include "conversion/Conversion.h"
 
 #include <cerrno>
 #include <cstring>

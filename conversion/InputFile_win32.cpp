@@ -1,8 +1,8 @@
-#include "InputFile.h"
+#include "conversion/InputFile.h"
 
-#include "Conversion.h"
-#include "WindowsError.h"
-#include "WindowsFile.h"
+#include "conversion/Conversion.h"
+#include "conversion/WindowsError.h"
+#include "conversion/WindowsFile.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "LinkListCheck.h"
+#include "conversion/LinkListCheck.h"
 
 namespace {
 

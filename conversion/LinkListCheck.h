@@ -4,7 +4,7 @@
 // pair, going on with the line after each, so that a user can mend a list in
 // one pass before converting it.
 
-#include "LinkListReader.h"
+#include "conversion/LinkListReader.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "LinkListReader.h"
+#include "conversion/LinkListReader.h"
 
-#include "InputFile.h"
-#include "LinkExtraction.h"
+#include "conversion/InputFile.h"
+#include "conversion/LinkExtraction.h"
 
 #include <algorithm>
 #include <cstring>

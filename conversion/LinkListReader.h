@@ -9,8 +9,8 @@
 // so memory stays bounded whatever the input. It knows nothing of the window
 // or of links.db.
 
-#include "ByteStream.h"
-#include "Conversion.h"
+#include "conversion/ByteStream.h"
+#include "conversion/Conversion.h"
 
 #include <memory>
 #include <optional>

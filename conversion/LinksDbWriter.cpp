@@ -1,6 +1,6 @@
-#include "LinksDbWriter.h"
+#include "conversion/LinksDbWriter.h"
 
-#include "RecordNumbers.h"
+#include "conversion/RecordNumbers.h"
 
 #include <algorithm>
 #include <utility>

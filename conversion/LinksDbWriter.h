@@ -9,10 +9,10 @@
 // that writes none leaves none behind. Knows nothing of the window or of the
 // link list.
 
-#include "AppendFile.h"
-#include "ByteStream.h"
-#include "Conversion.h"
-#include "RecordLineFormat.h"
+#include "conversion/AppendFile.h"
+#include "conversion/ByteStream.h"
+#include "conversion/Conversion.h"
+#include "conversion/RecordLineFormat.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "MemoryStream.h"
+#include "conversion/MemoryStream.h"
 
-#include "Conversion.h"
+#include "conversion/Conversion.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "RecordLineFormat.h"
+#include "conversion/RecordLineFormat.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 // or a line. The four values typed in the window are escaped once, when the
 // format is made, since every record of a run repeats them.
 
-#include "Conversion.h"
+#include "conversion/Conversion.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "RecordNumbers.h"
+#include "conversion/RecordNumbers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
-#include "RunConversion.h"
+#include "conversion/RunConversion.h"
 
-#include "InputFile.h"
-#include "LinkListReader.h"
-#include "LinksDbWriter.h"
-#include "StartNumber.h"
+#include "conversion/InputFile.h"
+#include "conversion/LinkListReader.h"
+#include "conversion/LinksDbWriter.h"
+#include "conversion/StartNumber.h"
 
 int32_t NextRecordNumber(int32_t number)
 {

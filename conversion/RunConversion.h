@@ -6,8 +6,8 @@
 // one error box, with both files closed and every whole record written
 // before it kept; the summary tells callers that want more what happened.
 
-#include "Conversion.h"
-#include "LinksDbWriter.h"
+#include "conversion/Conversion.h"
+#include "conversion/LinksDbWriter.h"
 
 #include <cstdint>
 #include <optional>

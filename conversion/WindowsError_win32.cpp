@@ -1,4 +1,4 @@
-#include "WindowsError.h"
+#include "conversion/WindowsError.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

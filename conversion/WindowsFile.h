@@ -2,7 +2,7 @@
 
 // What the Windows file layers ask of an open handle.
 
-#include "ByteStream.h"
+#include "conversion/ByteStream.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

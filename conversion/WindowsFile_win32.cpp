@@ -1,4 +1,4 @@
-#include "WindowsFile.h"
+#include "conversion/WindowsFile.h"
 
 std::optional<TFileIdentity> IdentityOfFile(HANDLE handle)
 {

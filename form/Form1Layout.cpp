@@ -1,4 +1,4 @@
-#include "Form1Layout.h"
+#include "form/Form1Layout.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "LogLines.h"
+#include "form/LogLines.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,10 +3,10 @@
 // end, deliver no value with a line break, CR or zero byte in it, hold no
 // line over the cap, and agree with itself whatever the piece size.
 
-#include "FuzzCheck.h"
-#include "LinkListCheck.h"
-#include "LinkListReader.h"
-#include "MemoryStream.h"
+#include "fuzz/FuzzCheck.h"
+#include "conversion/LinkListCheck.h"
+#include "conversion/LinkListReader.h"
+#include "conversion/MemoryStream.h"
 
 #include <optional>
 #include <string>

@@ -2,9 +2,9 @@
 // always splits into exactly 18 fields, ends in one CR LF, holds no other
 // line break, and its fields decode back to the values.
 
-#include "FuzzCheck.h"
-#include "LinksDbWriter.h"
-#include "MemoryStream.h"
+#include "fuzz/FuzzCheck.h"
+#include "conversion/LinksDbWriter.h"
+#include "conversion/MemoryStream.h"
 
 #include <array>
 #include <string>

@@ -1,9 +1,9 @@
 // ParseStartNumber against a plain parse written here from the rules of the
 // field: both must agree on every text, on the value or on the failure.
 
-#include "Conversion.h"
-#include "FuzzCheck.h"
-#include "StartNumber.h"
+#include "conversion/Conversion.h"
+#include "fuzz/FuzzCheck.h"
+#include "conversion/StartNumber.h"
 
 #include <optional>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "BevelPanel.h"
+#include "qt/BevelPanel.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
-#include "FileChooser.h"
+#include "qt/FileChooser.h"
 
-#include "Form1Layout.h"
+#include "form/Form1Layout.h"
 
 #include <QFileDialog>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "Form1.h"
+#include "qt/Form1.h"
 
-#include "BevelPanel.h"
-#include "Form1Layout.h"
-#include "RunConversion.h"
+#include "qt/BevelPanel.h"
+#include "form/Form1Layout.h"
+#include "conversion/RunConversion.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -6,9 +6,9 @@
 // and lends itself to the run as its view; the run touches it only through
 // the four operations of TRunView.
 
-#include "Conversion.h"
-#include "FileChooser.h"
-#include "LogPane.h"
+#include "conversion/Conversion.h"
+#include "qt/FileChooser.h"
+#include "qt/LogPane.h"
 
 #include <QWidget>
 #include <map>

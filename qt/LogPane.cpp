@@ -1,4 +1,4 @@
-#include "LogPane.h"
+#include "qt/LogPane.h"
 
 #include <QPlainTextEdit>
 

@@ -3,7 +3,7 @@
 // The log pane: the run's lines gathered in TLogLines and handed to the text
 // box in one piece when they are shown.
 
-#include "LogLines.h"
+#include "form/LogLines.h"
 
 class QPlainTextEdit;
 

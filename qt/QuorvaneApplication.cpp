@@ -1,6 +1,6 @@
-#include "QuorvaneApplication.h"
+#include "qt/QuorvaneApplication.h"
 
-#include "Form1.h"
+#include "qt/Form1.h"
 
 #include <QIcon>
 #include <QMessageBox>

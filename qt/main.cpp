@@ -1,6 +1,6 @@
-#include "ClosedStandardStreams.h"
-#include "Form1.h"
-#include "QuorvaneApplication.h"
+#include "conversion/ClosedStandardStreams.h"
+#include "qt/Form1.h"
+#include "qt/QuorvaneApplication.h"
 
 #include <csignal>
 

@@ -1,6 +1,6 @@
-#include "Process.h"
-#include "TestSupport.h"
-#include "WindowDefaults.h"
+#include "tests/Process.h"
+#include "tests/TestSupport.h"
+#include "tests/WindowDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The converter against a real file system that fails: a file size limit, a
 // full disk, a links.db that its user may not write.
 
-#include "Process.h"
-#include "TestSupport.h"
+#include "tests/Process.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // Whatever happens, links.db keeps what it held, gains whole records only,
 // and the messages say what happened.
 
-#include "Process.h"
-#include "TestSupport.h"
-#include "WindowDefaults.h"
+#include "tests/Process.h"
+#include "tests/TestSupport.h"
+#include "tests/WindowDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "LinkExtraction.h"
+#include "conversion/LinkExtraction.h"
 
-#include "Conversion.h"
+#include "conversion/Conversion.h"
 
 #include <gtest/gtest.h>
 

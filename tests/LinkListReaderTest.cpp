@@ -1,7 +1,7 @@
-#include "LinkListReader.h"
+#include "conversion/LinkListReader.h"
 
-#include "MemoryStream.h"
-#include "TestSupport.h"
+#include "conversion/MemoryStream.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "LinksDbWriter.h"
+#include "conversion/LinksDbWriter.h"
 
-#include "MemoryStream.h"
+#include "conversion/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "RecordNumbers.h"
+#include "conversion/RecordNumbers.h"
 
-#include "MemoryStream.h"
+#include "conversion/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

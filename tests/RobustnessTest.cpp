@@ -4,10 +4,10 @@
 // that are no link list at all. Afterwards links.db must hold its old content
 // and whole records only.
 
-#include "LinkListReader.h"
-#include "Process.h"
-#include "RunConversion.h"
-#include "TestSupport.h"
+#include "conversion/LinkListReader.h"
+#include "tests/Process.h"
+#include "conversion/RunConversion.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "RunConversion.h"
+#include "conversion/RunConversion.h"
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

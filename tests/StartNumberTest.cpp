@@ -1,6 +1,6 @@
-#include "StartNumber.h"
+#include "conversion/StartNumber.h"
 
-#include "Conversion.h"
+#include "conversion/Conversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
-#include "RunConversion.h"
+#include "conversion/RunConversion.h"
 
 #include <fstream>
 #include <random>

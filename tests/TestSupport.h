@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Conversion.h"
+#include "conversion/Conversion.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Conversion.h"
-#include "Form1Layout.h"
+#include "conversion/Conversion.h"
+#include "form/Form1Layout.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "win32/Application.h"
 
-#include "ExceptionDisplay.h"
+#include "win32/ExceptionDisplay.h"
 
 #include <commctrl.h>
 

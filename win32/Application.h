@@ -5,8 +5,8 @@
 // escapes the window's creation or the loop is shown by the exception
 // display, and the program still ends normally.
 
-#include "Form1.h"
-#include "Win32Api.h"
+#include "win32/Form1.h"
+#include "win32/Win32Api.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "CaptionPainting.h"
+#include "win32/CaptionPainting.h"
 
 namespace {
 

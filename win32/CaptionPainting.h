@@ -3,8 +3,8 @@
 // How panels and labels paint their caption: on their own background, one
 // or more lines aligned as the layout says, the block vertically centred.
 
-#include "Form1Layout.h"
-#include "Win32Api.h"
+#include "form/Form1Layout.h"
+#include "win32/Win32Api.h"
 
 #include <string>
 

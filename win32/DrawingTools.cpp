@@ -1,6 +1,6 @@
-#include "DrawingTools.h"
+#include "win32/DrawingTools.h"
 
-#include "WideText.h"
+#include "win32/WideText.h"
 
 #include <stdexcept>
 

@@ -4,8 +4,8 @@
 // the layout's descriptions and deleted with the window. Knows nothing of
 // which control uses which.
 
-#include "Form1Layout.h"
-#include "Win32Api.h"
+#include "form/Form1Layout.h"
+#include "win32/Win32Api.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ExceptionDisplay.h"
+#include "win32/ExceptionDisplay.h"
 
-#include "WideText.h"
+#include "win32/WideText.h"
 
 void ShowException(HWND owner, const std::exception& failure)
 {

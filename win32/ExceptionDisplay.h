@@ -6,7 +6,7 @@
 // normally). No C++ exception ever crosses a window procedure: the system's
 // code between the window procedure and the message loop cannot pass one on.
 
-#include "Win32Api.h"
+#include "win32/Win32Api.h"
 
 #include <exception>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "FileChooser.h"
+#include "win32/FileChooser.h"
 
-#include "WideText.h"
+#include "win32/WideText.h"
 
 #include <commdlg.h>
 

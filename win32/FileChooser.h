@@ -3,7 +3,7 @@
 // The file chooser: the system's dialog for opening one existing file, as a
 // plain function so that the window's tests can put their own in its place.
 
-#include "Win32Api.h"
+#include "win32/Win32Api.h"
 
 #include <string>
 #include <string_view>

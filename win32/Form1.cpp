@@ -1,9 +1,9 @@
-#include "Form1.h"
+#include "win32/Form1.h"
 
-#include "ExceptionDisplay.h"
-#include "RunConversion.h"
-#include "WideText.h"
-#include "WindowProcedure.h"
+#include "win32/ExceptionDisplay.h"
+#include "conversion/RunConversion.h"
+#include "win32/WideText.h"
+#include "win32/WindowProcedure.h"
 
 #include <algorithm>
 #include <stdexcept>

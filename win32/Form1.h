@@ -6,13 +6,13 @@
 // the run's view: the run touches the window only through the four TRunView
 // operations. It checks no field; every failure of a run is the run's to show.
 
-#include "Conversion.h"
-#include "DrawingTools.h"
-#include "FileChooser.h"
-#include "InputMethod.h"
-#include "LogPane.h"
-#include "Panel.h"
-#include "Win32Api.h"
+#include "conversion/Conversion.h"
+#include "win32/DrawingTools.h"
+#include "win32/FileChooser.h"
+#include "win32/InputMethod.h"
+#include "win32/LogPane.h"
+#include "win32/Panel.h"
+#include "win32/Win32Api.h"
 
 #include <memory>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "InputMethod.h"
+#include "win32/InputMethod.h"
 
 #include <vector>
 

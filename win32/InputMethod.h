@@ -6,7 +6,7 @@
 // focus leaves, the system's default layout comes back. On a system without
 // the Korean layout nothing changes.
 
-#include "Win32Api.h"
+#include "win32/Win32Api.h"
 
 #include <span>
 

@@ -7,8 +7,8 @@
 // every change. Lines are the input's bytes in the ANSI code page, each shown
 // ended by CR LF as the edit control wants it. Knows nothing of the run.
 
-#include "LogLines.h"
-#include "Win32Api.h"
+#include "form/LogLines.h"
+#include "win32/Win32Api.h"
 
 #include <cstddef>
 #include <cstdint>

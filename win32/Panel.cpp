@@ -1,8 +1,8 @@
-#include "Panel.h"
+#include "win32/Panel.h"
 
-#include "ExceptionDisplay.h"
-#include "WideText.h"
-#include "WindowProcedure.h"
+#include "win32/ExceptionDisplay.h"
+#include "win32/WideText.h"
+#include "win32/WindowProcedure.h"
 
 #include <stdexcept>
 

@@ -6,8 +6,8 @@
 // with STN_CLICKED; the panel never takes the focus. Its caption is the
 // window text (WM_SETTEXT repaints it).
 
-#include "CaptionPainting.h"
-#include "Win32Api.h"
+#include "win32/CaptionPainting.h"
+#include "win32/Win32Api.h"
 
 #include <string>
 

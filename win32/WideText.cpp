@@ -1,6 +1,6 @@
-#include "WideText.h"
+#include "win32/WideText.h"
 
-#include "Win32Api.h"
+#include "win32/Win32Api.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // run's own texts are UTF-8, the input's bytes and the fields' values are in
 // the ANSI code page, as the program has always kept them.
 
-#include "Win32Api.h"
+#include "win32/Win32Api.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "win32/Application.h"
 
 // The command line and the previous instance play no part: the program
 // takes everything from its window.

@@ -5,8 +5,8 @@
 // message in between goes to its HandleMessage, with no exception crossing
 // into the system. The owner befriends this template and keeps Handle_.
 
-#include "ExceptionDisplay.h"
-#include "Win32Api.h"
+#include "win32/ExceptionDisplay.h"
+#include "win32/Win32Api.h"
 
 #include <stdexcept>
 #include <string>

@@ -3,10 +3,10 @@
 // process's peak memory. Runs on any Qt platform; use offscreen for numbers.
 // Usage: window_benchmark LINKS [DIRECTORY]
 
-#include "BevelPanel.h"
-#include "Form1.h"
-#include "QuorvaneApplication.h"
-#include "RunConversion.h"
+#include "qt/BevelPanel.h"
+#include "qt/Form1.h"
+#include "qt/QuorvaneApplication.h"
+#include "conversion/RunConversion.h"
 
 #include <QLineEdit>
 #include <QPushButton>

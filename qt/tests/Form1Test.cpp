@@ -1,10 +1,10 @@
-#include "BevelPanel.h"
-#include "Form1.h"
-#include "Form1Layout.h"
-#include "QuorvaneApplication.h"
-#include "RunConversion.h"
-#include "TestSupport.h"
-#include "WindowDefaults.h"
+#include "qt/BevelPanel.h"
+#include "qt/Form1.h"
+#include "form/Form1Layout.h"
+#include "qt/QuorvaneApplication.h"
+#include "conversion/RunConversion.h"
+#include "tests/TestSupport.h"
+#include "tests/WindowDefaults.h"
 
 #include <QGroupBox>
 #include <QLabel>

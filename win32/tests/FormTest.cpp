@@ -1,10 +1,10 @@
-#include "Application.h"
-#include "FileChooser.h"
-#include "Form1.h"
-#include "RunConversion.h"
-#include "TestSupport.h"
-#include "WideText.h"
-#include "WindowTestSupport.h"
+#include "win32/Application.h"
+#include "win32/FileChooser.h"
+#include "win32/Form1.h"
+#include "conversion/RunConversion.h"
+#include "tests/TestSupport.h"
+#include "win32/WideText.h"
+#include "win32/tests/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "LogPane.h"
+#include "win32/LogPane.h"
 
-#include "WideText.h"
+#include "win32/WideText.h"
 
 #include <gtest/gtest.h>
 

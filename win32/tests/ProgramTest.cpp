@@ -1,7 +1,7 @@
-#include "WideText.h"
-#include "WindowTestSupport.h"
+#include "win32/WideText.h"
+#include "win32/tests/WindowTestSupport.h"
 
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 

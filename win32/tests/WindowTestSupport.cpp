@@ -1,7 +1,7 @@
-#include "WindowTestSupport.h"
+#include "win32/tests/WindowTestSupport.h"
 
-#include "Application.h"
-#include "WideText.h"
+#include "win32/Application.h"
+#include "win32/WideText.h"
 
 std::wstring Wide(std::string_view utf8)
 {

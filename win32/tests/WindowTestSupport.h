@@ -5,8 +5,8 @@
 // that finds the message boxes this thread opens, notes what they show and
 // closes them, so a modal box never blocks a test.
 
-#include "Form1.h"
-#include "Win32Api.h"
+#include "win32/Form1.h"
+#include "win32/Win32Api.h"
 
 #include <string>
 #include <string_view>
