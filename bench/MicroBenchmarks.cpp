@@ -6,7 +6,7 @@
 #include "bench/LinkListGenerator.h"
 #include "conversion/LinkListReader.h"
 #include "conversion/LinksDbWriter.h"
-#include "conversion/MemoryStream.h"
+#include "testing/MemoryStream.h"
 #include "conversion/RecordLineFormat.h"
 #include "conversion/StartNumber.h"
 

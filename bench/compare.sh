@@ -25,47 +25,25 @@
 # perl and python3 (scripts/install-deps.sh installs them).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+script=compare
 links=1000000
 runs=15
-output_dir=$root/bench/results
-work_parent=${TMPDIR:-/tmp}
 window_bench=${QUORVANE_WINDOW_BENCH:-}
 start=41
-
-usage() {
-    sed -n '/^#   bench\/compare.sh/,/^# Builds/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
-    exit 2
-}
-
-while [ $# -gt 0 ]; do
+script_option() {
     case $1 in
-    --links) links=$2; shift 2 ;;
-    --runs) runs=$2; shift 2 ;;
-    --output-dir) output_dir=$2; shift 2 ;;
-    --work-dir) work_parent=$2; shift 2 ;;
-    --window-bench) window_bench=$2; shift 2 ;;
-    -h | --help) usage ;;
-    *) echo "compare: unknown argument '$1'" >&2; usage ;;
+    --links) links=$2 ;;
+    --window-bench) window_bench=$2 ;;
+    *) return 1 ;;
     esac
-done
+}
+# shellcheck source=bench/common.sh
+source "$(dirname "$0")/common.sh"
 
-# Paths given relative to where the script was called from.
-absolute() { case $1 in /* | "") echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
-output_dir=$(absolute "$output_dir")
-work_parent=$(absolute "$work_parent")
+parse_arguments "$@"
 [ -n "$window_bench" ] && window_bench=$(absolute "$window_bench")
-
-cd "$root"
-echo "compare: building the bench preset" >&2
-cmake --preset bench >/dev/null
-cmake --build --preset bench >/dev/null
-bin=$root/build/bench
-
-mkdir -p "$output_dir"
-output_dir=$(cd "$output_dir" && pwd)
-work=$(mktemp -d "$work_parent/quorvane-compare.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+build_bench_preset
+make_work_dir
 out=$work/out
 mkdir -p "$out"
 

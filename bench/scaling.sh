@@ -18,42 +18,22 @@
 # that /usr/bin/time -v reports for one more run.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+script=scaling
 sizes="10000 100000 1000000 10000000"
 runs=5
-output_dir=$root/bench/results
-work_parent=${TMPDIR:-/tmp}
-
-usage() {
-    sed -n '/^#   bench\/scaling.sh/,/^# Seconds/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
-    exit 2
-}
-
-while [ $# -gt 0 ]; do
+script_option() {
     case $1 in
-    --sizes) sizes=$2; shift 2 ;;
-    --runs) runs=$2; shift 2 ;;
-    --output-dir) output_dir=$2; shift 2 ;;
-    --work-dir) work_parent=$2; shift 2 ;;
-    -h | --help) usage ;;
-    *) echo "scaling: unknown argument '$1'" >&2; usage ;;
+    --sizes) sizes=$2 ;;
+    *) return 1 ;;
     esac
-done
+}
+# shellcheck source=bench/common.sh
+source "$(dirname "$0")/common.sh"
 
-# Paths given relative to where the script was called from.
-absolute() { case $1 in /* | "") echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
-output_dir=$(absolute "$output_dir")
-work_parent=$(absolute "$work_parent")
-
-cd "$root"
-echo "scaling: building the bench preset" >&2
-cmake --preset bench >/dev/null
-cmake --build --preset bench >/dev/null
-convert=$root/build/bench/cli/quorvane-convert
-
-mkdir -p "$output_dir"
-work=$(mktemp -d "$work_parent/quorvane-scaling.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+parse_arguments "$@"
+build_bench_preset
+convert=$bin/cli/quorvane-convert
+make_work_dir
 input=$work/links.html
 db=$work/links.db
 
@@ -70,7 +50,7 @@ for links in $sizes; do
         echo "scaling: $links links skipped: $available bytes free in $work_parent" >&2
         continue
     fi
-    "$root/build/bench/bench/GenerateLinkList" --links "$links" --seed 1 "$input"
+    "$bin/bench/GenerateLinkList" --links "$links" --seed 1 "$input"
     input_bytes=$(stat -c %s "$input")
     echo "scaling: $links links, $input_bytes bytes" >&2
 

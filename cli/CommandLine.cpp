@@ -1,8 +1,8 @@
 #include "cli/CommandLine.h"
 
-#include "form/Form1Layout.h"
 #include "conversion/LinksDbWriter.h"
 #include "cli/SystemText.h"
+#include "form/Form1Defaults.h"
 
 #include <array>
 #include <functional>
@@ -10,12 +10,15 @@
 
 namespace {
 
+// One of the window's start texts, the default of an option.
+using TDefaultText = std::string_view TForm1Defaults::*;
+
 // For the help, which people only read: characters of a start text that the
 // code page lacks are shown as its stand-ins there, and refused only where
 // the start text becomes a value.
-std::string StartText(std::string_view control)
+std::string ShownDefault(TDefaultText text)
 {
-    return SystemTextFromUtf8(Form1Layout().Control(control).Text, TMissingCharacter::Replace);
+    return SystemTextFromUtf8(Form1Defaults().*text, TMissingCharacter::Replace);
 }
 
 // An argument quoted in a message.
@@ -33,23 +36,27 @@ struct TOption {
     char ShortName; // 0 for none
     std::string_view LongName;
     bool TakesValue;
-    std::string_view DefaultControl; // the window's field whose start text is the default; empty for none
+    TDefaultText Default; // the window's start text that a conversion writes when not given; nullptr for none
     std::function<void(TCommandLine&, std::string)> Apply;
 };
 
 const std::array<TOption, 10>& Options()
 {
     static const std::array<TOption, 10> options { {
-        { 'n', "start", true, "", [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
-        { 'd', "date", true, "Edit4", [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
-        { 'c', "category", true, "Edit1", [](TCommandLine& c, std::string v) { c.Category = std::move(v); } },
-        { 0, "name", true, "Edit3", [](TCommandLine& c, std::string v) { c.ContactName = std::move(v); } },
-        { 0, "email", true, "Edit2", [](TCommandLine& c, std::string v) { c.ContactEmail = std::move(v); } },
-        { 0, "db", true, "", [](TCommandLine& c, std::string v) { c.LinksDbPath = std::move(v); } },
-        { 0, "check", false, "", [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
-        { 'q', "quiet", false, "", [](TCommandLine& c, std::string) { c.Quiet = true; } },
-        { 'h', "help", false, "", [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
-        { 0, "version", false, "", [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowVersion; } },
+        { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
+        { 'd', "date", true, &TForm1Defaults::EntryDate,
+            [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
+        { 'c', "category", true, &TForm1Defaults::Category,
+            [](TCommandLine& c, std::string v) { c.Category = std::move(v); } },
+        { 0, "name", true, &TForm1Defaults::ContactName,
+            [](TCommandLine& c, std::string v) { c.ContactName = std::move(v); } },
+        { 0, "email", true, &TForm1Defaults::ContactEmail,
+            [](TCommandLine& c, std::string v) { c.ContactEmail = std::move(v); } },
+        { 0, "db", true, nullptr, [](TCommandLine& c, std::string v) { c.LinksDbPath = std::move(v); } },
+        { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
+        { 'q', "quiet", false, nullptr, [](TCommandLine& c, std::string) { c.Quiet = true; } },
+        { 'h', "help", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
+        { 0, "version", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowVersion; } },
     } };
     return options;
 }
@@ -146,11 +153,10 @@ private:
     void ApplyDefaults(TCommandLine& line) const
     {
         for (const TOption& option : Options()) {
-            if (option.DefaultControl.empty() || Given_.contains(&option))
+            if (!option.Default || Given_.contains(&option))
                 continue;
             try {
-                std::string_view text = Form1Layout().Control(option.DefaultControl).Text;
-                option.Apply(line, SystemTextFromUtf8(text, TMissingCharacter::Refuse));
+                option.Apply(line, SystemTextFromUtf8(Form1Defaults().*option.Default, TMissingCharacter::Refuse));
             } catch (const EUnrepresentableText& failure) {
                 throw EUsageError("the default of '" + LongName(option) + "' " + CannotHold(failure) + "; give '"
                     + LongName(option) + "' a value it can hold");
@@ -203,7 +209,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string HelpText()
 {
-    auto defaultOf = [](std::string_view control) { return "(default \"" + StartText(control) + "\")"; };
+    auto defaultOf = [](TDefaultText text) { return "(default \"" + ShownDefault(text) + "\")"; };
     std::string text = "Usage: quorvane-convert [OPTIONS] INPUT\n"
                        "Appends one LINKS 2.5 record per link of an HTML link list to links.db.\n"
                        "\n"
@@ -212,10 +218,10 @@ std::string HelpText()
                        "                       0x or 0X ($29); or 'next' for the largest record number\n"
                        "                       in the links.db (0 when it has none), other converters\n"
                        "                       waiting meanwhile. Required to convert.\n";
-    text += "  -d, --date TEXT      entry date " + defaultOf("Edit4") + "\n";
-    text += "  -c, --category TEXT  category " + defaultOf("Edit1") + "\n";
-    text += "      --name TEXT      contact name " + defaultOf("Edit3") + "\n";
-    text += "      --email TEXT     contact e-mail " + defaultOf("Edit2") + "\n";
+    text += "  -d, --date TEXT      entry date " + defaultOf(&TForm1Defaults::EntryDate) + "\n";
+    text += "  -c, --category TEXT  category " + defaultOf(&TForm1Defaults::Category) + "\n";
+    text += "      --name TEXT      contact name " + defaultOf(&TForm1Defaults::ContactName) + "\n";
+    text += "      --email TEXT     contact e-mail " + defaultOf(&TForm1Defaults::ContactEmail) + "\n";
     text += "      --db PATH        the links.db to append to (default: links.db in the\n"
             "                       current directory)\n"
             "      --check          read and check the whole list, report every malformed\n"

@@ -42,9 +42,12 @@ std::string Locate(const TCommandLine& line, const TRunFailure& failure)
     return where + ": " + failure.Reason;
 }
 
-std::unique_ptr<TInputFile> OpenInput(const TCommandLine& line)
+// INPUT "-" is standard input.
+std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line)
 {
-    return line.InputPath == "-" ? TInputFile::StandardInput() : TInputFile::Open(line.InputPath);
+    if (line.InputPath == "-")
+        return TInputFile::StandardInput();
+    return TInputFile::Open(line.InputPath);
 }
 
 std::string CountOf(int64_t count, std::string_view one, std::string_view many)
@@ -95,7 +98,7 @@ int Convert(const TCommandLine& line)
 {
     TRunSettings settings { *line.StartNumber, line.InputPath, line.EntryDate, line.Category, line.ContactName,
         line.ContactEmail };
-    TRunFiles files { line.InputPath == "-" ? TInputOrigin::StandardInput : TInputOrigin::NamedFile, line.LinksDbPath,
+    TRunFiles files { [&line](const TRunSettings&) { return OpenInput(line); }, TAppendFile::Opener(line.LinksDbPath),
         settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber };
 
     TStandardOutput output;

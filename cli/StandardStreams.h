@@ -29,7 +29,7 @@ std::string WriteStandardOutput(std::string_view text);
 // After a failed write it takes no more and remembers the failure.
 class TStandardOutput {
 public:
-    // Kept in cache beside the reader's buffer: see TLinkListReader::BufferSize.
+    // Kept in cache beside the reader's buffer: see TTextModeLines::BufferSize.
     static constexpr size_t BufferSize = 64 * 1024;
 
     TStandardOutput();

@@ -3,27 +3,15 @@
 // The text that the converter takes from the system and writes to links.db:
 // its arguments, and the values made of them and of the window's start
 // texts, which are UTF-8. On Windows the values are bytes of the ANSI code
-// page, which may lack characters of a text; elsewhere every text stays the
-// bytes it is. Knows nothing of options or of what a value means.
+// page (converted by conversion/WindowsText.h), which may lack characters
+// of a text; elsewhere every text stays the bytes it is. Knows nothing of
+// options or of what a value means.
 
-#include <stdexcept>
+#include "conversion/UnrepresentableText.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A text that the system's code page cannot hold.
-class EUnrepresentableText : public std::runtime_error {
-public:
-    explicit EUnrepresentableText(unsigned codePage)
-        : std::runtime_error("the system's code page " + std::to_string(codePage) + " cannot hold the text")
-        , CodePage_(codePage)
-    {
-    }
-    unsigned CodePage() const { return CodePage_; }
-
-private:
-    unsigned CodePage_;
-};
 
 // The arguments after the program's name, as SystemTextFromUtf8 takes them:
 // on Windows UTF-8 made from the wide command line, before any code page

@@ -17,13 +17,6 @@
 #include <memory>
 #include <string>
 
-enum class TTurns {
-    PerBlock,   // the lock is taken for each block
-    WholeUse,   // the lock is taken at opening and kept until Close
-};
-
-enum class TMissingFile { LeaveMissing, Create };
-
 class TAppendFile final : public TByteSink {
 public:
     // Empty when the file does not exist and is left missing. Throws
@@ -32,6 +25,8 @@ public:
     // (DbEndUnreadable) when it may be written but not read and is not
     // empty, so that whether it ends inside a line cannot be seen.
     static std::unique_ptr<TAppendFile> Open(const std::string& path, TMissingFile missing, TTurns turns);
+    // Open for the file at `path`, as a writer takes it.
+    static TSinkOpener Opener(std::string path);
 
     ~TAppendFile() override;
     TAppendFile(const TAppendFile&) = delete;

@@ -280,12 +280,11 @@ TAppendFile::~TAppendFile() = default;
 
 std::unique_ptr<TAppendFile> TAppendFile::Open(const std::string& path, TMissingFile missing, TTurns turns)
 {
-    auto native = std::make_unique<TNative>();
-    native->Path = path;
-    native->Turns = turns;
-    native->File = OpenRegularFile(path, missing);
-    if (native->File.Descriptor < 0)
+    TOpened file = OpenRegularFile(path, missing);
+    if (file.Descriptor < 0)
         return nullptr;
+    // Built in place: a copy would close the file as it went.
+    std::unique_ptr<TNative> native(new TNative { path, turns, file });
     if (turns == TTurns::WholeUse)
         native->TakeTurn();
     return std::unique_ptr<TAppendFile>(new TAppendFile(std::move(native)));

@@ -245,12 +245,11 @@ TAppendFile::~TAppendFile() = default;
 
 std::unique_ptr<TAppendFile> TAppendFile::Open(const std::string& path, TMissingFile missing, TTurns turns)
 {
-    auto native = std::make_unique<TNative>();
-    native->Path = path;
-    native->Turns = turns;
-    native->File = OpenRegularFile(path, missing);
-    if (native->File.Handle == INVALID_HANDLE_VALUE)
+    TOpened file = OpenRegularFile(path, missing);
+    if (file.Handle == INVALID_HANDLE_VALUE)
         return nullptr;
+    // Built in place: a copy would close the file as it went.
+    std::unique_ptr<TNative> native(new TNative { path, turns, file });
     if (turns == TTurns::WholeUse) {
         native->LockTurn();
         native->OpenAgainWhenRemoved();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -58,6 +59,19 @@ public:
     // The file the bytes go to; empty for memory.
     virtual std::optional<TFileIdentity> Identity() const { return std::nullopt; }
 };
+
+enum class TMissingFile { LeaveMissing, Create };
+
+enum class TTurns {
+    PerBlock, // the writers' lock is taken for each block
+    WholeUse, // the lock is taken at opening and kept until Close
+};
+
+// Opens a source; throws ELinkConversionError (InputNotOpened).
+using TSourceOpener = std::function<std::unique_ptr<TByteSource>()>;
+// Opens a sink for appending, empty when the data does not exist and is left
+// missing; throws ELinkConversionError (DbNotOpened, DbEndUnreadable).
+using TSinkOpener = std::function<std::unique_ptr<TByteSink>(TMissingFile missing, TTurns turns)>;
 
 // The length of the whole lines at the start of `written`: up to and
 // including its last LF, 0 when it holds none.

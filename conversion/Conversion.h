@@ -4,10 +4,15 @@
 // 8-bit text in the system code page, held and compared byte by byte and
 // never converted between encodings.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+// Lines of the link list are read whole up to this many bytes before their
+// LF; a longer line is malformed.
+inline constexpr size_t MaxLineLength = 1024 * 1024;
 
 // One link taken from a pair of lines of the link list.
 struct TLinkRecord {

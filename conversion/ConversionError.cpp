@@ -1,7 +1,5 @@
 #include "conversion/Conversion.h"
 
-#include "conversion/LinkListReader.h"
-
 namespace {
 
 std::string WithDetail(std::string text, const std::string& detail)
@@ -37,7 +35,7 @@ std::string ELinkConversionError::DescribeKind(TFailureKind kind, const std::str
     case TFailureKind::MissingBoldTag:
         return "no \"<b>\" on the anchor line";
     case TFailureKind::LineTooLong:
-        return "line longer than " + std::to_string(TLinkListReader::MaxLineLength) + " bytes";
+        return "line longer than " + std::to_string(MaxLineLength) + " bytes";
     case TFailureKind::DbNotOpened:
         return WithDetail("cannot open for appending", detail);
     case TFailureKind::DbEndUnreadable:

@@ -11,14 +11,7 @@ std::string_view UpTo(std::string_view text, char stop)
 
 }
 
-std::string_view VisibleText(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1);
-    return line.substr(0, line.find('\0'));
-}
-
-std::string_view UrlInText(std::string_view text)
+std::string_view ExtractUrl(std::string_view text)
 {
     size_t marker = text.find("http://");
     if (marker == std::string_view::npos)
@@ -26,7 +19,7 @@ std::string_view UrlInText(std::string_view text)
     return UpTo(text.substr(marker), '>');
 }
 
-std::string_view TitleInText(std::string_view text)
+std::string_view ExtractTitle(std::string_view text)
 {
     constexpr std::string_view boldTag = "<b>";
     size_t tag = text.find(boldTag);
@@ -35,22 +28,7 @@ std::string_view TitleInText(std::string_view text)
     return UpTo(text.substr(tag + boldTag.size()), '<');
 }
 
-std::string_view DescriptionInText(std::string_view text)
+std::string_view ExtractDescription(std::string_view text)
 {
     return UpTo(text, '<');
-}
-
-std::string_view ExtractUrl(std::string_view line)
-{
-    return UrlInText(VisibleText(line));
-}
-
-std::string_view ExtractTitle(std::string_view line)
-{
-    return TitleInText(VisibleText(line));
-}
-
-std::string_view ExtractDescription(std::string_view line)
-{
-    return DescriptionInText(VisibleText(line));
 }

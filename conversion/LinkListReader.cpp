@@ -1,43 +1,11 @@
 #include "conversion/LinkListReader.h"
 
-#include "conversion/InputFile.h"
 #include "conversion/LinkExtraction.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace {
-
-constexpr char EndOfFileByte = 0x1A;
-
-// Drops every CR of the bytes in place and returns how many remain. Sets
-// `loneCarriageReturn` when a CR stood before a byte other than CR and LF,
-// an old Mac line end, whose dropping joins two lines; one at the very end
-// of the bytes is left for its next byte to tell, which is not looked at.
-size_t DropCarriageReturns(char* bytes, size_t count, bool& loneCarriageReturn)
-{
-    char* end = bytes + count;
-    char* out = static_cast<char*>(std::memchr(bytes, '\r', count));
-    if (!out)
-        return count;
-    // The usual case, a CR LF line end: only the LF moves.
-    if (out + 2 == end && out[1] == '\n') {
-        out[0] = '\n';
-        return count - 1;
-    }
-    for (const char* in = out + 1;; ) {
-        if (in < end && *in != '\r' && *in != '\n')
-            loneCarriageReturn = true;
-        const char* next = static_cast<const char*>(std::memchr(in, '\r', end - in));
-        const char* stop = next ? next : end;
-        std::memmove(out, in, stop - in);
-        out += stop - in;
-        if (!next)
-            return out - bytes;
-        in = next + 1;
-    }
-}
 
 bool IsBlank(std::string_view line)
 {
@@ -47,16 +15,14 @@ bool IsBlank(std::string_view line)
 }
 
 TLinkListReader::TLinkListReader(size_t bufferSize)
-    : BufferSize_(std::clamp<size_t>(bufferSize, 1, MaxLineLength))
+    : Lines_(bufferSize)
 {
 }
 
-TLinkListReader::~TLinkListReader() = default;
-
-void TLinkListReader::Open(const std::string& path)
+void TLinkListReader::Open(const TSourceOpener& opener)
 {
     try {
-        Open(TInputFile::Open(path));
+        Open(opener());
     } catch (const ELinkConversionError& failure) {
         OpenFailure_ = failure;
     }
@@ -64,13 +30,12 @@ void TLinkListReader::Open(const std::string& path)
 
 void TLinkListReader::Open(std::unique_ptr<TByteSource> source)
 {
-    Source_ = std::move(source);
-    Buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize_);
+    Lines_.Open(std::move(source));
 }
 
 void TLinkListReader::ThrowIfUnopened() const
 {
-    if (Source_)
+    if (Lines_.IsOpen())
         return;
     if (OpenFailure_)
         throw *OpenFailure_;
@@ -80,53 +45,12 @@ void TLinkListReader::ThrowIfUnopened() const
 bool TLinkListReader::AtEnd() const
 {
     ThrowIfUnopened();
-    return AtEnd_;
+    return Lines_.AtEnd();
 }
 
 void TLinkListReader::Close()
 {
-    HoldCurrentLine();
-    Source_.reset();
-    Buffer_.reset();
-}
-
-void TLinkListReader::HoldCurrentLine()
-{
-    if (!std::exchange(CurrentLineInBuffer_, false))
-        return;
-    HeldLine_.assign(CurrentLine_);
-    CurrentLine_ = HeldLine_;
-}
-
-// The CR bytes are dropped line by line as the lines are taken, not here:
-// a line then needs no second pass over its bytes.
-bool TLinkListReader::FillBuffer(int64_t lineBeingRead)
-{
-    HoldCurrentLine();
-    while (!SourceExhausted_) {
-        size_t count = 0;
-        try {
-            count = Source_->Read(Buffer_.get(), BufferSize_);
-        } catch (ELinkConversionError& failure) {
-            failure.SetLine(lineBeingRead);
-            throw;
-        }
-        if (count == 0) {
-            SourceExhausted_ = true;
-            break;
-        }
-        if (const void* end = std::memchr(Buffer_.get(), EndOfFileByte, count)) {
-            count = static_cast<const char*>(end) - Buffer_.get();
-            SourceExhausted_ = true;
-        }
-        if (count > 0) {
-            Begin_ = 0;
-            End_ = count;
-            BufferHoldsZeroByte_ = std::memchr(Buffer_.get(), '\0', count) != nullptr;
-            return true;
-        }
-    }
-    return false;
+    Lines_.Close();
 }
 
 bool TLinkListReader::ReadLine()
@@ -134,99 +58,12 @@ bool TLinkListReader::ReadLine()
     ThrowIfUnopened();
     if (std::exchange(CurrentLinePending_, false))
         return true;
-    if (TakeLineInBuffer())
-        return true;
-    return TakeLineAcrossReads();
-}
-
-// Most lines lie whole in the buffer, LF included: such a line is read in
-// place, its CR bytes dropped by moving the rest of it forward.
-bool TLinkListReader::TakeLineInBuffer()
-{
-    char* start = Buffer_.get() + Begin_;
-    char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
-    if (!lineFeed)
-        return false;
-    bool loneCarriageReturn = false;
-    size_t length = DropCarriageReturns(start, lineFeed + 1 - start, loneCarriageReturn);
-    if (loneCarriageReturn)
-        NoteLoneCarriageReturn(LinesTaken_ + 1);
-    Begin_ = lineFeed + 1 - Buffer_.get();
-    CurrentLine_ = std::string_view(start, length);
-    CurrentLineInBuffer_ = true;
-    CurrentLineTooLong_ = false;
-    CurrentLineNumber_ = ++LinesTaken_;
-    return true;
-}
-
-// A line that goes on past the buffer, or the last line of the input: its
-// pieces are gathered while the buffer is refilled. A line that turns out
-// to hold no byte at all, once its CR bytes are dropped, is no line.
-bool TLinkListReader::TakeLineAcrossReads()
-{
-    PieceLine_.clear();
-    PieceLineTooLong_ = false;
-    int64_t lineNumber = LinesTaken_ + 1;
-    for (;;) {
-        if (Begin_ == End_ && !FillBuffer(lineNumber)) {
-            AtEnd_ = true;
-            if (PieceLine_.empty())
-                return false;
-            break;
-        }
-        char* start = Buffer_.get() + Begin_;
-        char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
-        char* stop = lineFeed ? lineFeed + 1 : Buffer_.get() + End_;
-        bool loneCarriageReturn = false;
-        TakePiece(start, DropCarriageReturns(start, stop - start, loneCarriageReturn));
-        if (loneCarriageReturn)
-            NoteLoneCarriageReturn(lineNumber);
-        Begin_ = stop - Buffer_.get();
-        if (lineFeed)
-            break;
-        if (PieceLineTooLong_) {
-            AbandonInput();
-            break;
-        }
+    bool found = Lines_.ReadLine();
+    if (!LoneCarriageReturnWarned_ && Lines_.FirstLoneCarriageReturnLine()) {
+        LoneCarriageReturnWarned_ = true;
+        Warnings_.push_back({ TInputWarningKind::LoneCarriageReturn, *Lines_.FirstLoneCarriageReturnLine() });
     }
-    // The refills have moved the line before into HeldLine_; it is not needed now.
-    HeldLine_.swap(PieceLine_);
-    CurrentLine_ = HeldLine_;
-    CurrentLineTooLong_ = PieceLineTooLong_;
-    CurrentLineNumber_ = ++LinesTaken_;
-    return true;
-}
-
-// A line over the cap is known to be one once it has a byte more than the
-// cap; the rest of the input is never read, so that an endless line (a
-// device, a stream of zero bytes) ends the reading too.
-void TLinkListReader::AbandonInput()
-{
-    SourceExhausted_ = true;
-    AtEnd_ = true;
-    Begin_ = End_;
-}
-
-void TLinkListReader::NoteLoneCarriageReturn(int64_t line)
-{
-    // The first is worth a warning; a file with old Mac line ends has one
-    // on every line.
-    if (!std::exchange(LoneCarriageReturnNoted_, true))
-        Warnings_.push_back({ TInputWarningKind::LoneCarriageReturn, line });
-}
-
-// Keeps at most MaxLineLength bytes of a line, noting when it had more; the
-// LF still ends the line.
-void TLinkListReader::TakePiece(const char* bytes, size_t count)
-{
-    bool endsWithLineFeed = count > 0 && bytes[count - 1] == '\n';
-    size_t textCount = count - (endsWithLineFeed ? 1 : 0);
-    size_t room = MaxLineLength - std::min(PieceLine_.size(), MaxLineLength);
-    if (textCount > room)
-        PieceLineTooLong_ = true;
-    PieceLine_.append(bytes, std::min(textCount, room));
-    if (endsWithLineFeed)
-        PieceLine_ += '\n';
+    return found;
 }
 
 // Skips the blank line in CurrentLine and those after it. Returns true when
@@ -235,7 +72,7 @@ void TLinkListReader::TakePiece(const char* bytes, size_t count)
 bool TLinkListReader::SkipBlankLines()
 {
     while (ReadLine()) {
-        if (!IsBlank(CurrentLine_) || CurrentLineTooLong_) {
+        if (!IsBlank(CurrentLine()) || Lines_.CurrentLineTooLong()) {
             CurrentLinePending_ = true;
             return false;
         }
@@ -243,19 +80,9 @@ bool TLinkListReader::SkipBlankLines()
     return true;
 }
 
-std::string_view TLinkListReader::CurrentText() const
-{
-    if (!CurrentLineInBuffer_ || BufferHoldsZeroByte_)
-        return VisibleText(CurrentLine_);
-    std::string_view text = CurrentLine_;
-    if (!text.empty() && text.back() == '\n')
-        text.remove_suffix(1);
-    return text;
-}
-
 void TLinkListReader::ThrowAtCurrentLine(TFailureKind kind) const
 {
-    throw ELinkConversionError(kind, {}, CurrentLineNumber_);
+    throw ELinkConversionError(kind, {}, CurrentLineNumber());
 }
 
 bool TLinkListReader::ReadLink(TLinkRecord& record)
@@ -264,8 +91,8 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
     // the input; before any link they mean that there is none.
     AnchorLineMalformed_ = true;
     bool found = ReadLine();
-    if (!found || (IsBlank(CurrentLine_) && !CurrentLineTooLong_)) {
-        int64_t blankLine = CurrentLineNumber_;
+    if (!found || (IsBlank(CurrentLine()) && !Lines_.CurrentLineTooLong())) {
+        int64_t blankLine = CurrentLineNumber();
         if (found && !SkipBlankLines()) {
             ++PairsRead_;
             throw ELinkConversionError(TFailureKind::MissingHttpMarker, {}, blankLine);
@@ -275,24 +102,24 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
         throw ELinkConversionError(TFailureKind::NoLinkInInput);
     }
     ++PairsRead_;
-    if (CurrentLineTooLong_)
+    if (Lines_.CurrentLineTooLong())
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
     try {
-        std::string_view anchor = CurrentText();
-        record.Url.assign(UrlInText(anchor));
-        record.Title.assign(TitleInText(anchor));
+        std::string_view anchor = Lines_.CurrentText();
+        record.Url.assign(ExtractUrl(anchor));
+        record.Title.assign(ExtractTitle(anchor));
     } catch (ELinkConversionError& failure) {
-        failure.SetLine(CurrentLineNumber_);
+        failure.SetLine(CurrentLineNumber());
         throw;
     }
     AnchorLineMalformed_ = false;
     // Without its description line the anchor line serves for both, as the
     // format has it; a list cut short, or still being written, shows so.
     if (!ReadLine())
-        Warnings_.push_back({ TInputWarningKind::DescriptionLineMissing, CurrentLineNumber_ });
-    if (CurrentLineTooLong_)
+        Warnings_.push_back({ TInputWarningKind::DescriptionLineMissing, CurrentLineNumber() });
+    if (Lines_.CurrentLineTooLong())
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
-    record.Description.assign(DescriptionInText(CurrentText()));
+    record.Description.assign(ExtractDescription(Lines_.CurrentText()));
     return true;
 }
 
@@ -300,6 +127,6 @@ void TLinkListReader::ResumeAfterMalformedPair()
 {
     if (!std::exchange(AnchorLineMalformed_, false) || !ReadLine())
         return;
-    if (CurrentLine_.find("http://") != std::string::npos)
+    if (CurrentLine().find("http://") != std::string::npos)
         CurrentLinePending_ = true;
 }

@@ -5,25 +5,18 @@
 #include <algorithm>
 #include <utility>
 
-std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
-{
-    std::string line;
-    TRecordLineFormat(settings).Append(line, number, record);
-    return line;
-}
-
 TLinksDbWriter::TLinksDbWriter() = default;
 
 TLinksDbWriter::~TLinksDbWriter() = default;
 
-void TLinksDbWriter::Open(const std::string& path, TTurns turns)
+void TLinksDbWriter::Open(const TSinkOpener& opener, TTurns turns)
 {
     try {
         TMissingFile missing = turns == TTurns::WholeUse ? TMissingFile::Create : TMissingFile::LeaveMissing;
-        if (std::unique_ptr<TAppendFile> file = TAppendFile::Open(path, missing, turns))
-            Open(std::move(file));
+        if (std::unique_ptr<TByteSink> sink = opener(missing, turns))
+            Open(std::move(sink));
         else
-            PathToCreate_ = path;
+            OpenerOfMissing_ = opener;
     } catch (const ELinkConversionError& failure) {
         OpenFailure_ = failure;
     }
@@ -40,9 +33,9 @@ void TLinksDbWriter::EnsureOpened()
 {
     if (Sink_)
         return;
-    if (std::optional<std::string> path = std::exchange(PathToCreate_, std::nullopt)) {
+    if (TSinkOpener opener = std::exchange(OpenerOfMissing_, nullptr)) {
         try {
-            Open(TAppendFile::Open(*path, TMissingFile::Create, TTurns::PerBlock));
+            Open(opener(TMissingFile::Create, TTurns::PerBlock));
             return;
         } catch (const ELinkConversionError& failure) {
             OpenFailure_ = failure;
@@ -55,7 +48,7 @@ void TLinksDbWriter::EnsureOpened()
 
 int32_t TLinksDbWriter::LargestRecordNumber()
 {
-    if (!Sink_ && PathToCreate_)
+    if (!Sink_ && OpenerOfMissing_)
         return 0;
     EnsureOpened();
     return ::LargestRecordNumber(*Sink_->ReadFromStart());

@@ -9,7 +9,6 @@
 // that writes none leaves none behind. Knows nothing of the window or of the
 // link list.
 
-#include "conversion/AppendFile.h"
 #include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/RecordLineFormat.h"
@@ -21,12 +20,9 @@
 
 inline constexpr std::string_view DefaultLinksDbPath = "links.db";
 
-// The record line of the format (see TRecordLineFormat), ended by one LF.
-std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings);
-
 class TLinksDbWriter {
 public:
-    // Kept in cache beside the reader's buffer: see TLinkListReader::BufferSize.
+    // Kept in cache beside the reader's buffer: see TTextModeLines::BufferSize.
     static constexpr size_t BufferSize = 64 * 1024;
 
     TLinksDbWriter();
@@ -38,7 +34,8 @@ public:
     // whole use, other Quorvane writers wait from here to Close, and a
     // missing file is created at once (and removed at Close when it stays
     // empty).
-    void Open(const std::string& path = std::string(DefaultLinksDbPath), TTurns turns = TTurns::PerBlock);
+    void Open(const TSinkOpener& opener, TTurns turns = TTurns::PerBlock);
+    // A sink that exists and is open.
     void Open(std::unique_ptr<TByteSink> sink);
 
     // The largest record number in the file (see LargestRecordNumber of
@@ -70,7 +67,8 @@ private:
 
     std::unique_ptr<TByteSink> Sink_;
     std::optional<ELinkConversionError> OpenFailure_;
-    std::optional<std::string> PathToCreate_;
+    // For a file still missing, which the first record creates.
+    TSinkOpener OpenerOfMissing_;
     int64_t RecordsBuffered_ = 0;
     int64_t RecordsAppended_ = 0;
     std::string Buffer_;

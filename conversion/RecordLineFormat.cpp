@@ -6,6 +6,11 @@
 
 namespace {
 
+enum class TEscapes {
+    PipesOnly, // for values known to hold no LF and no CR
+    All,
+};
+
 // Where the next `byte` lies in [from, end), or end.
 const char* Find(const char* from, const char* end, char byte)
 {
@@ -17,26 +22,6 @@ const char* Find(const char* from, const char* end, char byte)
 bool HoldsLineBreakInside(std::string_view line)
 {
     return std::memchr(line.data(), '\r', line.size()) || line.find('\n') != line.size() - 1;
-}
-
-void AppendPipesEscaped(std::string& out, std::string_view value)
-{
-    for (size_t pipe = value.find('|'); pipe != std::string_view::npos; pipe = value.find('|')) {
-        out.append(value.substr(0, pipe));
-        out += "~~";
-        value.remove_prefix(pipe + 1);
-    }
-    out.append(value);
-}
-
-void AppendValue(std::string& out, std::string_view value, TEscapes escapes)
-{
-    if (escapes == TEscapes::PipesOnly)
-        AppendPipesEscaped(out, value);
-    else
-        AppendEscaped(out, value);
-}
-
 }
 
 void AppendEscaped(std::string& out, std::string_view value)
@@ -68,6 +53,42 @@ void AppendEscaped(std::string& out, std::string_view value)
     }
 }
 
+void AppendPipesEscaped(std::string& out, std::string_view value)
+{
+    for (size_t pipe = value.find('|'); pipe != std::string_view::npos; pipe = value.find('|')) {
+        out.append(value.substr(0, pipe));
+        out += "~~";
+        value.remove_prefix(pipe + 1);
+    }
+    out.append(value);
+}
+
+void AppendValue(std::string& out, std::string_view value, TEscapes escapes)
+{
+    if (escapes == TEscapes::PipesOnly)
+        AppendPipesEscaped(out, value);
+    else
+        AppendEscaped(out, value);
+}
+
+// "number|title|url" + afterUrl + "description" + afterDescription.
+void AppendLine(std::string& out, int32_t number, const TLinkRecord& record, std::string_view afterUrl,
+    std::string_view afterDescription, TEscapes escapes)
+{
+    char digits[16];
+    char* digitsEnd = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, digitsEnd - digits);
+    out += '|';
+    AppendValue(out, record.Title, escapes);
+    out += '|';
+    AppendValue(out, record.Url, escapes);
+    out += afterUrl;
+    AppendValue(out, record.Description, escapes);
+    out += afterDescription;
+}
+
+}
+
 TRecordLineFormat::TRecordLineFormat(const TRunSettings& settings)
     : Settings_ { {}, {}, settings.EntryDate, settings.Category, settings.ContactName, settings.ContactEmail }
 {
@@ -96,23 +117,16 @@ void TRecordLineFormat::Append(std::string& out, int32_t number, const TLinkReco
     // "|" escaped only, then searched once as a whole, and built again with
     // every escape when a value held one.
     size_t lineStart = out.size();
-    AppendLine(out, number, record, TEscapes::PipesOnly);
+    AppendLine(out, number, record, AfterUrl_, AfterDescription_, TEscapes::PipesOnly);
     if (HoldsLineBreakInside(std::string_view(out).substr(lineStart))) {
         out.resize(lineStart);
-        AppendLine(out, number, record, TEscapes::All);
+        AppendLine(out, number, record, AfterUrl_, AfterDescription_, TEscapes::All);
     }
 }
 
-void TRecordLineFormat::AppendLine(std::string& out, int32_t number, const TLinkRecord& record, TEscapes escapes) const
+std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
 {
-    char digits[16];
-    char* digitsEnd = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, digitsEnd - digits);
-    out += '|';
-    AppendValue(out, record.Title, escapes);
-    out += '|';
-    AppendValue(out, record.Url, escapes);
-    out += AfterUrl_;
-    AppendValue(out, record.Description, escapes);
-    out += AfterDescription_;
+    std::string line;
+    TRecordLineFormat(settings).Append(line, number, record);
+    return line;
 }

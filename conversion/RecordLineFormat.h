@@ -12,11 +12,6 @@
 #include <string>
 #include <string_view>
 
-enum class TEscapes {
-    PipesOnly, // for values known to hold no LF and no CR
-    All,
-};
-
 class TRecordLineFormat {
 public:
     explicit TRecordLineFormat(const TRunSettings& settings);
@@ -28,12 +23,11 @@ public:
     void Append(std::string& out, int32_t number, const TLinkRecord& record) const;
 
 private:
-    void AppendLine(std::string& out, int32_t number, const TLinkRecord& record, TEscapes escapes) const;
-
     TRunSettings Settings_;
     std::string AfterUrl_;         // "|date|category||"
     std::string AfterDescription_; // "||name|email|0|No|No|0|0|Yes||No\n"
 };
 
-// `value` appended to `out` with the escapes above.
-void AppendEscaped(std::string& out, std::string_view value);
+// The record line of the numbered record with the run's values, ended by one
+// LF: what the writer appends for each record, its LF written as CR LF.
+std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings);

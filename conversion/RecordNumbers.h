@@ -7,12 +7,14 @@
 #include "conversion/ByteStream.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+// The first field of a links.db line when it is a decimal integer: an
+// optional "-" and digits within 32 bits.
+std::optional<int32_t> RecordNumberOf(std::string_view line);
 
 // The largest first field of the source's lines that is a decimal integer
 // (an optional "-" and digits within 32 bits), 0 when no line has one.
 // Throws what the source throws.
 int32_t LargestRecordNumber(TByteSource& source);
-
-// Whether `field` is such a decimal integer; its value in `number`.
-bool ParseRecordNumber(std::string_view field, int32_t& number);

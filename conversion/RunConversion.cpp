@@ -23,6 +23,11 @@ TRunFailure DescribeCurrentFailure()
     }
 }
 
+std::unique_ptr<TByteSource> OpenInputFile(const TRunSettings& settings)
+{
+    return TInputFile::Open(settings.InputPath);
+}
+
 void ReportFailedRun(TRunView& view)
 {
     view.ClearLog();
@@ -31,14 +36,6 @@ void ReportFailedRun(TRunView& view)
 }
 
 namespace {
-
-void OpenInput(TLinkListReader& reader, const TRunSettings& settings, const TRunFiles& files)
-{
-    if (files.Input == TInputOrigin::StandardInput)
-        reader.Open(TInputFile::StandardInput());
-    else
-        reader.Open(settings.InputPath);
-}
 
 // A list converted into itself would read its own new records back.
 void RefuseSameFile(const TLinkListReader& reader, const TLinksDbWriter& writer)
@@ -68,8 +65,8 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
     try {
         bool afterLargest = files.Numbering == TNumbering::AfterLargestInLinksDb;
         int32_t counter = afterLargest ? 0 : ParseStartNumber(settings.StartNumber);
-        OpenInput(reader, settings, files);
-        writer.Open(files.LinksDbPath, afterLargest ? TTurns::WholeUse : TTurns::PerBlock);
+        reader.Open([&] { return files.OpenInput(settings); });
+        writer.Open(files.OpenLinksDb, afterLargest ? TTurns::WholeUse : TTurns::PerBlock);
         RefuseSameFile(reader, writer);
         if (afterLargest)
             counter = writer.LargestRecordNumber();

@@ -6,10 +6,14 @@
 // one error box, with both files closed and every whole record written
 // before it kept; the summary tells callers that want more what happened.
 
+#include "conversion/AppendFile.h"
+#include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/LinksDbWriter.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +22,6 @@ inline constexpr std::string_view WaitStatusText = "Wait...";
 inline constexpr std::string_view DoneStatusText = "Write OK...";
 inline constexpr std::string_view ErrorBoxText = "자료 구조가 잘못되어 변환에 실패하였습니다.";
 inline constexpr std::string_view ErrorBoxCaption = "에러 ";
-
-enum class TInputOrigin {
-    NamedFile,     // the file at TRunSettings::InputPath
-    StandardInput, // the process's standard input
-};
 
 enum class TNumbering {
     // The first record gets the start number plus one.
@@ -34,11 +33,17 @@ enum class TNumbering {
     AfterLargestInLinksDb,
 };
 
+// Opens the list a run reads; throws ELinkConversionError (InputNotOpened).
+using TInputOpener = std::function<std::unique_ptr<TByteSource>(const TRunSettings& settings)>;
+
+// The file named by the run's InputPath.
+std::unique_ptr<TByteSource> OpenInputFile(const TRunSettings& settings);
+
 // Where a run reads and writes, and how it numbers; the window always uses
-// the defaults.
+// the defaults. The input is opened first, then links.db.
 struct TRunFiles {
-    TInputOrigin Input = TInputOrigin::NamedFile;
-    std::string LinksDbPath = std::string(DefaultLinksDbPath);
+    TInputOpener OpenInput = OpenInputFile;
+    TSinkOpener OpenLinksDb = TAppendFile::Opener(std::string(DefaultLinksDbPath));
     TNumbering Numbering = TNumbering::AfterStartNumber;
 };
 

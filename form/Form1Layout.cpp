@@ -1,5 +1,7 @@
 #include "form/Form1Layout.h"
 
+#include "form/Form1Defaults.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,8 @@ namespace {
 using enum TControlKind;
 constexpr TDock NoDock = TDock::None;
 using enum TTextAlignment;
+
+constexpr TForm1Defaults Defaults = Form1Defaults();
 
 constexpr std::string_view SampleText
     = "<a href=http://www.example.com/><b>예제</b></a>\n"
@@ -21,13 +25,13 @@ constexpr TControlLayout Controls[] = {
     { "Panel6", Panel, "", 12, 10, 49, 19, NoDock, 14, "시작 N:", Right },
     { "Edit6", Edit, "", 60, 10, 115, 20, NoDock, 0, "" },
     { "Panel4", Panel, "", 12, 30, 49, 19, NoDock, 13, "이름:", Right },
-    { "Edit3", Edit, "", 60, 30, 115, 20, NoDock, 1, "Site Editor" },
+    { "Edit3", Edit, "", 60, 30, 115, 20, NoDock, 1, Defaults.ContactName },
     { "Panel3", Panel, "", 12, 50, 49, 19, NoDock, 12, "매일:", Right },
-    { "Edit2", Edit, "", 60, 50, 115, 20, NoDock, 2, "editor@example.com" },
+    { "Edit2", Edit, "", 60, 50, 115, 20, NoDock, 2, Defaults.ContactEmail },
     { "Panel2", Panel, "", 12, 70, 49, 19, NoDock, 11, "분류명:", Right },
-    { "Edit1", Edit, "", 60, 70, 115, 20, NoDock, 3, "WebSource" },
+    { "Edit1", Edit, "", 60, 70, 115, 20, NoDock, 3, Defaults.Category },
     { "Panel1", Panel, "", 12, 90, 49, 19, NoDock, 10, "입력일:", Center },
-    { "Edit4", Edit, "", 60, 90, 115, 20, NoDock, 4, "2001년-02월-01일" },
+    { "Edit4", Edit, "", 60, 90, 115, 20, NoDock, 4, Defaults.EntryDate },
     { "Panel5", Panel, "", 12, 110, 163, 19, NoDock, 5, "파일을 선택하세요... (Click)", Center },
     { "Edit5", Edit, "", 12, 130, 163, 20, NoDock, 6, "" },
     { "Button1", Button, "", 12, 154, 165, 21, NoDock, 7, "Quorvane", Center },
@@ -38,7 +42,10 @@ constexpr TControlLayout Controls[] = {
         { {}, 0, true, 0 } },
     { "Label2", Label, "GroupBox1", 2, 42, 497, 26, TDock::Bottom, -1, "HTML 데이타 형식은 다음과 같아야 합니다.", Left,
         { TColorRole::Red }, { TColorRole::White }, { {}, 0, true, 0 } },
-    { "Label3", Label, "GroupBox1", 2, 68, 497, 111, TDock::Bottom, -1, SampleText, Right, { TColorRole::CaptionText } },
+    // The sample stands on the caption-text colour of the Windows the window
+    // was drawn on, white. Today's schemes may make that colour black, which
+    // would swallow the sample's black text, so both windows paint white.
+    { "Label3", Label, "GroupBox1", 2, 68, 497, 111, TDock::Bottom, -1, SampleText, Right, { TColorRole::White } },
     { "Panel7", Panel, "GroupBox1", 10, 76, 139, 97, NoDock, 0, "Velmoth.", Center, { TColorRole::Rgb, 0xFF869B },
         { TColorRole::WindowText }, { FormFontFace, 16, true, HangeulCharset } },
 };
@@ -52,6 +59,8 @@ constexpr TFormLayout Layout {
     Controls,
     "HTML|*.HTML|HTM|*.HTM|TEXT|*.TXT|All Files|*.*",
     "Edit6",
+    TFrame::FixedDialog,
+    TPosition::DesktopCentre,
 };
 
 }

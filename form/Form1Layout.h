@@ -2,7 +2,8 @@
 
 // The layout of the main window, Form1: the window's own settings and every
 // control with its place, tab order, start text, alignment, colours and font.
-// Both windows build themselves from this one table; texts are UTF-8.
+// Both windows build themselves from this one table; texts are UTF-8. The
+// fields' start texts are those of Form1Defaults.
 
 #include <cstdint>
 #include <span>
@@ -16,7 +17,6 @@ enum class TColorRole {
     Inherited,   // the parent's colour
     ButtonFace,  // the system's button face
     WindowText,  // the system's window text
-    CaptionText, // the system's caption text
     Red,
     White,
     Rgb,         // the value in TColor::Rgb
@@ -55,10 +55,14 @@ struct TControlLayout {
 // the group box never do.
 bool TakesFocus(TControlKind kind);
 
-// A fixed dialog frame: caption and close box only, no icon, no resizing.
-enum class TFrame { FixedDialog };
-// Centred on the desktop, the area spanning all monitors, when first shown.
-enum class TPosition { DesktopCentre };
+// How the window is framed; each window turns it into its toolkit's frame.
+enum class TFrame {
+    FixedDialog, // a title bar with the caption and a close box only: no icon, no resizing
+};
+// Where the window stands when it is first shown.
+enum class TPosition {
+    DesktopCentre, // centred on the desktop, the area spanning all monitors (CentredOrigin)
+};
 
 struct TFormLayout {
     std::string_view Caption;
@@ -68,8 +72,8 @@ struct TFormLayout {
     std::span<const TControlLayout> Controls;
     std::string_view FileFilter;      // "name|pattern|name|pattern..."
     std::string_view FirstFocus;
-    TFrame Frame = TFrame::FixedDialog;
-    TPosition Position = TPosition::DesktopCentre;
+    TFrame Frame;
+    TPosition Position;
 
     // Throws std::out_of_range for a name the layout does not hold.
     const TControlLayout& Control(std::string_view name) const;

@@ -6,7 +6,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkListReader.h"
-#include "conversion/MemoryStream.h"
+#include "testing/MemoryStream.h"
 
 #include <optional>
 #include <string>
@@ -23,7 +23,7 @@ struct TOutcome {
 void CheckValue(const std::string& value)
 {
     FUZZ_CHECK(value.find_first_of(std::string("\n\r\0", 3)) == std::string::npos);
-    FUZZ_CHECK(value.size() <= TLinkListReader::MaxLineLength);
+    FUZZ_CHECK(value.size() <= MaxLineLength);
 }
 
 // Small buffers make lines cross refills as a large file's lines do, and
@@ -46,7 +46,7 @@ TOutcome ReadAsARun(const std::string& bytes, size_t pieceSize, size_t bufferSiz
                 CheckValue(*value);
                 outcome.Values.push_back(*value);
             }
-            FUZZ_CHECK(reader.CurrentLine().size() <= TLinkListReader::MaxLineLength + 1);
+            FUZZ_CHECK(reader.CurrentLine().size() <= MaxLineLength + 1);
         }
     } catch (const ELinkConversionError& failure) {
         outcome.Failure = failure.Kind();

@@ -4,7 +4,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "conversion/LinksDbWriter.h"
-#include "conversion/MemoryStream.h"
+#include "testing/MemoryStream.h"
 
 #include <array>
 #include <string>

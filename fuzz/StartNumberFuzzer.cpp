@@ -1,65 +1,95 @@
 // ParseStartNumber against a plain parse written here from the rules of the
-// field: both must agree on every text, on the value or on the failure.
+// field: both must agree on every text, on the value or on the failure. The
+// reference reads the digits into 64 bits that stop growing far beyond any
+// 32-bit number and checks the range once, at the end.
 
 #include "conversion/Conversion.h"
-#include "fuzz/FuzzCheck.h"
 #include "conversion/StartNumber.h"
+#include "fuzz/FuzzCheck.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
 namespace {
 
-int HexDigit(char c)
+enum class TNotation { Decimal, Hexadecimal };
+
+// The number's text taken apart: the notation, the sign and its digits,
+// none of them checked yet.
+struct TNumberText {
+    TNotation Notation;
+    bool Negative;
+    std::string_view Digits;
+};
+
+TNumberText SplitNumber(std::string_view text)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    while (text.starts_with(' '))
+        text.remove_prefix(1);
+    for (std::string_view prefix : { "0x", "0X", "$", "x", "X" }) {
+        if (text.starts_with(prefix))
+            return { TNotation::Hexadecimal, false, text.substr(prefix.size()) };
+    }
+    bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    return { TNotation::Decimal, negative, text };
+}
+
+std::optional<int> ReadDigit(char c, int base)
+{
+    constexpr std::string_view lower = "0123456789abcdef";
+    constexpr std::string_view upper = "0123456789ABCDEF";
+    size_t at = lower.substr(0, base).find(c);
+    if (at == std::string_view::npos)
+        at = upper.substr(0, base).find(c);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    return static_cast<int>(at);
+}
+
+// The digits' value, or nothing when there are none or one is no digit. A
+// value past `Saturated` stays there: every 32-bit check still fails on it,
+// and 64 bits hold Saturated * 16 + 15.
+std::optional<uint64_t> ReadMagnitude(std::string_view digits, int base)
+{
+    constexpr uint64_t Saturated = uint64_t { 1 } << 40;
+    if (digits.empty())
+        return std::nullopt;
+    uint64_t value = 0;
+    for (char c : digits) {
+        std::optional<int> digit = ReadDigit(c, base);
+        if (!digit)
+            return std::nullopt;
+        value = std::min<uint64_t>(value * base + *digit, Saturated);
+    }
+    return value;
 }
 
 std::optional<int32_t> ReferenceParse(std::string_view text)
 {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    std::string_view rest = text.substr(i);
-    size_t prefix = 0;
-    if (rest.substr(0, 2) == "0x" || rest.substr(0, 2) == "0X")
-        prefix = 2;
-    else if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X'))
-        prefix = 1;
-    if (prefix > 0) {
-        std::string_view digits = rest.substr(prefix);
-        if (digits.empty())
-            return std::nullopt;
-        int64_t value = 0;
-        for (char c : digits) {
-            if (HexDigit(c) < 0 || value > 0x0FFFFFFF)
-                return std::nullopt;
-            value = value * 16 + HexDigit(c);
-        }
-        return static_cast<int32_t>(static_cast<uint32_t>(value));
-    }
-    bool negative = false;
-    if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) {
-        negative = rest[0] == '-';
-        rest.remove_prefix(1);
-    }
-    if (rest.empty())
+    TNumberText number = SplitNumber(text);
+    int base = number.Notation == TNotation::Hexadecimal ? 16 : 10;
+    std::optional<uint64_t> magnitude = ReadMagnitude(number.Digits, base);
+    if (!magnitude)
         return std::nullopt;
+
     int64_t value = 0;
-    for (char c : rest) {
-        if (c < '0' || c > '9' || value > 214748364)
+    if (number.Notation == TNotation::Hexadecimal) {
+        // 32 bits at most, read as two's complement.
+        constexpr uint64_t Bits = uint64_t { 1 } << 32;
+        if (*magnitude >= Bits)
             return std::nullopt;
-        value = value * 10 + (c - '0');
+        value = static_cast<int64_t>(*magnitude);
+        if (value > std::numeric_limits<int32_t>::max())
+            value -= static_cast<int64_t>(Bits);
+    } else {
+        value = number.Negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude);
     }
-    if (negative)
-        value = -value;
-    if (value < INT32_MIN || value > INT32_MAX)
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return static_cast<int32_t>(value);
 }

@@ -2,7 +2,9 @@
 # Builds the fuzz targets with clang and libFuzzer and runs each for a while
 # from its seed corpus (copied, so the repository's corpus stays as it is).
 # Prints executions and crashes per target; fails on any crash, leak or
-# sanitizer report.
+# sanitizer report. The inputs that failed stay in build/fuzz/crashes/TARGET/,
+# and their paths are printed, so that they can be replayed
+# (build/fuzz/fuzz/fuzz_TARGET INPUT).
 #   fuzz/run.sh [SECONDS [TARGET...]]   each target for SECONDS (default 60)
 #   fuzz/run.sh --runs N [TARGET...]    each target for N executions
 # TARGET is start_number, record_line or reader; all three when none is named.
@@ -26,13 +28,25 @@ printf '%-14s %12s %8s %8s %s\n' target executions seconds crashes result
 for target in "${targets[@]}"; do
   cp -r "fuzz/corpus/$target" "$work/$target"
   log="$work/$target.log"
+  # This run's failing inputs, moved to the kept ones once it is over.
+  found_dir=$work/$target.crashes
+  mkdir -p "$found_dir"
   result=ok
   started=$SECONDS
   (cd "$work" && "$OLDPWD/build/fuzz/fuzz/fuzz_$target" "$limit" -max_len=2048 \
-      -print_final_stats=1 "$work/$target") >"$log" 2>&1 || { result=FAILED; status=1; }
+      -print_final_stats=1 -artifact_prefix="$found_dir/" "$work/$target") >"$log" 2>&1 || { result=FAILED; status=1; }
   executions=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
-  crashes=$(ls "$work" | grep -c -E '^(crash|leak|timeout|oom)-' || true)
-  printf '%-14s %12s %8s %8s %s\n' "$target" "${executions:-?}" "$((SECONDS - started))" "$crashes" "$result"
-  if [ "$result" != ok ]; then tail -n 30 "$log"; fi
+  kept=()
+  for input in "$found_dir"/*; do
+    [ -e "$input" ] || continue
+    mkdir -p "build/fuzz/crashes/$target"
+    mv -f "$input" "build/fuzz/crashes/$target/"
+    kept+=("build/fuzz/crashes/$target/$(basename "$input")")
+  done
+  printf '%-14s %12s %8s %8s %s\n' "$target" "${executions:-?}" "$((SECONDS - started))" "${#kept[@]}" "$result"
+  if [ "$result" != ok ]; then
+    tail -n 30 "$log"
+    for input in "${kept[@]}"; do echo "kept: $input"; done
+  fi
 done
 exit $status

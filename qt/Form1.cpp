@@ -40,8 +40,6 @@ QColor ColorOf(TColor color, const QPalette& palette)
         return palette.color(QPalette::Button);
     case TColorRole::WindowText:
         return palette.color(QPalette::WindowText);
-    case TColorRole::CaptionText:
-        return Qt::white; // Qt has no caption-text role; white is its usual value
     case TColorRole::Red:
         return Qt::red;
     case TColorRole::White:
@@ -137,6 +135,17 @@ QWidget* CreateWidget(const TControlLayout& layout, QWidget* parent)
     throw std::logic_error("unknown control kind");
 }
 
+// The window's own frame; Qt::Window alone would add the toolkit's usual
+// minimise and maximise boxes.
+Qt::WindowFlags FrameFlags(TFrame frame)
+{
+    switch (frame) {
+    case TFrame::FixedDialog:
+        return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    }
+    throw std::logic_error("unknown frame");
+}
+
 bool IsPlainEnter(const QKeyEvent* key)
 {
     bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -146,11 +155,12 @@ bool IsPlainEnter(const QKeyEvent* key)
 }
 
 TForm1::TForm1(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(owner, FrameFlags(Form1Layout().Frame))
 {
     const TFormLayout& layout = Form1Layout();
     setObjectName("Form1");
     setWindowTitle(FromUtf8(layout.Caption));
+    // The fixed dialog frame cannot be resized.
     setFixedSize(layout.ClientWidth, layout.ClientHeight);
     SubstituteFormFont();
     setFont(FontOf(layout.Font, font()));
@@ -250,12 +260,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (std::exchange(Centred_, true))
+    if (std::exchange(Placed_, true))
         return;
-    QRect desktop = screen()->virtualGeometry();
-    QSize window = frameGeometry().size();
-    TPoint origin = CentredOrigin(desktop.width(), desktop.height(), window.width(), window.height());
-    move(desktop.x() + origin.X, desktop.y() + origin.Y);
+    switch (Form1Layout().Position) {
+    case TPosition::DesktopCentre: {
+        QRect desktop = screen()->virtualGeometry();
+        QSize window = frameGeometry().size();
+        TPoint origin = CentredOrigin(desktop.width(), desktop.height(), window.width(), window.height());
+        move(desktop.x() + origin.X, desktop.y() + origin.Y);
+        break;
+    }
+    }
 }
 
 void TForm1::Button1Click(QObject*)

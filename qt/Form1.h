@@ -73,7 +73,7 @@ private:
     std::map<std::string_view, QWidget*> Controls_;
     TLogPane Log_;
     TFileChooser ChooseFile_ = ChooseFileWithDialog;
-    bool Centred_ = false;
+    bool Placed_ = false; // the first show puts the window where the layout says
 };
 
 // The main window, set when the application creates it.

@@ -1,5 +1,6 @@
 #include "qt/QuorvaneApplication.h"
 
+#include "form/Form1Defaults.h"
 #include "qt/Form1.h"
 
 #include <QIcon>
@@ -19,7 +20,7 @@ TQuorvaneApplication::TQuorvaneApplication(char* programPath)
     , QApplication(Count, Values)
 {
     // The name only: a display name would be added to every window caption.
-    setApplicationName(FromUtf8(ApplicationTitle));
+    setApplicationName(FromUtf8(Form1Defaults().ApplicationTitle));
     setWindowIcon(QIcon(":/quorvane-32.png"));
 }
 
@@ -39,7 +40,7 @@ bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event)
 
 void TQuorvaneApplication::ShowException(const std::exception& exception)
 {
-    QMessageBox box(QMessageBox::Critical, FromUtf8(ApplicationTitle), QString::fromUtf8(exception.what()), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, FromUtf8(Form1Defaults().ApplicationTitle), QString::fromUtf8(exception.what()), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -9,11 +9,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <string_view>
 
 class TForm1;
-
-inline constexpr std::string_view ApplicationTitle = "Quorvane ";
 
 // The program's path alone, the only argument Qt is given; it must outlive
 // the application object, so it is the first base.

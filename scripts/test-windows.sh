@@ -37,9 +37,23 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
 
   wine build/windows/win32/Quorvane.exe >/dev/null 2>&1 &
   program=$!
-  sleep 4
-  import -window root "$0/window.png"
+  # The screenshot is kept once the window is mapped and has painted: its
+  # status panel shows a pink that nothing else on the screen has. At most
+  # 150 tries, some 30 seconds.
+  shown=
+  for _ in $(seq 150); do
+    window=$(xdotool search --name "Quorvane Version" 2>/dev/null | head -n 1) || true
+    if [ -n "$window" ] && [[ $(xwininfo -id "$window" 2>/dev/null) == *"Map State: IsViewable"* ]]; then
+      import -window root "$0/window.png"
+      if [[ $(convert "$0/window.png" -format %c histogram:info:-) == *"#FF869B"* ]]; then
+        shown=yes
+        break
+      fi
+    fi
+    sleep 0.2
+  done
   kill "$program" 2>/dev/null || true
+  [ -n "$shown" ] || { echo "test-windows: the window did not show within the tries"; exit 1; }
   wait "$program" 2>/dev/null || true
   echo "test-windows: screenshot in $0/window.png"
 ' "$artefacts"

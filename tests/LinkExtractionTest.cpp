@@ -1,6 +1,7 @@
 #include "conversion/LinkExtraction.h"
 
 #include "conversion/Conversion.h"
+#include "conversion/TextModeLines.h"
 
 #include <gtest/gtest.h>
 
@@ -50,15 +51,16 @@ const TExtractionCase ExtractionCases[] = {
     { "DescriptionEndsAtZeroByte", ExtractDescription, "ab\0cd<br>"sv, "ab" },
 };
 
+// Each value as the reader takes it: from the visible text of its line.
 TEST(LinkExtraction, CutsEachValueAtItsStopByte)
 {
     for (const TExtractionCase& row : ExtractionCases) {
         SCOPED_TRACE(row.Name);
         if (row.Expected) {
-            EXPECT_EQ(row.Extract(row.Line), *row.Expected);
+            EXPECT_EQ(row.Extract(VisibleText(row.Line)), *row.Expected);
             continue;
         }
-        EXPECT_THROW(row.Extract(row.Line), ELinkConversionError);
+        EXPECT_THROW(row.Extract(VisibleText(row.Line)), ELinkConversionError);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "conversion/LinkListReader.h"
 
-#include "conversion/MemoryStream.h"
+#include "conversion/InputFile.h"
+#include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ struct TListCase {
 };
 
 const std::string Long300(300, 'x');
-const std::string AtCap(TLinkListReader::MaxLineLength - 29, 'y');
+const std::string AtCap(MaxLineLength - 29, 'y');
 
 const TListCase ListCases[] = {
     { "WellFormedListWithoutFinalBreak", SampleList(3), SampleLogLines(3) },
@@ -175,10 +176,10 @@ TEST(LinkListReader, ReadThatFindsNoByteKeepsTheLineBefore)
 TEST(LinkListReader, UnopenedReaderFailsAtFirstUse)
 {
     TLinkListReader reader;
-    reader.Open(std::string("/nonexistent/quorvane/list.html"));
+    reader.Open([] { return TInputFile::Open("/nonexistent/quorvane/list.html"); });
     reader.Close();
     TLinkListReader unopened;
-    unopened.Open(std::string());
+    unopened.Open([] { return TInputFile::Open(""); });
     try {
         unopened.AtEnd();
         FAIL();
@@ -250,10 +251,10 @@ TEST(LinkListReader, EndlessLineEndsTheReadingOnceOverTheCap)
     }
     // One buffer past the 1 MiB cap at most, and no read after.
     EXPECT_GT(endless.BytesRead, 1024u * 1024u);
-    EXPECT_LE(endless.BytesRead, 1024u * 1024u + TLinkListReader::BufferSize);
+    EXPECT_LE(endless.BytesRead, 1024u * 1024u + TTextModeLines::BufferSize);
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_FALSE(reader.ReadLine());
-    EXPECT_LE(endless.BytesRead, 1024u * 1024u + TLinkListReader::BufferSize);
+    EXPECT_LE(endless.BytesRead, 1024u * 1024u + TTextModeLines::BufferSize);
 }
 
 struct TWarningCase {

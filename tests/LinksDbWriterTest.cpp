@@ -1,6 +1,7 @@
 #include "conversion/LinksDbWriter.h"
 
-#include "conversion/MemoryStream.h"
+#include "conversion/AppendFile.h"
+#include "testing/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST(LinksDbWriter, FileEndingInsideALineGetsALineBreakBeforeTheFirstRecord)
 TEST(LinksDbWriter, UnopenedWriterFailsAtFirstRecordAndWritesNothing)
 {
     TLinksDbWriter writer;
-    writer.Open(std::string("/nonexistent/quorvane/links.db"));
+    writer.Open(TAppendFile::Opener("/nonexistent/quorvane/links.db"));
     try {
         writer.WriteRecord(1, Record, Settings);
         FAIL();

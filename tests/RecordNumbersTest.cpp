@@ -1,6 +1,6 @@
 #include "conversion/RecordNumbers.h"
 
-#include "conversion/MemoryStream.h"
+#include "testing/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // that are no link list at all. Afterwards links.db must hold its old content
 // and whole records only.
 
+#include "conversion/InputFile.h"
 #include "conversion/LinkListReader.h"
 #include "tests/Process.h"
 #include "conversion/RunConversion.h"
@@ -18,6 +19,7 @@
 #include <random>
 #include <set>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sstream>
 #include <thread>
 #include <unordered_set>
@@ -95,6 +97,21 @@ void PrepareToBeStopped()
     ::setenv("ASAN_OPTIONS", (kept + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0").c_str(), 1);
 }
 
+// Waits until the file holds `size` bytes, or the process has ended: the
+// moment in the run at which a test stops it.
+void WaitUntilGrownTo(const std::string& path, size_t size, int process)
+{
+    for (;;) {
+        std::error_code ignored;
+        if (fs::file_size(path, ignored) >= size)
+            return;
+        siginfo_t ended {};
+        if (::waitid(P_PID, process, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == process)
+            return;
+        std::this_thread::yield();
+    }
+}
+
 class TStoppedRun : public ::testing::TestWithParam<int> { };
 
 // Every signal that can be held back is held while a block is written, so a
@@ -108,24 +125,18 @@ TEST_P(TStoppedRun, KeepsTheOldContentAndTheRecordsWrittenInOrder)
     TTemporaryDirectory directory;
     WriteWholeFile(directory / "list.html", SampleList(Links));
     const std::string allRecords = SampleRecords(Links, 1, RunValues(1));
-    // A whole run first, to learn how long one lasts here: the signals are
-    // sent at random moments within that time.
-    using TClock = std::chrono::steady_clock;
-    WriteWholeFile(directory / "links.db", OldContent);
-    TClock::time_point started = TClock::now();
-    ASSERT_EQ(WaitForProcess(StartProcess(ConvertCommand("links.db", 1), { directory.Path().string() })), 0);
-    const auto wholeRun = std::chrono::duration_cast<std::chrono::microseconds>(TClock::now() - started);
-    ASSERT_EQ(ReadWholeFile(directory / "links.db"), OldContent + allRecords);
-
     std::mt19937 random(stopSignal);
-    std::uniform_int_distribution<long> moment(wholeRun.count() / 20, wholeRun.count() * 9 / 10);
+    std::uniform_int_distribution<size_t> stopAt(OldContent.size(), OldContent.size() + allRecords.size() * 8 / 10);
+    std::uniform_int_distribution<int> afterwards(0, 500);
     int stoppedMidway = 0;
-    const int attempts = IsCommonStop(stopSignal) ? 12 : 4;
+    const int attempts = IsCommonStop(stopSignal) ? 12 : 6;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         WriteWholeFile(directory / "links.db", OldContent);
         int process = StartProcess(ConvertCommand("links.db", 1), { directory.Path().string(), "", PrepareToBeStopped });
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        WaitUntilGrownTo(directory / "links.db", stopAt(random), process);
+        // Then a moment on, anywhere in the writing or the reading of a block.
+        std::this_thread::sleep_for(std::chrono::microseconds(afterwards(random)));
         ::kill(process, stopSignal);
         int signal = 0;
         int status = WaitForProcess(process, &signal);
@@ -259,10 +270,10 @@ TEST(InputChangedWhileRead, CutShortFailsInsteadOfEndingEarly)
     const std::string path = directory / "list.html";
     WriteWholeFile(path, SampleList(40000));
     TLinkListReader reader;
-    reader.Open(path);
+    reader.Open(TInputFile::Open(path));
     TLinkRecord record;
     ASSERT_TRUE(reader.ReadLink(record));
-    fs::resize_file(path, TLinkListReader::BufferSize + 1000);
+    fs::resize_file(path, TTextModeLines::BufferSize + 1000);
     try {
         while (!reader.AtEnd() && reader.ReadLink(record)) { }
         FAIL() << "the cut input passed for a shorter list";
@@ -277,7 +288,7 @@ TEST(InputChangedWhileRead, RemovedFileIsReadToItsEnd)
     const std::string path = directory / "list.html";
     WriteWholeFile(path, SampleList(40000));
     TLinkListReader reader;
-    reader.Open(path);
+    reader.Open(TInputFile::Open(path));
     TLinkRecord record;
     ASSERT_TRUE(reader.ReadLink(record));
     fs::remove(path);
@@ -362,7 +373,7 @@ TEST(BadInput, CtrlZAtEveryPositionEndsTheInputThere)
         fs::remove(directory / "links.db");
         TRecordingView view;
         succeeded = RunConversion({ "0", directory / "list.html", "", "", "", "" }, view,
-            { TInputOrigin::NamedFile, directory / "links.db" })
+            { OpenInputFile, TAppendFile::Opener(directory / "links.db") })
                         .Succeeded();
         return fs::exists(directory / "links.db") ? ReadWholeFile(directory / "links.db") : "(none)";
     };

@@ -1,5 +1,6 @@
 #include "conversion/RunConversion.h"
 
+#include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,26 +65,25 @@ const std::vector<TRunCase>& RunCases()
     return cases;
 }
 
+// A run over a list and a links.db in memory; an empty one is missing.
+TRunFiles InMemory(const std::optional<std::string>& list, std::optional<std::string>& db)
+{
+    TSourceOpener openList = MemorySourceOpener(list);
+    return { [openList](const TRunSettings&) { return openList(); }, MemorySinkOpener(db) };
+}
+
 TEST(RunConversion, ReportsEachOutcomeAndLeavesLinksDbAsDescribed)
 {
     for (const TRunCase& row : RunCases()) {
         SCOPED_TRACE(row.Name);
-        TTemporaryDirectory directory;
-        TRunSettings settings { row.StartNumber, directory / "list.html", "", "", "", "" };
-        if (row.Input)
-            WriteWholeFile(settings.InputPath, *row.Input);
-        const std::string db = directory / "links.db";
-        if (row.DbBefore)
-            WriteWholeFile(db, *row.DbBefore);
+        TRunSettings settings { row.StartNumber, "list.html", "", "", "", "" };
+        std::optional<std::string> db = row.DbBefore;
 
         TRecordingView view;
-        TRunSummary summary = RunConversion(settings, view, { TInputOrigin::NamedFile, db });
+        TRunSummary summary = RunConversion(settings, view, InMemory(row.Input, db));
 
         EXPECT_EQ(view.Calls, row.ExpectedCalls);
-        ASSERT_EQ(fs::exists(db), row.ExpectedDb.has_value());
-        if (row.ExpectedDb) {
-            EXPECT_EQ(ReadWholeFile(db), *row.ExpectedDb);
-        }
+        EXPECT_EQ(db, row.ExpectedDb);
         EXPECT_EQ(summary.Succeeded(), !row.ExpectedFailure);
         if (summary.Failure) {
             EXPECT_EQ(summary.Failure->Kind, row.ExpectedFailure);
@@ -99,7 +99,7 @@ TEST(RunConversion, UnwritableDbFailsAfterLoggingTheFirstLink)
     fs::create_directory(directory / "links.db");
 
     TRecordingView view;
-    TRunSummary summary = RunConversion(settings, view, { TInputOrigin::NamedFile, directory / "links.db" });
+    TRunSummary summary = RunConversion(settings, view, { OpenInputFile, TAppendFile::Opener(directory / "links.db") });
 
     EXPECT_EQ(view.Calls, FailedRunCalls(SampleLogLines(1)));
     ASSERT_TRUE(summary.Failure);
@@ -109,32 +109,28 @@ TEST(RunConversion, UnwritableDbFailsAfterLoggingTheFirstLink)
 
 TEST(RunConversion, WindowValuesGoIntoEveryRecordAsTyped)
 {
-    TTemporaryDirectory directory;
-    TRunSettings settings { "0", directory / "list.html", "2001\xB3\xE2-02", "Web|Source", "Site Editor",
-        "editor@example.com" };
-    WriteWholeFile(settings.InputPath, "<a href=http://a/><b>\xC7\xD1</b></a>\n\xB1\xDB<br>");
+    TRunSettings settings { "0", "list.html", "2001\xB3\xE2-02", "Web|Source", "Site Editor", "editor@example.com" };
+    std::optional<std::string> db;
 
     TRecordingView view;
-    RunConversion(settings, view, { TInputOrigin::NamedFile, directory / "links.db" });
+    RunConversion(settings, view, InMemory("<a href=http://a/><b>\xC7\xD1</b></a>\n\xB1\xDB<br>", db));
 
-    EXPECT_EQ(ReadWholeFile(directory / "links.db"),
+    EXPECT_EQ(db,
         "1|\xC7\xD1|http://a/|2001\xB3\xE2-02|Web~~Source||\xB1\xDB||Site Editor|editor@example.com"
         "|0|No|No|0|0|Yes||No\r\n");
 }
 
 TEST(RunConversion, SecondRunAppendsTheSameRecordsAgain)
 {
-    TTemporaryDirectory directory;
-    TRunSettings settings { "41", directory / "list.html", "", "", "", "" };
-    WriteWholeFile(settings.InputPath, SampleList(2));
-    TRunFiles files { TInputOrigin::NamedFile, directory / "links.db" };
+    TRunSettings settings { "41", "list.html", "", "", "", "" };
+    std::optional<std::string> db;
 
     for (int run = 0; run < 2; ++run) {
         TRecordingView view;
-        RunConversion(settings, view, files);
+        RunConversion(settings, view, InMemory(SampleList(2), db));
         EXPECT_EQ(view.Calls, SucceededRunCalls(SampleLogLines(2)));
     }
-    EXPECT_EQ(ReadWholeFile(directory / "links.db"), SampleRecords(2, 42) + SampleRecords(2, 42));
+    EXPECT_EQ(db, SampleRecords(2, 42) + SampleRecords(2, 42));
 }
 
 TEST(RunConversion, DefaultLinksDbIsInTheCurrentDirectory)

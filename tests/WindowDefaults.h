@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversion/Conversion.h"
-#include "form/Form1Layout.h"
+#include "form/Form1Defaults.h"
 
 #include <string>
 
@@ -9,6 +9,7 @@
 // command line's defaults too); the start number and path stay empty.
 inline TRunSettings WindowDefaults()
 {
-    auto start = [](std::string_view control) { return std::string(Form1Layout().Control(control).Text); };
-    return { "", "", start("Edit4"), start("Edit1"), start("Edit3"), start("Edit2") };
+    constexpr TForm1Defaults defaults = Form1Defaults();
+    return { "", "", std::string(defaults.EntryDate), std::string(defaults.Category),
+        std::string(defaults.ContactName), std::string(defaults.ContactEmail) };
 }

@@ -1,6 +1,6 @@
 #include "win32/DrawingTools.h"
 
-#include "win32/WideText.h"
+#include "conversion/WindowsText.h"
 
 #include <stdexcept>
 
@@ -13,11 +13,6 @@ COLORREF SystemColor(const TColor& color, COLORREF inherited)
         return GetSysColor(COLOR_BTNFACE);
     case TColorRole::WindowText:
         return GetSysColor(COLOR_WINDOWTEXT);
-    case TColorRole::CaptionText:
-        // The caption text of the systems the window was drawn for, white;
-        // today's schemes make it black, and the sample's black text with it
-        // would vanish.
-        return RGB(255, 255, 255);
     case TColorRole::Red:
         return RGB(255, 0, 0);
     case TColorRole::White:

@@ -9,9 +9,6 @@
 #include "win32/Win32Api.h"
 
 #include <exception>
-#include <string_view>
-
-inline constexpr std::string_view ApplicationTitle = "Quorvane ";
 
 // The box: caption the application title, text the message (UTF-8), the
 // error icon and an OK button, owned by `owner` (nullptr: no window yet).

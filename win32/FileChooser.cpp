@@ -1,6 +1,6 @@
 #include "win32/FileChooser.h"
 
-#include "win32/WideText.h"
+#include "conversion/WindowsText.h"
 
 #include <commdlg.h>
 

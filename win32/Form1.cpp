@@ -2,7 +2,8 @@
 
 #include "win32/ExceptionDisplay.h"
 #include "conversion/RunConversion.h"
-#include "win32/WideText.h"
+#include "conversion/WindowsText.h"
+#include "win32/WindowText.h"
 #include "win32/WindowProcedure.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@
 namespace {
 
 constexpr wchar_t ClassName[] = L"TForm1";
-// Not WS_CLIPCHILDREN: the group box paints only its frame and leaves its
-// inside to the window's background.
-constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-// The dialog frame: caption and close box, no icon in the title bar.
-constexpr DWORD FormExtendedStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 constexpr int FirstControlIdentifier = 100;
 
 const TFormLayout& Layout()
@@ -23,17 +19,40 @@ const TFormLayout& Layout()
     return Form1Layout();
 }
 
-RECT WindowBounds()
+struct TFrameStyle {
+    DWORD Style;
+    DWORD ExtendedStyle;
+};
+
+TFrameStyle FrameStyle(TFrame frame)
+{
+    switch (frame) {
+    case TFrame::FixedDialog:
+        // Caption and close box, no icon in the title bar, no sizing border.
+        // Not WS_CLIPCHILDREN: the group box paints only its frame and leaves
+        // its inside to the window's background.
+        return { WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT };
+    }
+    throw std::logic_error("unknown frame");
+}
+
+// The window's place, its frame included, when it is first shown.
+RECT WindowBounds(const TFrameStyle& frame)
 {
     RECT bounds { 0, 0, Layout().ClientWidth, Layout().ClientHeight };
-    AdjustWindowRectEx(&bounds, FormStyle, FALSE, FormExtendedStyle);
+    AdjustWindowRectEx(&bounds, frame.Style, FALSE, frame.ExtendedStyle);
     int width = bounds.right - bounds.left;
     int height = bounds.bottom - bounds.top;
-    // Centred on the desktop, the area that spans every monitor.
-    TPoint origin = CentredOrigin(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), width, height);
-    int left = GetSystemMetrics(SM_XVIRTUALSCREEN) + origin.X;
-    int top = GetSystemMetrics(SM_YVIRTUALSCREEN) + origin.Y;
-    return { left, top, left + width, top + height };
+    switch (Layout().Position) {
+    case TPosition::DesktopCentre: {
+        TPoint origin
+            = CentredOrigin(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), width, height);
+        int left = GetSystemMetrics(SM_XVIRTUALSCREEN) + origin.X;
+        int top = GetSystemMetrics(SM_YVIRTUALSCREEN) + origin.Y;
+        return { left, top, left + width, top + height };
+    }
+    }
+    throw std::logic_error("unknown position");
 }
 
 // Controls inside the group box lie above it, and controls that take part
@@ -74,8 +93,9 @@ TForm1::TForm1(HINSTANCE instance, TForm1Options options)
     // frame has none there. The program's icon is the executable's MAINICON.
     RegisterOwnedWindowClass<TForm1>(instance, ClassName, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
         "the main window's class");
-    RECT bounds = WindowBounds();
-    CreateWindowExW(FormExtendedStyle, ClassName, WideFromUtf8(Layout().Caption).c_str(), FormStyle, bounds.left,
+    TFrameStyle frame = FrameStyle(Layout().Frame);
+    RECT bounds = WindowBounds(frame);
+    CreateWindowExW(frame.ExtendedStyle, ClassName, WideFromUtf8(Layout().Caption).c_str(), frame.Style, bounds.left,
         bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance, this);
     if (!Handle_)
         throw std::runtime_error("cannot create the main window");
@@ -292,14 +312,15 @@ bool TForm1::IsEditField(HWND control) const
         || control == Edit5 || control == Edit6);
 }
 
-void TForm1::MoveFocus(bool backwards)
+void TForm1::MoveFocus(TFocusDirection direction)
 {
     if (FocusCycle_.empty())
         return;
     auto current = std::find(FocusCycle_.begin(), FocusCycle_.end(), GetFocus());
     size_t count = FocusCycle_.size();
     size_t index = current == FocusCycle_.end() ? 0 : static_cast<size_t>(current - FocusCycle_.begin());
-    size_t next = current == FocusCycle_.end() ? 0 : (index + (backwards ? count - 1 : 1)) % count;
+    size_t step = direction == TFocusDirection::Forwards ? 1 : count - 1;
+    size_t next = current == FocusCycle_.end() ? 0 : (index + step) % count;
     HWND target = FocusCycle_[next];
     SetFocus(target);
     if (IsEditField(target))
@@ -313,7 +334,7 @@ bool TForm1::TranslateKey(const MSG& message)
     bool shift = GetKeyState(VK_SHIFT) < 0;
     bool control = GetKeyState(VK_CONTROL) < 0;
     if (message.wParam == VK_TAB && !control) {
-        MoveFocus(shift);
+        MoveFocus(shift ? TFocusDirection::Backwards : TFocusDirection::Forwards);
         return true;
     }
     // The default button: a plain Enter in a field or on the button itself.
@@ -342,7 +363,7 @@ void TForm1::Button1Click(HWND)
             AnsiFromWide(WindowText(Edit3)),
             AnsiFromWide(WindowText(Edit2)),
         };
-    } catch (const EUnrepresentableAnsiText&) {
+    } catch (const EUnrepresentableText&) {
         // A field the code page cannot hold would reach links.db changed:
         // the run fails before it opens a file.
         ReportFailedRun(*this);

@@ -71,7 +71,12 @@ private:
     RECT BoundsInWindow(const TControlLayout& control) const;
     TCaptionLook CaptionLook(const TControlLayout& control);
     HWND Control(std::string_view name) const;
-    void MoveFocus(bool backwards);
+    // Which way the focus goes through FocusCycle_.
+    enum class TFocusDirection {
+        Forwards,  // Tab
+        Backwards, // Shift+Tab
+    };
+    void MoveFocus(TFocusDirection direction);
     bool IsEditField(HWND control) const;
 
     HWND Handle_ = nullptr;

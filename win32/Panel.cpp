@@ -1,7 +1,7 @@
 #include "win32/Panel.h"
 
 #include "win32/ExceptionDisplay.h"
-#include "win32/WideText.h"
+#include "win32/WindowText.h"
 #include "win32/WindowProcedure.h"
 
 #include <stdexcept>

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -111,6 +112,58 @@ QString LogText(const std::vector<std::string>& lines)
     return text.join('\n');
 }
 
+constexpr const char* Sample = "<a href=http://www.example.com/><b>예제</b></a>\n"
+                               "예제 사이트입니다.<br>\n"
+                               "<a href=http://example.org/><b>링크</b></a>\n"
+                               "링크 모음입니다.<br>\n"
+                               "그리고 문서끝은 공백이 없어야합니다.";
+
+constexpr Qt::Alignment LeftAligned = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment Centred = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment RightAligned = Qt::AlignRight | Qt::AlignVCenter;
+
+// What the window must show of each control: its parent (nullptr for the
+// window), place and size there, start text, whether it takes the focus,
+// and for labels and panels how the text is aligned.
+struct TShownControl {
+    const char* Name;
+    const char* Parent;
+    QRect Place;
+    const char* Text;
+    bool TakesFocus;
+    Qt::Alignment Alignment = {};
+};
+
+const TShownControl ShownControls[] = {
+    { "Panel6", nullptr, { 12, 10, 49, 19 }, "시작 N:", false, RightAligned },
+    { "Edit6", nullptr, { 60, 10, 115, 20 }, "", true },
+    { "Panel4", nullptr, { 12, 30, 49, 19 }, "이름:", false, RightAligned },
+    { "Edit3", nullptr, { 60, 30, 115, 20 }, "Site Editor", true },
+    { "Panel3", nullptr, { 12, 50, 49, 19 }, "매일:", false, RightAligned },
+    { "Edit2", nullptr, { 60, 50, 115, 20 }, "editor@example.com", true },
+    { "Panel2", nullptr, { 12, 70, 49, 19 }, "분류명:", false, RightAligned },
+    { "Edit1", nullptr, { 60, 70, 115, 20 }, "WebSource", true },
+    { "Panel1", nullptr, { 12, 90, 49, 19 }, "입력일:", false, Centred },
+    { "Edit4", nullptr, { 60, 90, 115, 20 }, "2001년-02월-01일", true },
+    { "Panel5", nullptr, { 12, 110, 163, 19 }, "파일을 선택하세요... (Click)", false, Centred },
+    { "Edit5", nullptr, { 12, 130, 163, 20 }, "", true },
+    { "Button1", nullptr, { 12, 154, 165, 21 }, "Quorvane", true },
+    { "Memo1", nullptr, { 0, 181, 688, 273 }, "", true },
+    { "GroupBox1", nullptr, { 187, 0, 501, 181 }, "", false },
+    { "Label1", "GroupBox1", { 6, 22, 488, 12 },
+        "이 프로그램은 HTML 을 LINKS 2.5 형식의 DB 로 변화 시켜주는 유틸리티입니다.", false, LeftAligned },
+    { "Label2", "GroupBox1", { 2, 42, 497, 26 }, "HTML 데이타 형식은 다음과 같아야 합니다.", false, LeftAligned },
+    { "Label3", "GroupBox1", { 2, 68, 497, 111 }, Sample, false, RightAligned },
+    { "Panel7", "GroupBox1", { 10, 76, 139, 97 }, "Velmoth.", false, Centred },
+};
+
+Qt::Alignment AlignmentOf(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->alignment();
+    return {};
+}
+
 }
 
 class TForm1Test : public QObject {
@@ -120,39 +173,87 @@ private slots:
     void windowTakesItsCaptionSizeAndFrame()
     {
         TForm1 form;
-        QCOMPARE(form.windowTitle(), FromUtf8(Form1Layout().Caption));
+        QCOMPARE(form.windowTitle(), QString("Quorvane Version ㄱ.ㄱ"));
         QCOMPARE(form.size(), QSize(688, 454));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(form.font().pixelSize(), 12);
-        QCOMPARE(form.Panel7->palette().color(QPalette::Window), QColor(0xFF, 0x86, 0x9B));
-        QCOMPARE(form.Label2->palette().color(QPalette::Window), QColor(Qt::red));
-        QCOMPARE(form.Label2->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(!form.font().bold());
         QCOMPARE(form.Panel7->font().pixelSize(), 16);
         QVERIFY(form.Panel7->font().bold());
         QVERIFY(form.Label1->font().bold());
+        QVERIFY(form.Label2->font().bold());
         QVERIFY(!form.Label3->font().bold());
     }
 
-    void everyControlStandsWhereTheLayoutPutsIt()
+    void labelsAndTheStatusPanelShowTheirColours()
     {
         TForm1 form;
-        for (const TControlLayout& layout : Form1Layout().Controls) {
-            QWidget* widget = form.Control(layout.Name);
-            QString name = FromUtf8(layout.Name);
+        QCOMPARE(form.Panel7->palette().color(QPalette::Window), QColor(0xFF, 0x86, 0x9B));
+        QCOMPARE(form.Label2->palette().color(QPalette::Window), QColor(0xFF, 0x00, 0x00));
+        QCOMPARE(form.Label2->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0xFF));
+        QCOMPARE(form.Label3->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
+        for (QWidget* filled : std::initializer_list<QWidget*> { form.Panel7, form.Label2, form.Label3 })
+            QVERIFY(filled->autoFillBackground());
+    }
+
+    void everyControlStandsInPlaceWithItsStartText()
+    {
+        TForm1 form;
+        for (const TShownControl& row : ShownControls) {
+            QWidget* widget = form.Control(row.Name);
+            QString name = QString::fromUtf8(row.Name);
             QCOMPARE(widget->objectName(), name);
-            QCOMPARE(widget->geometry(), QRect(layout.Left, layout.Top, layout.Width, layout.Height));
-            QCOMPARE(widget->parentWidget(), layout.Parent.empty() ? &form : form.Control(layout.Parent));
-            QCOMPARE(TextOf(widget), FromUtf8(layout.Text));
-            QCOMPARE(widget->focusPolicy() != Qt::NoFocus, TakesFocus(layout.Kind));
+            QCOMPARE(widget->geometry(), row.Place);
+            QCOMPARE(widget->parentWidget(), row.Parent ? form.Control(row.Parent) : &form);
+            QCOMPARE(TextOf(widget), QString::fromUtf8(row.Text));
+            QCOMPARE(widget->focusPolicy() != Qt::NoFocus, row.TakesFocus);
+            QCOMPARE(AlignmentOf(widget), row.Alignment);
         }
+        // No control besides those.
+        qsizetype shown = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()
+            + form.GroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+        QCOMPARE(shown, qsizetype(std::size(ShownControls)));
         QVERIFY(form.Memo1->isReadOnly());
         QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(form.Label3->text().contains("http://"));
         QCOMPARE(form.Label3->textFormat(), Qt::PlainText);
+    }
+
+    void windowStandsCentredOnTheDesktop()
+    {
+        TForm1 form;
+        form.show();
+        QRect desktop = form.screen()->virtualGeometry();
+        QRect frame = form.frameGeometry();
+        // Half the room to spare on each side, in whole pixels, and never
+        // beyond the desktop's top or left edge.
+        QCOMPARE(frame.left(), desktop.left() + std::max(0, (desktop.width() - frame.width()) / 2));
+        QCOMPARE(frame.top(), desktop.top() + std::max(0, (desktop.height() - frame.height()) / 2));
+    }
+
+    void centredOriginHalvesTheRoomToSpare_data()
+    {
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("even room") << QSize(1280, 1024) << QSize(694, 480) << QPoint(293, 272);
+        QTest::newRow("odd room rounds down") << QSize(1281, 1025) << QSize(688, 454) << QPoint(296, 285);
+        QTest::newRow("exactly the desktop") << QSize(688, 454) << QSize(688, 454) << QPoint(0, 0);
+        QTest::newRow("larger than the desktop") << QSize(640, 480) << QSize(694, 480) << QPoint(0, 0);
+        QTest::newRow("taller than the desktop") << QSize(800, 400) << QSize(694, 480) << QPoint(53, 0);
+    }
+
+    void centredOriginHalvesTheRoomToSpare()
+    {
+        QFETCH(QSize, desktop);
+        QFETCH(QSize, window);
+        QFETCH(QPoint, origin);
+        TPoint found = CentredOrigin(desktop.width(), desktop.height(), window.width(), window.height());
+        QCOMPARE(QPoint(found.X, found.Y), origin);
     }
 
     void tabCyclesThroughTheFieldsButtonAndLog()

@@ -1,4 +1,3 @@
-#include "win32/WideText.h"
 #include "win32/tests/WindowTestSupport.h"
 
 #include "tests/TestSupport.h"

@@ -3,7 +3,8 @@
 #include "win32/Form1.h"
 #include "conversion/RunConversion.h"
 #include "tests/TestSupport.h"
-#include "win32/WideText.h"
+#include "conversion/WindowsText.h"
+#include "win32/WindowText.h"
 #include "win32/tests/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -93,19 +94,77 @@ LOGFONTW FontOf(HWND control)
     return font;
 }
 
-TEST_F(Form1Window, EveryControlStandsWhereTheLayoutPutsItWithItsStartText)
+constexpr const char* Sample = "<a href=http://www.example.com/><b>예제</b></a>\n"
+                               "예제 사이트입니다.<br>\n"
+                               "<a href=http://example.org/><b>링크</b></a>\n"
+                               "링크 모음입니다.<br>\n"
+                               "그리고 문서끝은 공백이 없어야합니다.";
+
+// What the window must show of each control: its place and size within the
+// window's client area, or within the group box for the box's controls, and
+// its start text.
+struct TShownControl {
+    const char* Name;
+    const char* Parent; // "" for the window
+    int Left, Top, Width, Height;
+    const char* Text;
+};
+
+const TShownControl ShownControls[] = {
+    { "Panel6", "", 12, 10, 49, 19, "시작 N:" },
+    { "Edit6", "", 60, 10, 115, 20, "" },
+    { "Panel4", "", 12, 30, 49, 19, "이름:" },
+    { "Edit3", "", 60, 30, 115, 20, "Site Editor" },
+    { "Panel3", "", 12, 50, 49, 19, "매일:" },
+    { "Edit2", "", 60, 50, 115, 20, "editor@example.com" },
+    { "Panel2", "", 12, 70, 49, 19, "분류명:" },
+    { "Edit1", "", 60, 70, 115, 20, "WebSource" },
+    { "Panel1", "", 12, 90, 49, 19, "입력일:" },
+    { "Edit4", "", 60, 90, 115, 20, "2001년-02월-01일" },
+    { "Panel5", "", 12, 110, 163, 19, "파일을 선택하세요... (Click)" },
+    { "Edit5", "", 12, 130, 163, 20, "" },
+    { "Button1", "", 12, 154, 165, 21, "Quorvane" },
+    { "Memo1", "", 0, 181, 688, 273, "" },
+    { "GroupBox1", "", 187, 0, 501, 181, "" },
+    { "Label1", "GroupBox1", 6, 22, 488, 12, "이 프로그램은 HTML 을 LINKS 2.5 형식의 DB 로 변화 시켜주는 유틸리티입니다." },
+    { "Label2", "GroupBox1", 2, 42, 497, 26, "HTML 데이타 형식은 다음과 같아야 합니다." },
+    { "Label3", "GroupBox1", 2, 68, 497, 111, Sample },
+    { "Panel7", "GroupBox1", 10, 76, 139, 97, "Velmoth." },
+};
+
+TEST_F(Form1Window, EveryControlStandsInPlaceWithItsStartText)
 {
-    for (const TControlLayout& control : Form1Layout().Controls) {
-        SCOPED_TRACE(std::string(control.Name));
-        HWND window = (*this)[control.Name];
+    for (const TShownControl& row : ShownControls) {
+        SCOPED_TRACE(row.Name);
+        HWND window = (*this)[row.Name];
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(IsWindowVisible(window));
-        EXPECT_EQ(WindowText(window), Wide(control.Text));
-        RECT place = PlaceInLayoutParent(*Form, control.Name);
-        EXPECT_EQ(place.left, control.Left);
-        EXPECT_EQ(place.top, control.Top);
-        EXPECT_EQ(place.right - place.left, control.Width);
-        EXPECT_EQ(place.bottom - place.top, control.Height);
+        EXPECT_EQ(WindowText(window), Wide(row.Text));
+        RECT place = PlaceIn(*Form, row.Name, row.Parent);
+        EXPECT_EQ(place.left, row.Left);
+        EXPECT_EQ(place.top, row.Top);
+        EXPECT_EQ(place.right - place.left, row.Width);
+        EXPECT_EQ(place.bottom - place.top, row.Height);
+    }
+}
+
+TEST_F(Form1Window, LabelsAndTheStatusPanelShowTheirColours)
+{
+    // Points of each control that no text covers: the top left corner, and
+    // for the panel the same just inside its one-pixel bevel.
+    struct TColourCase {
+        const char* Control;
+        int X, Y;
+        COLORREF Colour;
+    };
+    const TColourCase cases[] = {
+        { "Label2", 1, 1, RGB(0xFF, 0x00, 0x00) },
+        { "Label3", 1, 1, RGB(0xFF, 0xFF, 0xFF) },
+        { "Panel7", 3, 3, RGB(0xFF, 0x86, 0x9B) },
+    };
+    for (const TColourCase& row : cases) {
+        SCOPED_TRACE(row.Control);
+        EXPECT_EQ(ShownColour((*this)[row.Control], row.X, row.Y), row.Colour);
     }
 }
 
@@ -128,10 +187,12 @@ TEST_F(Form1Window, WindowIsCentredOnTheDesktop)
 {
     RECT bounds {};
     GetWindowRect(Form->Handle(), &bounds);
-    TPoint expected = CentredOrigin(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
-        bounds.right - bounds.left, bounds.bottom - bounds.top);
-    EXPECT_EQ(bounds.left, GetSystemMetrics(SM_XVIRTUALSCREEN) + expected.X);
-    EXPECT_EQ(bounds.top, GetSystemMetrics(SM_YVIRTUALSCREEN) + expected.Y);
+    // The desktop is the area that spans every monitor. Half the room to
+    // spare on each side, in whole pixels, and never beyond its top or left.
+    int spareWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN) - (bounds.right - bounds.left);
+    int spareHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN) - (bounds.bottom - bounds.top);
+    EXPECT_EQ(bounds.left, GetSystemMetrics(SM_XVIRTUALSCREEN) + (spareWidth > 0 ? spareWidth / 2 : 0));
+    EXPECT_EQ(bounds.top, GetSystemMetrics(SM_YVIRTUALSCREEN) + (spareHeight > 0 ? spareHeight / 2 : 0));
 }
 
 TEST_F(Form1Window, ControlsUseTheLayoutsFonts)
@@ -332,7 +393,7 @@ TEST_F(Form1Window, ChosenFileReplacesEdit5AndTheChooserKeepsItsState)
     HWND focus = GetFocus();
     ClickWithMouse(*Form, (*this)["Panel5"]);
     EXPECT_EQ(Text("Edit5"), L"C:\\lists\\links.html");
-    EXPECT_EQ(Chooser.SeenFilter, Form1Layout().FileFilter);
+    EXPECT_EQ(Chooser.SeenFilter, "HTML|*.HTML|HTM|*.HTM|TEXT|*.TXT|All Files|*.*");
     EXPECT_EQ(GetFocus(), focus) << "the panel takes no focus";
 
     Chooser.Answer = TFakeChooser::TAnswer::Cancel;

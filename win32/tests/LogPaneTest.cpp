@@ -1,6 +1,7 @@
 #include "win32/LogPane.h"
 
-#include "win32/WideText.h"
+#include "conversion/WindowsText.h"
+#include "win32/WindowText.h"
 
 #include <gtest/gtest.h>
 

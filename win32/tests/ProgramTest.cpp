@@ -1,4 +1,4 @@
-#include "win32/WideText.h"
+#include "win32/WindowText.h"
 #include "win32/tests/WindowTestSupport.h"
 
 #include "tests/TestSupport.h"

@@ -1,7 +1,8 @@
 #include "win32/tests/WindowTestSupport.h"
 
 #include "win32/Application.h"
-#include "win32/WideText.h"
+#include "conversion/WindowsText.h"
+#include "win32/WindowText.h"
 
 std::wstring Wide(std::string_view utf8)
 {
@@ -13,19 +14,27 @@ HWND Item(const TForm1& form, std::string_view name)
     return GetDlgItem(form.Handle(), TForm1::ControlIdentifier(name));
 }
 
-RECT PlaceInLayoutParent(const TForm1& form, std::string_view name)
+RECT PlaceIn(const TForm1& form, std::string_view name, std::string_view parent)
 {
     RECT bounds {};
     GetWindowRect(Item(form, name), &bounds);
     MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&bounds), 2);
-    const TControlLayout& control = Form1Layout().Control(name);
-    if (!control.Parent.empty()) {
-        RECT parent {};
-        GetWindowRect(Item(form, control.Parent), &parent);
-        MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&parent), 2);
-        OffsetRect(&bounds, -parent.left, -parent.top);
+    if (!parent.empty()) {
+        RECT parentBounds {};
+        GetWindowRect(Item(form, parent), &parentBounds);
+        MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&parentBounds), 2);
+        OffsetRect(&bounds, -parentBounds.left, -parentBounds.top);
     }
     return bounds;
+}
+
+COLORREF ShownColour(HWND control, int x, int y)
+{
+    RedrawWindow(GetAncestor(control, GA_ROOT), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC context = GetDC(control);
+    COLORREF colour = GetPixel(context, x, y);
+    ReleaseDC(control, context);
+    return colour;
 }
 
 void Pump(TForm1& form)

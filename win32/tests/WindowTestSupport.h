@@ -16,9 +16,13 @@ std::wstring Wide(std::string_view utf8);
 
 // The control of the layout's name.
 HWND Item(const TForm1& form, std::string_view name);
-// The control's place in its layout parent: the window's client area, or
-// for the group box's controls the box.
-RECT PlaceInLayoutParent(const TForm1& form, std::string_view name);
+// The control's place within the client area of the window or, when
+// `parent` names a control, within that control's bounds, as a form places
+// the controls of a group box.
+RECT PlaceIn(const TForm1& form, std::string_view name, std::string_view parent);
+// The colour shown at a point of the control's client area, once the
+// window has painted.
+COLORREF ShownColour(HWND control, int x, int y);
 
 void Pump(TForm1& form);
 // A key pressed at the control that has the focus, Shift held as asked.

@@ -1,4 +1,4 @@
-#include "conversion/MemoryStream.h"
+#include "testing/MemoryStream.h"
 
 #include "conversion/Conversion.h"
 
@@ -45,4 +45,24 @@ void TMemorySink::Append(std::string_view block, TBlockStart start)
 std::unique_ptr<TByteSource> TMemorySink::ReadFromStart()
 {
     return std::make_unique<TMemorySource>(Data_);
+}
+
+TSourceOpener MemorySourceOpener(std::optional<std::string> data)
+{
+    return [data = std::move(data)]() -> std::unique_ptr<TByteSource> {
+        if (!data)
+            throw ELinkConversionError(TFailureKind::InputNotOpened, "No such file or directory");
+        return std::make_unique<TMemorySource>(*data);
+    };
+}
+
+TSinkOpener MemorySinkOpener(std::optional<std::string>& data)
+{
+    return [&data](TMissingFile missing, TTurns) -> std::unique_ptr<TByteSink> {
+        if (!data && missing == TMissingFile::LeaveMissing)
+            return nullptr;
+        if (!data)
+            data.emplace();
+        return std::make_unique<TMemorySink>(*data);
+    };
 }

@@ -7,6 +7,7 @@
 #include "conversion/ByteStream.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class TMemorySource final : public TByteSource {
@@ -21,6 +22,10 @@ private:
     size_t Position_ = 0;
     size_t PieceSize_;
 };
+
+// A source that the opener hands out: the data, or a failure to open when
+// there is none, as for a missing file.
+TSourceOpener MemorySourceOpener(std::optional<std::string> data);
 
 class TMemorySink final : public TByteSink {
 public:
@@ -38,3 +43,7 @@ private:
     size_t Capacity_;
     uint64_t BytesAppended_ = 0;
 };
+
+// A sink over `data`, which must outlive it, as a writer opens a file: when
+// `data` is empty it is missing, and created only when the writer asks.
+TSinkOpener MemorySinkOpener(std::optional<std::string>& data);

@@ -1,6 +1,7 @@
-#include "win32/WideText.h"
+#include "conversion/WindowsText.h"
 
-#include "win32/Win32Api.h"
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 namespace {
 
@@ -26,6 +27,23 @@ std::string BytesFromWide(std::wstring_view text, UINT codePage, DWORD flags = 0
     return bytes;
 }
 
+struct TAnsiText {
+    std::string Bytes;
+    bool Complete; // no character became the default character
+};
+
+TAnsiText AnsiWithDefaultCharacters(std::wstring_view text)
+{
+    // UTF-8 holds every character and takes neither the flag nor the question.
+    if (GetACP() == CP_UTF8)
+        return { BytesFromWide(text, CP_UTF8), true };
+    // Without the flag a character the code page lacks may become a look-alike
+    // (an "a" for "ā" in code page 1252) and never counts as missing.
+    BOOL usedDefault = FALSE;
+    std::string bytes = BytesFromWide(text, CP_ACP, WC_NO_BEST_FIT_CHARS, &usedDefault);
+    return { std::move(bytes), !usedDefault };
+}
+
 }
 
 std::wstring WideFromUtf8(std::string_view text)
@@ -45,22 +63,13 @@ std::wstring WideFromAnsi(std::string_view bytes)
 
 std::string AnsiFromWide(std::wstring_view text)
 {
-    UINT codePage = GetACP();
-    // UTF-8 holds every character and takes neither the flag nor the question.
-    if (codePage == CP_UTF8)
-        return BytesFromWide(text, CP_UTF8);
-    // Without the flag a character the code page lacks may become a look-alike
-    // (an "a" for "ā" in code page 1252) and never counts as missing.
-    BOOL usedDefault = FALSE;
-    std::string bytes = BytesFromWide(text, CP_ACP, WC_NO_BEST_FIT_CHARS, &usedDefault);
-    if (usedDefault)
-        throw EUnrepresentableAnsiText(codePage);
-    return bytes;
+    TAnsiText ansi = AnsiWithDefaultCharacters(text);
+    if (!ansi.Complete)
+        throw EUnrepresentableText(GetACP());
+    return std::move(ansi.Bytes);
 }
 
-std::wstring WindowText(HWND window)
+std::string ShownAnsiFromWide(std::wstring_view text)
 {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
+    return AnsiWithDefaultCharacters(text).Bytes;
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+// The lines of a data file such as links.db: an LF ends a line, and every
+// other byte, CR and Ctrl-Z among them, is data. Lines are gathered through
+// one buffer; a line longer than MaxLineLength keeps its first MaxLineLength
+// bytes and the rest is skipped, so memory stays bounded whatever the file.
+
+#include "conversion/ByteStream.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TDataLines {
+public:
+    explicit TDataLines(TByteSource& source);
+
+    // The next line without its LF in `line`, valid until the next call;
+    // false at the end of the data. Throws what the source throws.
+    bool ReadLine(std::string_view& line);
+
+private:
+    bool Fill();
+
+    TByteSource& Source_;
+    std::unique_ptr<char[]> Buffer_;
+    size_t Begin_ = 0;
+    size_t End_ = 0;
+    bool Exhausted_ = false;
+    std::string Gathered_;
+};
