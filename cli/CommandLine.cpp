@@ -2,6 +2,7 @@
 
 #include "conversion/LinksDbWriter.h"
 #include "cli/SystemText.h"
+#include "directory/DirectoryDate.h"
 #include "form/Form1Defaults.h"
 
 #include <array>
@@ -40,9 +41,9 @@ struct TOption {
     std::function<void(TCommandLine&, std::string)> Apply;
 };
 
-const std::array<TOption, 10>& Options()
+const std::array<TOption, 14>& Options()
 {
-    static const std::array<TOption, 10> options { {
+    static const std::array<TOption, 14> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TForm1Defaults::EntryDate,
             [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
@@ -52,7 +53,15 @@ const std::array<TOption, 10>& Options()
             [](TCommandLine& c, std::string v) { c.ContactName = std::move(v); } },
         { 0, "email", true, &TForm1Defaults::ContactEmail,
             [](TCommandLine& c, std::string v) { c.ContactEmail = std::move(v); } },
-        { 0, "db", true, nullptr, [](TCommandLine& c, std::string v) { c.LinksDbPath = std::move(v); } },
+        { 0, "db", true, nullptr,
+            [](TCommandLine& c, std::string v) {
+                c.LinksDbPath = std::move(v);
+                c.LinksDbGiven = true;
+            } },
+        { 0, "site", true, nullptr, [](TCommandLine& c, std::string v) { c.SiteFolder = std::move(v); } },
+        { 0, "skip-duplicates", false, nullptr, [](TCommandLine& c, std::string) { c.SkipDuplicates = true; } },
+        { 0, "id-file", true, nullptr, [](TCommandLine& c, std::string v) { c.IdFilePath = std::move(v); } },
+        { 0, "categories", true, nullptr, [](TCommandLine& c, std::string v) { c.CategoriesPath = std::move(v); } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
         { 'q', "quiet", false, nullptr, [](TCommandLine& c, std::string) { c.Quiet = true; } },
         { 'h', "help", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
@@ -120,10 +129,12 @@ public:
         } catch (const EUnrepresentableText& failure) {
             throw EUsageError("the INPUT name " + CannotHold(failure));
         }
-        if (line.Action == TCommandAction::Convert && !line.StartNumber)
+        if (!line.SiteFolder && (line.SkipDuplicates || line.IdFilePath || line.CategoriesPath))
+            throw EUsageError("--skip-duplicates, --id-file and --categories need --site");
+        if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError("no start number given (--start N, or --start next)");
         // Only a conversion writes the start texts, so only it may fail on one.
-        if (line.Action == TCommandAction::Convert)
+        if (line.Action == TCommandAction::Convert || line.SiteFolder)
             ApplyDefaults(line);
         return line;
     }
@@ -150,10 +161,20 @@ private:
         }
     }
 
+    // A directory has dates of its own and pages only for its categories.
+    bool TakesDefault(const TCommandLine& line, const TOption& option) const
+    {
+        if (!option.Default || Given_.contains(&option))
+            return false;
+        return !line.SiteFolder || (option.Default != &TForm1Defaults::EntryDate && option.Default != &TForm1Defaults::Category);
+    }
+
     void ApplyDefaults(TCommandLine& line) const
     {
+        if (line.SiteFolder && !Given_.contains(FindLong("date")))
+            line.EntryDate = TodayAsDirectoryDate();
         for (const TOption& option : Options()) {
-            if (!option.Default || Given_.contains(&option))
+            if (!TakesDefault(line, option))
                 continue;
             try {
                 option.Apply(line, SystemTextFromUtf8(Form1Defaults().*option.Default, TMissingCharacter::Refuse));
@@ -223,7 +244,18 @@ std::string HelpText()
     text += "      --name TEXT      contact name " + defaultOf(&TForm1Defaults::ContactName) + "\n";
     text += "      --email TEXT     contact e-mail " + defaultOf(&TForm1Defaults::ContactEmail) + "\n";
     text += "      --db PATH        the links.db to append to (default: links.db in the\n"
-            "                       current directory)\n"
+            "                       current directory, or the directory's with --site)\n"
+            "      --site DIR       import into a live LINKS directory: DIR is its data\n"
+            "                       folder or the admin folder holding it as data/. Ids go\n"
+            "                       on after the largest of linksid.txt, links.db and\n"
+            "                       validate.db, and linksid.txt is updated; the date must\n"
+            "                       be a real d-Mon-yyyy (default today), the category one\n"
+            "                       of categories.db (required); a duplicate address, a\n"
+            "                       colliding id or any malformed pair writes nothing\n"
+            "      --skip-duplicates  with --site: leave out and list the links already in\n"
+            "                       the directory instead of refusing the list\n"
+            "      --id-file PATH, --categories PATH\n"
+            "                       with --site: these files instead of the directory's\n"
             "      --check          read and check the whole list, report every malformed\n"
             "                       pair and write nothing; needs no --start\n"
             "  -q, --quiet          do not print the log lines\n"
@@ -243,7 +275,8 @@ std::string HelpText()
             "conversion failed, after the records it names, or the check found a\n"
             "malformed pair; 2 the command line was wrong.\n"
             "\n"
-            "Example:\n"
-            "  quorvane-convert --start next --category News links.html\n";
+            "Examples:\n"
+            "  quorvane-convert --start next --category News links.html\n"
+            "  quorvane-convert --site /srv/links/admin --category Computers/Internet links.html\n";
     return text;
 }

@@ -26,13 +26,22 @@ struct TCommandLine {
     std::string ContactName;
     std::string ContactEmail;
     std::string LinksDbPath;
+    bool LinksDbGiven = false;
     std::string InputPath;
     bool Quiet = false;
+    // An import into a LINKS directory: its data or admin folder, and the
+    // files given instead of the folder's own.
+    std::optional<std::string> SiteFolder;
+    bool SkipDuplicates = false;
+    std::optional<std::string> IdFilePath;
+    std::optional<std::string> CategoriesPath;
 };
 
 // The arguments after the program's name, as ProgramArguments gives them.
 // The values a conversion writes and the arguments lack are the window's
-// start texts; other actions get none. Throws EUsageError.
+// start texts; other actions get none. An import into a directory takes
+// today's date in the directory's form instead, and no category but the one
+// given. Throws EUsageError.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string HelpText();

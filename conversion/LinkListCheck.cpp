@@ -11,7 +11,7 @@ bool ConcernsWholeInput(TFailureKind kind)
 
 }
 
-TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& reportProblem)
+TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& reportProblem, const TLinkReport& reportLink)
 {
     TCheckSummary summary;
     TLinkRecord record;
@@ -20,6 +20,8 @@ TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& repor
             if (!reader.ReadLink(record))
                 break;
             ++summary.Links;
+            if (reportLink)
+                reportLink(record, reader.AnchorLineNumber());
         } catch (const ELinkConversionError& problem) {
             if (ConcernsWholeInput(problem.Kind()))
                 throw;

@@ -15,7 +15,10 @@ struct TCheckSummary {
 };
 
 using TProblemReport = std::function<void(const ELinkConversionError& problem)>;
+// A well-formed link and its anchor line.
+using TLinkReport = std::function<void(const TLinkRecord& record, int64_t anchorLine)>;
 
 // `reader` is open; throws what ends the check as a whole: an input that
 // cannot be read, holds no link at all or has a line over the cap.
-TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& reportProblem);
+TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& reportProblem,
+    const TLinkReport& reportLink = {});

@@ -113,6 +113,7 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
         throw;
     }
     AnchorLineMalformed_ = false;
+    AnchorLineNumber_ = CurrentLineNumber();
     // Without its description line the anchor line serves for both, as the
     // format has it; a list cut short, or still being written, shows so.
     if (!ReadLine())

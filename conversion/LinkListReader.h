@@ -57,6 +57,8 @@ public:
     std::string_view CurrentLine() const { return Lines_.CurrentLine(); }
     // The number of the line in CurrentLine, counted from 1.
     int64_t CurrentLineNumber() const { return Lines_.CurrentLineNumber(); }
+    // The anchor line of the link ReadLink delivered last.
+    int64_t AnchorLineNumber() const { return AnchorLineNumber_; }
 
     // What was read as the format says but is likely not what was meant, in
     // the order found: the first lone CR, an anchor line that ends the input.
@@ -72,6 +74,7 @@ private:
     // The line in CurrentLine waits to be read again by the next ReadLine.
     bool CurrentLinePending_ = false;
     int64_t PairsRead_ = 0; // malformed ones too
+    int64_t AnchorLineNumber_ = 0;
     bool AnchorLineMalformed_ = false;
     bool LoneCarriageReturnWarned_ = false;
     std::vector<TInputWarning> Warnings_;

@@ -45,6 +45,11 @@ void RefuseSameFile(const TLinkListReader& reader, const TLinksDbWriter& writer)
         throw ELinkConversionError(TFailureKind::InputIsLinksDb);
 }
 
+int32_t GoOnAfter(int32_t largestInLinksDb, const TRunFiles& files)
+{
+    return files.NumberToGoOnAfter ? files.NumberToGoOnAfter(largestInLinksDb) : largestInLinksDb;
+}
+
 // The counter's value after `count` raises from `first` minus one.
 int32_t NumberAfter(int32_t first, int64_t count)
 {
@@ -69,12 +74,15 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
         writer.Open(files.OpenLinksDb, afterLargest ? TTurns::WholeUse : TTurns::PerBlock);
         RefuseSameFile(reader, writer);
         if (afterLargest)
-            counter = writer.LargestRecordNumber();
+            counter = GoOnAfter(writer.LargestRecordNumber(), files);
         summary.FirstNumber = NextRecordNumber(counter);
         while (!reader.AtEnd()) {
-            counter = NextRecordNumber(counter);
+            int32_t number = NextRecordNumber(counter);
             if (!reader.ReadLink(record))
                 break;
+            if (files.LeavesOut && files.LeavesOut(record))
+                continue;
+            counter = number;
             view.AddLogLine(record.Url);
             view.AddLogLine(record.Title);
             view.AddLogLine(record.Description);

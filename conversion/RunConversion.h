@@ -45,6 +45,13 @@ struct TRunFiles {
     TInputOpener OpenInput = OpenInputFile;
     TSinkOpener OpenLinksDb = TAppendFile::Opener(std::string(DefaultLinksDbPath));
     TNumbering Numbering = TNumbering::AfterStartNumber;
+    // With AfterLargestInLinksDb, the number to go on after, given the
+    // largest in links.db as read under the writers' lock; it may throw to
+    // end the run before its first record. Empty: that largest number.
+    std::function<int32_t(int32_t largestInLinksDb)> NumberToGoOnAfter = {};
+    // Whether a link is left out: neither logged nor written, and given no
+    // number. Empty: none is.
+    std::function<bool(const TLinkRecord& record)> LeavesOut = {};
 };
 
 // A failure that ended a run, as the command line reports it.

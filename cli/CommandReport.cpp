@@ -1,0 +1,74 @@
+#include "cli/CommandReport.h"
+
+#include "cli/StandardStreams.h"
+#include "conversion/InputFile.h"
+
+void Report(std::string_view text)
+{
+    WriteStandardError(std::string(ProgramName) + ": " + std::string(text) + "\n");
+}
+
+std::string InputName(const TCommandLine& line)
+{
+    return line.InputPath == "-" ? "<stdin>" : line.InputPath;
+}
+
+namespace {
+
+bool ConcernsLinksDb(TFailureKind kind)
+{
+    return kind == TFailureKind::DbNotOpened || kind == TFailureKind::DbEndUnreadable
+        || kind == TFailureKind::DbReadFailed || kind == TFailureKind::DbWriteFailed;
+}
+
+}
+
+std::string Locate(const TCommandLine& line, const TRunFailure& failure)
+{
+    if (!failure.Kind || *failure.Kind == TFailureKind::InvalidStartNumber)
+        return failure.Reason;
+    if (ConcernsLinksDb(*failure.Kind))
+        return line.LinksDbPath + ": " + failure.Reason;
+    std::string where = InputName(line);
+    if (failure.Line > 0)
+        where += ":" + std::to_string(failure.Line);
+    return where + ": " + failure.Reason;
+}
+
+std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line)
+{
+    if (line.InputPath == "-")
+        return TInputFile::StandardInput();
+    return TInputFile::Open(line.InputPath);
+}
+
+std::string CountOf(int64_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings)
+{
+    for (const TInputWarning& warning : warnings)
+        Report(InputName(line) + ":" + std::to_string(warning.Line) + ": warning: " + warning.Describe());
+}
+
+std::string DescribeRecords(const TRunSummary& summary)
+{
+    std::string numbers = std::to_string(summary.FirstNumber);
+    if (summary.RecordsWritten > 1)
+        numbers += " to " + std::to_string(summary.LastNumber);
+    return CountOf(summary.RecordsWritten, "record", "records") + " (" + numbers + ")";
+}
+
+// Saying which records a failed run appended keeps a second run from
+// appending them again.
+int ReportFailedRun(const TCommandLine& line, const TRunSummary& summary)
+{
+    Report(Locate(line, *summary.Failure));
+    if (summary.RecordsWritten > 0)
+        Report(DescribeRecords(summary) + (summary.RecordsWritten == 1 ? " was" : " were") + " appended to "
+            + line.LinksDbPath + " before the failure");
+    return Failure;
+}
+

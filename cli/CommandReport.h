@@ -1,0 +1,43 @@
+#pragma once
+
+// What the converter's commands say on standard error, alike for a plain
+// conversion, a check and an import into a directory: "quorvane-convert: "
+// and the text, places as INPUT:LINE, records as "3 records (42 to 44)".
+
+#include "cli/CommandLine.h"
+#include "conversion/ByteStream.h"
+#include "conversion/Conversion.h"
+#include "conversion/RunConversion.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view ProgramName = "quorvane-convert";
+
+enum TExitStatus { Success = 0, Failure = 1, UsageFailure = 2 };
+
+void Report(std::string_view text);
+
+// The input as messages name it: "<stdin>" for "-".
+std::string InputName(const TCommandLine& line);
+
+// "INPUT:LINE: reason", "DB: reason" or the bare reason.
+std::string Locate(const TCommandLine& line, const TRunFailure& failure);
+
+// INPUT "-" is standard input.
+std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line);
+
+// "1 link", "2 links"
+std::string CountOf(int64_t count, std::string_view one, std::string_view many);
+
+void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings);
+
+// "3 records (42 to 44)"
+std::string DescribeRecords(const TRunSummary& summary);
+
+// Says why the run failed and which records it appended before; returns
+// the exit status.
+int ReportFailedRun(const TCommandLine& line, const TRunSummary& summary);

@@ -1,0 +1,65 @@
+#include "directory/DirectoryDate.h"
+
+#include <array>
+#include <charconv>
+#include <ctime>
+
+namespace {
+
+constexpr std::array<std::string_view, 12> MonthNames { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+    "Oct", "Nov", "Dec" };
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysIn(int month, int year)
+{
+    constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+// All of `text` as a number of digits only, the first not 0.
+bool ParseDigits(std::string_view text, int& value)
+{
+    if (text.empty() || text.front() == '0')
+        return false;
+    auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && stop == text.data() + text.size();
+}
+
+}
+
+bool IsDirectoryDate(std::string_view text)
+{
+    size_t firstDash = text.find('-');
+    size_t secondDash = text.find('-', firstDash + 1);
+    if (firstDash == std::string_view::npos || secondDash != firstDash + 4)
+        return false;
+    std::string_view dayText = text.substr(0, firstDash);
+    std::string_view monthText = text.substr(firstDash + 1, 3);
+    std::string_view yearText = text.substr(secondDash + 1);
+    int day = 0;
+    int year = 0;
+    if (dayText.size() > 2 || !ParseDigits(dayText, day) || yearText.size() != 4 || !ParseDigits(yearText, year))
+        return false;
+    for (int month = 1; month <= 12; ++month) {
+        if (MonthNames[month - 1] == monthText)
+            return day <= DaysIn(month, year);
+    }
+    return false;
+}
+
+std::string FormatDirectoryDate(int year, int month, int day)
+{
+    return std::to_string(day) + "-" + std::string(MonthNames[month - 1]) + "-" + std::to_string(year);
+}
+
+std::string TodayAsDirectoryDate()
+{
+    // The converter has one thread, so the shared result of localtime is safe.
+    std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    return FormatDirectoryDate(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+}

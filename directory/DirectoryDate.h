@@ -1,0 +1,19 @@
+#pragma once
+
+// Dates as a LINKS directory writes and reads them: the day without a
+// leading zero, the English month abbreviation and a four-digit year, as
+// "22-Dec-2026". The directory marks a link new by its date and stops its
+// page build at a date it cannot read, so only real calendar dates pass.
+
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view DirectoryDateForm = "d-Mon-yyyy, a real date such as 22-Dec-2026";
+
+bool IsDirectoryDate(std::string_view text);
+
+// month 1 to 12
+std::string FormatDirectoryDate(int year, int month, int day);
+
+// Today in the local time zone.
+std::string TodayAsDirectoryDate();

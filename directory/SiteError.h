@@ -1,0 +1,12 @@
+#pragma once
+
+// A failure of an import into a directory that the user must mend first:
+// a folder that is no directory, a date or category it would refuse, an id
+// file it cannot use. Its text is for people.
+
+#include <stdexcept>
+
+class ESiteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,215 @@
+#include "directory/SiteImport.h"
+
+#include "conversion/AppendFile.h"
+#include "conversion/InputFile.h"
+#include "conversion/LinkListCheck.h"
+#include "conversion/LinkListReader.h"
+#include "conversion/RecordNumbers.h"
+#include "directory/Categories.h"
+#include "directory/DirectoryDate.h"
+#include "directory/DirectoryLinks.h"
+#include "directory/IdFile.h"
+#include "directory/SiteError.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+constexpr int64_t LargestId = std::numeric_limits<int32_t>::max();
+// The length of the ID column of the directory's links.def as it comes.
+constexpr int64_t LargestIdOfEightDigits = 99999999;
+
+bool Exists(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+// A directory file that is missing holds nothing.
+template <typename TRead>
+void ReadIfThere(const std::string& path, TRead read)
+{
+    if (!Exists(path))
+        return;
+    try {
+        std::unique_ptr<TInputFile> file = TInputFile::Open(path);
+        read(*file);
+    } catch (const ELinkConversionError& failure) {
+        throw ESiteError(path + ": " + failure.what());
+    }
+}
+
+TDirectoryLinks ReadDirectoryLinks(const TSiteFiles& files)
+{
+    TDirectoryLinks links;
+    ReadIfThere(files.LinksDb, [&](TByteSource& source) { links.Read(source, "links.db"); });
+    ReadIfThere(files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
+    return links;
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "\"" : ", \"") + name + "\"";
+    return text;
+}
+
+// The links of the list, checked against the directory and each other.
+class TListCheck {
+public:
+    TListCheck(const TSiteImport& import, const TDirectoryLinks& links, TSiteCheck& check)
+        : Import_(import)
+        , Links_(links)
+        , Check_(check)
+    {
+    }
+
+    void Take(const TLinkRecord& record, int64_t line)
+    {
+        std::string key(DuplicateKey(record.Url));
+        std::optional<std::string> duplicate = DuplicateOf(key, line);
+        Check_.LinkKeys.push_back(key);
+        Check_.LeftOut.push_back(duplicate.has_value());
+        if (!duplicate) {
+            ++Check_.LinksToWrite;
+            return;
+        }
+        std::string text = "\"" + record.Url + "\" is a duplicate of " + *duplicate;
+        if (Import_.Duplicates == TDuplicates::Skip)
+            Check_.Skipped.push_back({ line, "skipped: " + text });
+        else
+            Check_.Problems.push_back({ line, text });
+    }
+
+private:
+    std::optional<std::string> DuplicateOf(const std::string& key, int64_t line)
+    {
+        if (const TKnownLink* known = Links_.FindUrl(key))
+            return "id " + std::to_string(known->Id) + " in " + known->File;
+        auto [earlier, first] = Seen_.emplace(key, line);
+        if (!first)
+            return "line " + std::to_string(earlier->second);
+        return std::nullopt;
+    }
+
+    const TSiteImport& Import_;
+    const TDirectoryLinks& Links_;
+    TSiteCheck& Check_;
+    std::unordered_map<std::string, int64_t> Seen_;
+};
+
+void CheckList(const TSiteImport& import, const TDirectoryLinks& links, TSiteCheck& check)
+{
+    TLinkListReader reader;
+    reader.Open(import.OpenInput);
+    TListCheck list(import, links, check);
+    try {
+        CheckLinkList(
+            reader, [&](const ELinkConversionError& problem) { check.Problems.push_back({ problem.Line(), problem.what() }); },
+            [&](const TLinkRecord& record, int64_t line) { list.Take(record, line); });
+    } catch (const ELinkConversionError& problem) {
+        check.Problems.push_back({ problem.Line(), problem.what() });
+    }
+    for (const TInputWarning& warning : reader.Warnings())
+        check.Warnings.push_back({ warning.Line, "warning: " + warning.Describe() });
+}
+
+int64_t LargestKnownId(const TSiteFiles& files, const TDirectoryLinks& links)
+{
+    std::optional<int64_t> idFile = PeekIdFile(files.IdFile);
+    return std::max<int64_t>(idFile.value_or(0), links.LargestId().value_or(0));
+}
+
+void CheckIds(const TSiteImport& import, const TDirectoryLinks& links, TSiteCheck& check)
+{
+    int64_t start = import.StartNumber ? *import.StartNumber : LargestKnownId(import.Files, links);
+    int64_t last = start + check.LinksToWrite;
+    check.FirstId = static_cast<int32_t>(std::min(start + 1, LargestId));
+    if (last > LargestId) {
+        check.Problems.push_back({ 0, "the ids " + std::to_string(start + 1) + " to " + std::to_string(last)
+                + " would pass the largest, 2147483647" });
+        return;
+    }
+    if (import.StartNumber) {
+        for (int64_t id = start + 1; id <= last; ++id) {
+            if (const std::string* file = links.FileHoldingId(static_cast<int32_t>(id))) {
+                check.Problems.push_back({ 0, "--start " + std::to_string(start) + ": id " + std::to_string(id)
+                        + " is taken in " + *file + " already" });
+                break;
+            }
+        }
+    }
+    if (last > LargestIdOfEightDigits)
+        check.Warnings.push_back({ 0, "warning: ids up to " + std::to_string(last)
+                + " are longer than the directory's 8 digits" });
+}
+
+}
+
+void RefuseValuesTheSiteRejects(const TSiteImport& import)
+{
+    if (!IsDirectoryDate(import.Values.EntryDate))
+        throw ESiteError("date \"" + import.Values.EntryDate + "\" is not one the directory reads: give "
+            + std::string(DirectoryDateForm));
+    TCategories categories;
+    ReadIfThere(import.Files.Categories, [&](TByteSource& source) { categories = TCategories::Read(source); });
+    if (categories.Names().empty())
+        throw ESiteError(import.Files.Categories + ": holds no category");
+    if (import.Values.Category.empty())
+        throw ESiteError("no --category given; the directory has " + Joined(categories.Names()));
+    if (!categories.Contains(import.Values.Category))
+        throw ESiteError("category \"" + import.Values.Category + "\" is not in " + import.Files.Categories
+            + "; the nearest: " + Joined(categories.Closest(import.Values.Category, 5)));
+}
+
+TSiteCheck CheckSiteImport(const TSiteImport& import)
+{
+    TSiteCheck check;
+    TDirectoryLinks links = ReadDirectoryLinks(import.Files);
+    CheckList(import, links, check);
+    CheckIds(import, links, check);
+    return check;
+}
+
+TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, TRunView& view)
+{
+    std::optional<TIdFile> idFile;
+    TRunFiles files;
+    files.OpenInput = [&](const TRunSettings&) { return import.OpenInput(); };
+    files.OpenLinksDb = TAppendFile::Opener(import.Files.LinksDb);
+    files.Numbering = TNumbering::AfterLargestInLinksDb;
+    // Under the writers' lock on links.db: what other imports wrote is in.
+    files.NumberToGoOnAfter = [&](int32_t largestInLinksDb) {
+        idFile = TIdFile::Lock(import.Files.IdFile);
+        if (import.StartNumber)
+            return *import.StartNumber;
+        int64_t largest = std::max<int64_t>(largestInLinksDb, idFile->Read().value_or(0));
+        ReadIfThere(import.Files.Validate, [&](TByteSource& source) {
+            largest = std::max<int64_t>(largest, LargestRecordNumber(source));
+        });
+        if (largest + check.LinksToWrite > LargestId)
+            throw ESiteError("the ids after " + std::to_string(largest) + " would pass the largest, 2147483647");
+        return static_cast<int32_t>(largest);
+    };
+    size_t next = 0;
+    files.LeavesOut = [&](const TLinkRecord& record) {
+        if (next >= check.LinkKeys.size() || check.LinkKeys[next] != DuplicateKey(record.Url))
+            throw ESiteError("the list changed between its check and its writing");
+        return check.LeftOut[next++];
+    };
+    TRunSettings settings = import.Values;
+    TSiteResult result { RunConversion(settings, view, files), std::nullopt, std::nullopt };
+    if (!idFile || result.Run.RecordsWritten == 0)
+        return result;
+    try {
+        idFile->Replace(result.Run.LastNumber);
+        result.IdFileValue = result.Run.LastNumber;
+    } catch (const ESiteError& failure) {
+        result.IdFileFailure = failure.what();
+    }
+    return result;
+}

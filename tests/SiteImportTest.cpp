@@ -1,0 +1,286 @@
+// Imports into a live LINKS directory with --site, on a small directory the
+// tests write: ids that go on after the directory's, dates and categories
+// it accepts, no duplicates, and nothing written when anything is wrong.
+
+#include "tests/Process.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A record as the directory itself writes it: 18 fields, LF.
+std::string DirectoryRecord(int id, std::string_view url)
+{
+    return std::to_string(id) + "|Old " + std::to_string(id) + "|" + std::string(url)
+        + "|1-Jan-2026|Arts||About||Kim|kim@example.com|0|No|No|0|0|Yes||No\n";
+}
+
+const std::string Categories = "1|Arts|Arts and culture\n2|Computers/Internet|\n3|Computers/Software|\n";
+
+// The records an import of SampleList writes, numbered from `first`.
+std::string Imported(int count, int32_t first, std::string_view date = "22-Dec-2026", int fromLink = 1)
+{
+    std::string records;
+    for (int n = fromLink; n < fromLink + count; ++n) {
+        std::string link = std::to_string(n);
+        records += std::to_string(first + n - fromLink) + "|Title " + link + "|http://site" + link + ".example/|"
+            + std::string(date) + "|Arts||About " + link + "||||0|No|No|0|0|Yes||No\r\n";
+    }
+    return records;
+}
+
+struct TDirectory {
+    std::string LinksDb = DirectoryRecord(1, "http://a.example/") + DirectoryRecord(3, "http://b.example/");
+    std::optional<std::string> IdFile = "5";
+    std::string Validate = "";
+    std::string Categories = ::Categories;
+};
+
+struct TSiteCase {
+    const char* Name;
+    std::vector<std::string> Arguments; // after --site data
+    std::string List = SampleList(2);
+    TDirectory Before = {};
+    int ExitStatus = 0;
+    std::string Error = {};
+    std::string AddedToDb = {};
+    std::optional<std::string> IdFileAfter = std::nullopt; // empty: as before
+};
+
+const std::vector<std::string> Values { "--date", "22-Dec-2026", "--category", "Arts", "--name=", "--email=" };
+
+std::vector<std::string> With(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), Values.begin(), Values.end());
+    return arguments;
+}
+
+std::string Summary(int count, int first, int idFile)
+{
+    return "quorvane-convert: " + std::to_string(count) + " records (" + std::to_string(first) + " to "
+        + std::to_string(first + count - 1) + ") appended to data/links.db; data/linksid.txt now holds "
+        + std::to_string(idFile) + "; rebuild the directory's pages to show them\n";
+}
+
+std::string DateRefused(std::string_view date)
+{
+    return "quorvane-convert: date \"" + std::string(date)
+        + "\" is not one the directory reads: give d-Mon-yyyy, a real date such as 22-Dec-2026\n";
+}
+
+const std::string NothingWritten = "quorvane-convert: nothing was written\n";
+
+const std::vector<TSiteCase>& SiteCases()
+{
+    static const std::vector<TSiteCase> cases = {
+        // Ids go on after the largest of the id file, links.db and validate.db.
+        { .Name = "IdFileAheadOfTheDb", .Arguments = With({ "list.html" }), .Error = Summary(2, 6, 7),
+            .AddedToDb = Imported(2, 6), .IdFileAfter = "7" },
+        { .Name = "IdFileBehindTheDb", .Arguments = With({ "list.html" }), .Before = { .IdFile = "2" },
+            .Error = Summary(2, 4, 5), .AddedToDb = Imported(2, 4), .IdFileAfter = "5" },
+        { .Name = "NoIdFile", .Arguments = With({ "list.html" }), .Before = { .IdFile = std::nullopt },
+            .Error = Summary(2, 4, 5), .AddedToDb = Imported(2, 4), .IdFileAfter = "5" },
+        { .Name = "PendingIdsInValidate", .Arguments = With({ "list.html" }),
+            .Before = { .Validate = DirectoryRecord(9, "http://pending.example/") }, .Error = Summary(2, 10, 11),
+            .AddedToDb = Imported(2, 10), .IdFileAfter = "11" },
+        { .Name = "ExplicitStartThatIsFree", .Arguments = With({ "--start", "100", "list.html" }),
+            .Error = Summary(2, 101, 102), .AddedToDb = Imported(2, 101), .IdFileAfter = "102" },
+        { .Name = "ExplicitStartThatCollides", .Arguments = With({ "-n", "2", "list.html" }), .ExitStatus = 1,
+            .Error = "quorvane-convert: --start 2: id 3 is taken in links.db already\n" + NothingWritten },
+        { .Name = "IdsThatWouldPassTheLargest", .Arguments = With({ "--start", "2147483646", "list.html" }),
+            .ExitStatus = 1,
+            .Error = "quorvane-convert: the ids 2147483647 to 2147483648 would pass the largest, 2147483647\n"
+                + NothingWritten },
+
+        // Dates and categories the directory accepts.
+        { .Name = "LeapDay", .Arguments = { "--date=29-Feb-2024", "-c", "Arts", "--name=", "--email=", "list.html" },
+            .Error = Summary(2, 6, 7), .AddedToDb = Imported(2, 6, "29-Feb-2024"), .IdFileAfter = "7" },
+        { .Name = "ImpossibleDate", .Arguments = { "--date=31-Feb-2026", "-c", "Arts", "list.html" }, .ExitStatus = 2,
+            .Error = DateRefused("31-Feb-2026") },
+        { .Name = "LeapDayOfACommonYear", .Arguments = { "-d", "29-Feb-2026", "-c", "Arts", "list.html" },
+            .ExitStatus = 2,
+            .Error = DateRefused("29-Feb-2026") },
+        { .Name = "TwoDigitYear", .Arguments = { "-d", "01-Feb-26", "-c", "Arts", "list.html" }, .ExitStatus = 2,
+            .Error = DateRefused("01-Feb-26") },
+        { .Name = "LowerCaseMonth", .Arguments = { "-d", "1-feb-2026", "-c", "Arts", "list.html" }, .ExitStatus = 2,
+            .Error = DateRefused("1-feb-2026") },
+        { .Name = "UnknownCategory", .Arguments = { "-d", "1-Feb-2026", "-c", "computers/internet", "list.html" },
+            .ExitStatus = 2,
+            .Error = "quorvane-convert: category \"computers/internet\" is not in data/categories.db; the nearest: "
+                     "\"Computers/Internet\", \"Computers/Software\", \"Arts\"\n" },
+        { .Name = "NoCategory", .Arguments = { "-d", "1-Feb-2026", "list.html" }, .ExitStatus = 2,
+            .Error = "quorvane-convert: no --category given; the directory has \"Arts\", \"Computers/Internet\", "
+                     "\"Computers/Software\"\n" },
+
+        // Duplicates, compared without one trailing slash.
+        { .Name = "DuplicateOfTheDbRefused", .Arguments = With({ "list.html" }),
+            .List = SampleList(1) + "\n<a href=http://b.example><b>B</b></a>\nB<br>", .ExitStatus = 1,
+            .Error = "quorvane-convert: list.html:3: \"http://b.example\" is a duplicate of id 3 in links.db\n"
+                + NothingWritten },
+        { .Name = "DuplicatesSkipped", .Arguments = With({ "--skip-duplicates", "list.html" }),
+            .List = "<a href=http://b.example><b>B</b></a>\nB<br>\n" + SampleList(1)
+                + "\n<a href=http://pending.example><b>P</b></a>\nP<br>\n"
+                + "<a href=http://site1.example><b>Again</b></a>\nA<br>",
+            .Before = { .Validate = DirectoryRecord(9, "http://pending.example/") },
+            .Error = "quorvane-convert: list.html:1: skipped: \"http://b.example\" is a duplicate of id 3 in links.db\n"
+                     "quorvane-convert: list.html:5: skipped: \"http://pending.example\" is a duplicate of id 9 in "
+                     "validate.db\n"
+                     "quorvane-convert: list.html:7: skipped: \"http://site1.example\" is a duplicate of line 3\n"
+                + std::string("quorvane-convert: 1 record (10) appended to data/links.db; data/linksid.txt now holds "
+                              "10; rebuild the directory's pages to show them\n"),
+            .AddedToDb = Imported(1, 10), .IdFileAfter = "10" },
+        { .Name = "DuplicateWithinTheListRefused", .Arguments = With({ "list.html" }),
+            .List = SampleList(2) + "\n" + SampleList(1), .ExitStatus = 1,
+            .Error = "quorvane-convert: list.html:5: \"http://site1.example/\" is a duplicate of line 1\n"
+                + NothingWritten },
+
+        // All or nothing.
+        { .Name = "MalformedPairInTheMiddleWritesNothing", .Arguments = With({ "list.html" }),
+            .List = SampleList(1) + "\n<a href=https://x/><b>X</b></a>\nX<br>\n"
+                + "<a href=http://site2.example/><b>Title 2</b></a>\nAbout 2<br>",
+            .ExitStatus = 1,
+            .Error = "quorvane-convert: list.html:3: no \"http://\" on the anchor line\n" + NothingWritten },
+        { .Name = "CheckWritesNothing", .Arguments = With({ "--check", "list.html" }),
+            .Error = "quorvane-convert: list.html: 2 links would be written as ids 6 to 7\n" },
+    };
+    return cases;
+}
+
+void WriteDirectory(const TTemporaryDirectory& directory, const TDirectory& files)
+{
+    fs::create_directory(directory.Path() / "data");
+    WriteWholeFile(directory / "data/links.db", files.LinksDb);
+    if (files.IdFile)
+        WriteWholeFile(directory / "data/linksid.txt", *files.IdFile);
+    WriteWholeFile(directory / "data/validate.db", files.Validate);
+    WriteWholeFile(directory / "data/categories.db", files.Categories);
+}
+
+TProcessResult Import(const TTemporaryDirectory& directory, const std::vector<std::string>& arguments,
+    const std::string& folder = "data")
+{
+    std::vector<std::string> command { CONVERT_PROGRAM, "-q", "--site", folder };
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProcess(command, { directory.Path().string() });
+}
+
+TEST(SiteImport, NumbersDatesCategoriesAndDuplicatesAsTheDirectoryNeedsThem)
+{
+    for (const TSiteCase& row : SiteCases()) {
+        SCOPED_TRACE(row.Name);
+        TTemporaryDirectory directory;
+        WriteDirectory(directory, row.Before);
+        WriteWholeFile(directory / "list.html", row.List);
+
+        TProcessResult result = Import(directory, row.Arguments);
+
+        EXPECT_EQ(result.ExitStatus, row.ExitStatus);
+        EXPECT_EQ(result.Error, row.Error);
+        EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), row.Before.LinksDb + row.AddedToDb);
+        std::optional<std::string> idFile = row.IdFileAfter ? row.IdFileAfter : row.Before.IdFile;
+        EXPECT_EQ(fs::exists(directory / "data/linksid.txt") ? ReadWholeFile(directory / "data/linksid.txt") : "(none)",
+            idFile.value_or("(none)"));
+    }
+}
+
+// Today's date as the directory writes it, made here another way.
+std::string Today()
+{
+    std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%d-%b-%Y", std::localtime(&now));
+    std::string date = text;
+    return date.starts_with('0') ? date.substr(1) : date;
+}
+
+TEST(SiteImport, DateDefaultsToTodayAndTheAdminFolderLeadsToItsData)
+{
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "list.html", SampleList(1));
+    TProcessResult result = Import(directory, { "-c", "Arts", "--name=", "--email=", "list.html" }, ".");
+    EXPECT_EQ(result.ExitStatus, 0) << result.Error;
+    std::string today = Today();
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb + Imported(1, 6, today));
+}
+
+TEST(SiteImport, FolderThatHoldsNoDirectoryIsAUsageError)
+{
+    TTemporaryDirectory directory;
+    WriteWholeFile(directory / "list.html", SampleList(1));
+    TProcessResult missing = Import(directory, With({ "list.html" }), "nowhere");
+    EXPECT_EQ(missing.ExitStatus, 2);
+    EXPECT_EQ(missing.Error, "quorvane-convert: nowhere: no such folder\n");
+    TProcessResult empty = Import(directory, With({ "list.html" }), ".");
+    EXPECT_EQ(empty.ExitStatus, 2);
+    EXPECT_EQ(empty.Error, "quorvane-convert: .: holds no directory's data (links.db, linksid.txt, validate.db, "
+                           "categories.db), neither itself nor in data/\n");
+}
+
+// After a run that failed halfway, the same list again with
+// --skip-duplicates appends exactly what was missing; a third time, nothing.
+TEST(SiteImport, RerunWithSkippedDuplicatesAppendsOnlyWhatIsMissing)
+{
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "list.html", SampleList(2));
+    ASSERT_EQ(Import(directory, With({ "list.html" })).ExitStatus, 0);
+    WriteWholeFile(directory / "list.html", SampleList(4));
+    TProcessResult second = Import(directory, With({ "--skip-duplicates", "list.html" }));
+    EXPECT_EQ(second.ExitStatus, 0) << second.Error;
+    TProcessResult third = Import(directory, With({ "--skip-duplicates", "list.html" }));
+    EXPECT_EQ(third.ExitStatus, 0) << third.Error;
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"),
+        TDirectory().LinksDb + Imported(2, 6) + Imported(2, 8, "22-Dec-2026", 3));
+    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), "9");
+}
+
+// Eight imports at once number one after another, and the id file ends on
+// the last id: an add through the directory's own forms then takes a free one.
+TEST(SiteImport, ConcurrentImportsNumberOneAfterAnother)
+{
+    constexpr int Imports = 8;
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    std::vector<int> processes;
+    for (int run = 0; run < Imports; ++run) {
+        std::string list;
+        for (int n = 0; n < 2; ++n) {
+            std::string site = std::to_string(run) + "-" + std::to_string(n);
+            list += "<a href=http://run" + site + ".example/><b>T</b></a>\nD<br>\n";
+        }
+        WriteWholeFile(directory / ("list" + std::to_string(run) + ".html"), list);
+        std::vector<std::string> command { CONVERT_PROGRAM, "-q", "--site", "data" };
+        command.insert(command.end(), Values.begin(), Values.end());
+        command.push_back("list" + std::to_string(run) + ".html");
+        processes.push_back(StartProcess(command, { directory.Path().string() }));
+    }
+    for (int process : processes)
+        EXPECT_EQ(WaitForProcess(process), 0);
+
+    std::string db = ReadWholeFile(directory / "data/links.db");
+    ASSERT_TRUE(db.starts_with(TDirectory().LinksDb));
+    std::istringstream added(db.substr(TDirectory().LinksDb.size()));
+    int expectedId = 6;
+    std::string previousRun;
+    for (std::string line; std::getline(added, line); ++expectedId) {
+        EXPECT_EQ(line.substr(0, line.find('|')), std::to_string(expectedId)) << line;
+        std::string site = line.substr(line.find("http://run") + 10);
+        std::string run = site.substr(0, site.find('-'));
+        // Each import's two records side by side.
+        if (expectedId % 2 == 1)
+            EXPECT_EQ(run, previousRun) << line;
+        previousRun = run;
+    }
+    EXPECT_EQ(expectedId, 6 + 2 * Imports);
+    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(5 + 2 * Imports));
+}
+
+}
