@@ -18,7 +18,8 @@ namespace {
 bool ConcernsLinksDb(TFailureKind kind)
 {
     return kind == TFailureKind::DbNotOpened || kind == TFailureKind::DbEndUnreadable
-        || kind == TFailureKind::DbReadFailed || kind == TFailureKind::DbWriteFailed;
+        || kind == TFailureKind::DbReadFailed || kind == TFailureKind::DbWriteFailed
+        || kind == TFailureKind::DbReplaced;
 }
 
 }

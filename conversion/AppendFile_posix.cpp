@@ -192,8 +192,10 @@ struct TAppendFile::TNative {
             && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
     }
 
-    // Takes the writers' lock on the file that the path names, opening that
-    // file anew when the one open was removed before the lock was had.
+    // Takes the writers' lock on the file that the path names. When the path
+    // names another file by now, one that this object has not written to is
+    // opened anew (another Quorvane removed it, having created it and left it
+    // empty); one it has written to was replaced, its records gone with it.
     void TakeTurn()
     {
         for (;;) {
@@ -205,10 +207,25 @@ struct TAppendFile::TNative {
                 TurnHeld = true;
                 return;
             }
+            ThrowIfWrittenTo();
             ::close(std::exchange(File.Descriptor, -1));
             File = OpenRegularFile(Path, TMissingFile::Create);
             LineEndToCheck = true;
         }
+    }
+
+    void ThrowIfWrittenTo() const
+    {
+        if (BytesAppended > 0)
+            throw ELinkConversionError(TFailureKind::DbReplaced);
+    }
+
+    // A turn held for the whole use keeps other Quorvane writers off, not a
+    // program that renames a new file over this one.
+    void ThrowIfReplaced() const
+    {
+        if (!StillAtPath())
+            ThrowIfWrittenTo();
     }
 
     void GiveUpTurn()
@@ -295,6 +312,8 @@ void TAppendFile::Append(std::string_view block, TBlockStart start)
     TNative& native = *Native_;
     if (native.Turns == TTurns::PerBlock)
         native.TakeTurn();
+    else
+        native.ThrowIfReplaced();
     struct TTurnEnd {
         TNative& Native;
         ~TTurnEnd()
@@ -315,6 +334,8 @@ void TAppendFile::Append(std::string_view block, TBlockStart start)
 
 void TAppendFile::Close()
 {
+    // What was written must still be links.db when the run reports it.
+    Native_->ThrowIfReplaced();
     Native_->RemoveIfCreatedAndEmpty();
     Native_->TurnHeld = false;
     int descriptor = std::exchange(Native_->File.Descriptor, -1);

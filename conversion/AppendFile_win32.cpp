@@ -172,8 +172,20 @@ struct TAppendFile::TNative {
             CloseHandle(File.Handle);
     }
 
+    // Another file at the path by now: one this object has written to was
+    // replaced, its records gone with it.
+    void ThrowIfReplaced() const
+    {
+        if (BytesAppended == 0)
+            return;
+        std::optional<TFileIdentity> open = IdentityOfFile(File.Handle);
+        if (DeletePending(File.Handle) || !open || IdentityOfPath(Path) != open)
+            throw ELinkConversionError(TFailureKind::DbReplaced);
+    }
+
     void OpenAgainWhenRemoved()
     {
+        ThrowIfReplaced();
         while (DeletePending(File.Handle)) {
             CloseHandle(std::exchange(File.Handle, INVALID_HANDLE_VALUE));
             File = OpenRegularFile(Path, TMissingFile::Create);
@@ -271,6 +283,8 @@ void TAppendFile::Append(std::string_view block, TBlockStart start)
 
 void TAppendFile::Close()
 {
+    // What was written must still be links.db when the run reports it.
+    Native_->ThrowIfReplaced();
     Native_->RemoveIfCreatedAndEmpty();
     // Closing the handle gives up the lock.
     HANDLE handle = std::exchange(Native_->File.Handle, INVALID_HANDLE_VALUE);

@@ -62,6 +62,7 @@ enum class TFailureKind {
     DbEndUnreadable,
     DbReadFailed,
     DbWriteFailed,
+    DbReplaced,
     InputIsLinksDb,
 };
 

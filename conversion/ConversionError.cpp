@@ -44,6 +44,9 @@ std::string ELinkConversionError::DescribeKind(TFailureKind kind, const std::str
         return WithDetail("cannot read", detail);
     case TFailureKind::DbWriteFailed:
         return WithDetail("cannot write", detail);
+    case TFailureKind::DbReplaced:
+        return WithDetail("was replaced by another file while the run wrote (by the directory's page build, say)",
+            detail);
     case TFailureKind::InputIsLinksDb:
         return "is the links.db itself (the same file): nothing was written";
     }

@@ -80,7 +80,13 @@ void TLinksDbWriter::Flush()
         // The first block is looked at against the file's end as it is when it
         // goes in, so no record is joined to a last line without its break.
         Sink_->Append(Buffer_, std::exchange(FirstBlock_, false) ? TBlockStart::OnNewLine : TBlockStart::AsIs);
-    } catch (...) {
+    } catch (const ELinkConversionError& failure) {
+        if (failure.Kind() == TFailureKind::DbReplaced) {
+            Buffer_.clear();
+            RecordsBuffered_ = 0;
+            CloseAfterFailure();
+            ThrowReplaced();
+        }
         // The block's first records may have gone in, each line whole.
         size_t kept = std::min<uint64_t>(Sink_->BytesAppended() - appendedBefore, Buffer_.size());
         RecordsAppended_ += std::count(Buffer_.begin(), Buffer_.begin() + kept, '\n');
@@ -113,5 +119,20 @@ void TLinksDbWriter::Close()
     if (!Buffer_.empty())
         Flush();
     std::unique_ptr<TByteSink> sink = std::move(Sink_);
-    sink->Close();
+    try {
+        sink->Close();
+    } catch (const ELinkConversionError& failure) {
+        if (failure.Kind() == TFailureKind::DbReplaced)
+            ThrowReplaced();
+        throw;
+    }
+}
+
+void TLinksDbWriter::ThrowReplaced()
+{
+    // The records went to a file that is links.db no more: none is in it.
+    int64_t lost = std::exchange(RecordsAppended_, 0);
+    throw ELinkConversionError(TFailureKind::DbReplaced,
+        std::to_string(lost) + (lost == 1 ? " record" : " records")
+            + " went to the file it replaced, none is in it: run the same command again");
 }

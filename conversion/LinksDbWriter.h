@@ -53,7 +53,9 @@ public:
     void WriteRecord(int32_t number, const TLinkRecord& record, const TRunSettings& settings);
 
     // Writes out what is buffered and closes the file; throws
-    // ELinkConversionError (DbWriteFailed). Does nothing on an unopened writer.
+    // ELinkConversionError: DbWriteFailed, or DbReplaced when another file
+    // took the file's place after records went in (they are then counted as
+    // none). Does nothing on an unopened writer.
     void Close();
 
     // The records whose lines are in the file.
@@ -64,6 +66,7 @@ private:
     void EnsureOpened();
     void Flush();
     void CloseAfterFailure();
+    [[noreturn]] void ThrowReplaced();
 
     std::unique_ptr<TByteSink> Sink_;
     std::optional<ELinkConversionError> OpenFailure_;

@@ -1,0 +1,134 @@
+// links.db replaced by another file while it is written, as a directory's
+// page build does when it writes a new links.db and renames it over the old
+// one: records that went to the old file are lost, and the writing says so.
+
+#include "conversion/AppendFile.h"
+#include "conversion/Conversion.h"
+#include "conversion/LinksDbWriter.h"
+#include "conversion/RunConversion.h"
+#include "testing/MemoryStream.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string NewDb = "9|new||||||||||||||||\r\n";
+
+// Renames a new file over `path`, keeping the old one as `kept`; false
+// where the system renames no file over one that is open.
+bool ReplaceKeeping(const TTemporaryDirectory& directory, const std::string& path, const std::string& kept)
+{
+    WriteWholeFile(directory / "new.db", NewDb);
+    std::error_code error;
+    fs::create_hard_link(path, kept, error);
+    fs::rename(directory / "new.db", path, error);
+    return !error;
+}
+
+struct TReplacedCase {
+    const char* Name;
+    TTurns Turns;
+    bool ReplacedBeforeAnyBlock;
+    bool ThrowsAtClose; // else at the second block
+};
+
+TEST(AppendFile, ReplacedAfterItsFirstBlockFailsAndWritesNoMore)
+{
+    const TReplacedCase cases[] = {
+        { "BetweenBlocks", TTurns::PerBlock, false, false },
+        { "AfterTheLastBlock", TTurns::PerBlock, false, true },
+        { "BetweenBlocksOfAWholeTurn", TTurns::WholeUse, false, false },
+        { "BeforeAnyBlockTheNewFileTakesThem", TTurns::PerBlock, true, false },
+    };
+    for (const TReplacedCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TTemporaryDirectory directory;
+        const std::string path = directory / "links.db";
+        WriteWholeFile(path, "1|old||||||||||||||||\r\n");
+        std::unique_ptr<TAppendFile> file = TAppendFile::Open(path, TMissingFile::LeaveMissing, row.Turns);
+        if (!row.ReplacedBeforeAnyBlock)
+            file->Append("2|a\r\n", TBlockStart::OnNewLine);
+        if (!ReplaceKeeping(directory, path, directory / "kept.db"))
+            GTEST_SKIP() << "this system renames no file over one that is open";
+        if (row.ReplacedBeforeAnyBlock) {
+            file->Append("2|a\r\n", TBlockStart::OnNewLine);
+            file->Close();
+            EXPECT_EQ(ReadWholeFile(path), NewDb + "2|a\r\n");
+            continue;
+        }
+        try {
+            if (!row.ThrowsAtClose)
+                file->Append("3|b\r\n", TBlockStart::AsIs);
+            file->Close();
+            FAIL() << "a replaced links.db passed for written";
+        } catch (const ELinkConversionError& failure) {
+            EXPECT_EQ(failure.Kind(), TFailureKind::DbReplaced);
+        }
+        EXPECT_EQ(ReadWholeFile(path), NewDb);
+        EXPECT_EQ(ReadWholeFile(directory / "kept.db"), "1|old||||||||||||||||\r\n2|a\r\n");
+    }
+}
+
+// A list that renames a new file over links.db once the run has read
+// `after` of its bytes: by then the run has written some blocks.
+class TReplacingSource final : public TByteSource {
+public:
+    TReplacingSource(std::string data, size_t after, std::function<void()> replace)
+        : Source_(std::move(data), 16 * 1024)
+        , After_(after)
+        , Replace_(std::move(replace))
+    {
+    }
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        if (Read_ >= After_ && Replace_)
+            std::exchange(Replace_, nullptr)();
+        size_t count = Source_.Read(buffer, capacity);
+        Read_ += count;
+        return count;
+    }
+
+private:
+    TMemorySource Source_;
+    size_t Read_ = 0;
+    size_t After_;
+    std::function<void()> Replace_;
+};
+
+TEST(RunConversion, LinksDbReplacedDuringTheRunFailsItAndCountsWhatWasLost)
+{
+    TTemporaryDirectory directory;
+    const std::string db = directory / "links.db";
+    WriteWholeFile(db, "");
+    const std::string list = SampleList(20000);
+    bool replaced = false;
+    TRunFiles files { [&](const TRunSettings&) {
+                         return std::make_unique<TReplacingSource>(list, list.size() / 2,
+                             [&] { replaced = ReplaceKeeping(directory, db, directory / "kept.db"); });
+                     },
+        TAppendFile::Opener(db) };
+
+    TRecordingView view;
+    TRunSummary summary = RunConversion({ "0", "list.html", "", "", "", "" }, view, files);
+
+    if (!replaced)
+        GTEST_SKIP() << "this system renames no file over one that is open";
+    ASSERT_TRUE(summary.Failure);
+    EXPECT_EQ(summary.Failure->Kind, TFailureKind::DbReplaced);
+    EXPECT_EQ(summary.RecordsWritten, 0);
+    std::string kept = ReadWholeFile(directory / "kept.db");
+    int64_t lost = std::count(kept.begin(), kept.end(), '\n');
+    EXPECT_GT(lost, 0);
+    EXPECT_EQ(kept, SampleRecords(static_cast<int>(lost), 1));
+    EXPECT_EQ(summary.Failure->Reason, "was replaced by another file while the run wrote (by the directory's page "
+                                       "build, say): "
+            + std::to_string(lost) + " records went to the file it replaced, none is in it: run the same command again");
+    EXPECT_EQ(ReadWholeFile(db), NewDb);
+}
+
+}
