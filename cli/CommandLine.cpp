@@ -41,9 +41,26 @@ struct TOption {
     std::function<void(TCommandLine&, std::string)> Apply;
 };
 
-const std::array<TOption, 14>& Options()
+TLineEnd ParseLineEnd(const std::string& value)
 {
-    static const std::array<TOption, 14> options { {
+    if (value == "crlf")
+        return TLineEnd::CrLf;
+    if (value == "lf")
+        return TLineEnd::Lf;
+    throw EUsageError("option '--line-end' takes crlf or lf, not '" + Shown(value) + "'");
+}
+
+std::pair<std::string, std::string> ParseColumnMapping(const std::string& value)
+{
+    size_t equals = value.rfind('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
+        throw EUsageError("option '--column' takes NAME=VALUE, as 'Program Name=Title', not '" + Shown(value) + "'");
+    return { value.substr(0, equals), value.substr(equals + 1) };
+}
+
+const std::array<TOption, 16>& Options()
+{
+    static const std::array<TOption, 16> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TForm1Defaults::EntryDate,
             [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
@@ -58,10 +75,13 @@ const std::array<TOption, 14>& Options()
                 c.LinksDbPath = std::move(v);
                 c.LinksDbGiven = true;
             } },
+        { 0, "line-end", true, nullptr, [](TCommandLine& c, std::string v) { c.LineEnd = ParseLineEnd(v); } },
         { 0, "site", true, nullptr, [](TCommandLine& c, std::string v) { c.SiteFolder = std::move(v); } },
         { 0, "skip-duplicates", false, nullptr, [](TCommandLine& c, std::string) { c.SkipDuplicates = true; } },
         { 0, "id-file", true, nullptr, [](TCommandLine& c, std::string v) { c.IdFilePath = std::move(v); } },
         { 0, "categories", true, nullptr, [](TCommandLine& c, std::string v) { c.CategoriesPath = std::move(v); } },
+        { 0, "column", true, nullptr,
+            [](TCommandLine& c, std::string v) { c.ColumnMappings.push_back(ParseColumnMapping(v)); } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
         { 'q', "quiet", false, nullptr, [](TCommandLine& c, std::string) { c.Quiet = true; } },
         { 'h', "help", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
@@ -129,8 +149,9 @@ public:
         } catch (const EUnrepresentableText& failure) {
             throw EUsageError("the INPUT name " + CannotHold(failure));
         }
-        if (!line.SiteFolder && (line.SkipDuplicates || line.IdFilePath || line.CategoriesPath))
-            throw EUsageError("--skip-duplicates, --id-file and --categories need --site");
+        if (!line.SiteFolder
+            && (line.SkipDuplicates || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()))
+            throw EUsageError("--skip-duplicates, --id-file, --categories and --column need --site");
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError("no start number given (--start N, or --start next)");
         // Only a conversion writes the start texts, so only it may fail on one.
@@ -245,6 +266,8 @@ std::string HelpText()
     text += "      --email TEXT     contact e-mail " + defaultOf(&TForm1Defaults::ContactEmail) + "\n";
     text += "      --db PATH        the links.db to append to (default: links.db in the\n"
             "                       current directory, or the directory's with --site)\n"
+            "      --line-end crlf|lf  how links.db's lines end (default crlf; with --site,\n"
+            "                       as links.db's last line, or the host's for a new one)\n"
             "      --site DIR       import into a live LINKS directory: DIR is its data\n"
             "                       folder or the admin folder holding it as data/. Ids go\n"
             "                       on after the largest of linksid.txt, links.db and\n"
@@ -256,6 +279,10 @@ std::string HelpText()
             "                       the directory instead of refusing the list\n"
             "      --id-file PATH, --categories PATH\n"
             "                       with --site: these files instead of the directory's\n"
+            "      --column NAME=VALUE  with --site: links.def's column NAME takes VALUE, one\n"
+            "                       of ID, Title, URL, Date, Category, Description, Contact\n"
+            "                       Name, Contact Email (records follow links.def's columns\n"
+            "                       and must pass its rules)\n"
             "      --check          read and check the whole list, report every malformed\n"
             "                       pair and write nothing; needs no --start\n"
             "  -q, --quiet          do not print the log lines\n"

@@ -6,9 +6,12 @@
 // system's code page (SystemTextFromUtf8); one it cannot hold is a usage
 // error, not a value with stand-ins for what it lacks.
 
+#include "conversion/Conversion.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class EUsageError : public std::runtime_error {
@@ -35,6 +38,10 @@ struct TCommandLine {
     bool SkipDuplicates = false;
     std::optional<std::string> IdFilePath;
     std::optional<std::string> CategoriesPath;
+    // How links.db's lines end; empty: CR LF, or with --site as links.db's do.
+    std::optional<TLineEnd> LineEnd;
+    // --column NAME=VALUE: links.def's column NAME takes the import's VALUE.
+    std::vector<std::pair<std::string, std::string>> ColumnMappings;
 };
 
 // The arguments after the program's name, as ProgramArguments gives them.

@@ -6,6 +6,7 @@
 #include "conversion/LinkListCheck.h"
 #include "conversion/RunConversion.h"
 #include "cli/SiteCommand.h"
+#include "directory/LinkWarnings.h"
 
 namespace {
 
@@ -13,9 +14,15 @@ int Check(const TCommandLine& line)
 {
     TLinkListReader reader;
     reader.Open(OpenInput(line));
-    TCheckSummary summary = CheckLinkList(reader, [&](const ELinkConversionError& problem) {
-        Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
-    });
+    TCheckSummary summary = CheckLinkList(
+        reader,
+        [&](const ELinkConversionError& problem) {
+            Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
+        },
+        [&](const TLinkRecord& record, int64_t anchorLine) {
+            for (const std::string& warning : WarningsOfLink(record))
+                Report(InputName(line) + ":" + std::to_string(anchorLine) + ": " + warning);
+        });
     ReportWarnings(line, reader.Warnings());
     Report(InputName(line) + ": " + CountOf(summary.Links, "link", "links") + ", "
         + CountOf(summary.MalformedPairs, "malformed pair", "malformed pairs"));
@@ -27,7 +34,8 @@ int Convert(const TCommandLine& line)
     TRunSettings settings { *line.StartNumber, line.InputPath, line.EntryDate, line.Category, line.ContactName,
         line.ContactEmail };
     TRunFiles files { [&line](const TRunSettings&) { return OpenInput(line); }, TAppendFile::Opener(line.LinksDbPath),
-        settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber };
+        settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber,
+        line.LineEnd.value_or(TLineEnd::CrLf) };
 
     TStandardOutput output;
     TConsoleRunView view(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,

@@ -86,6 +86,9 @@ TSiteImport ImportOf(const TCommandLine& line)
     import.StartNumber = StartNumberOf(line);
     import.Values = { "", line.InputPath, line.EntryDate, line.Category, line.ContactName, line.ContactEmail };
     import.Duplicates = line.SkipDuplicates ? TDuplicates::Skip : TDuplicates::Refuse;
+    import.LineEnd = line.LineEnd;
+    for (const auto& [column, value] : line.ColumnMappings)
+        import.ColumnMappings.push_back({ column, value });
     RefuseValuesTheSiteRejects(import);
     return import;
 }

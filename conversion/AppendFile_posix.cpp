@@ -325,8 +325,8 @@ void TAppendFile::Append(std::string_view block, TBlockStart start)
 
     bool lineEndToCheck = std::exchange(native.LineEndToCheck, false) || start == TBlockStart::OnNewLine;
     if (lineEndToCheck && native.EndsInsideLine()) {
-        std::string lineBreakFirst = "\r\n" + std::string(block);
-        native.Write(lineBreakFirst, 2);
+        std::string_view lineBreak = LineBreakOf(block);
+        native.Write(std::string(lineBreak) + std::string(block), lineBreak.size());
         return;
     }
     native.Write(block, 0);

@@ -275,7 +275,8 @@ void TAppendFile::Append(std::string_view block, TBlockStart start)
     native.OpenAgainWhenRemoved();
     bool lineEndToCheck = std::exchange(native.LineEndToCheck, false) || start == TBlockStart::OnNewLine;
     if (lineEndToCheck && native.EndsInsideLine()) {
-        native.Write("\r\n" + std::string(block), 2);
+        std::string_view lineBreak = LineBreakOf(block);
+        native.Write(std::string(lineBreak) + std::string(block), lineBreak.size());
         return;
     }
     native.Write(block, 0);

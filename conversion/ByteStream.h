@@ -35,7 +35,7 @@ public:
 enum class TBlockStart {
     AsIs,
     // When the data at that moment ends inside a line (not empty, last byte
-    // not LF), CR LF goes before the block, so that it starts a line.
+    // not LF), the block's line break goes before it, so that it starts a line.
     OnNewLine,
 };
 
@@ -72,6 +72,14 @@ using TSourceOpener = std::function<std::unique_ptr<TByteSource>()>;
 // Opens a sink for appending, empty when the data does not exist and is left
 // missing; throws ELinkConversionError (DbNotOpened, DbEndUnreadable).
 using TSinkOpener = std::function<std::unique_ptr<TByteSink>(TMissingFile missing, TTurns turns)>;
+
+// The line break that goes before a block on a new line: the block's own,
+// CR LF or LF as its first line ends.
+inline std::string_view LineBreakOf(std::string_view block)
+{
+    size_t lineFeed = block.find('\n');
+    return lineFeed != std::string_view::npos && lineFeed > 0 && block[lineFeed - 1] == '\r' ? "\r\n" : "\n";
+}
 
 // The length of the whole lines at the start of `written`: up to and
 // including its last LF, 0 when it holds none.

@@ -14,6 +14,10 @@
 // LF; a longer line is malformed.
 inline constexpr size_t MaxLineLength = 1024 * 1024;
 
+// How links.db's lines end: CR LF as the platform's text mode writes them,
+// or LF as a directory's scripts write them on a Unix host.
+enum class TLineEnd { CrLf, Lf };
+
 // One link taken from a pair of lines of the link list.
 struct TLinkRecord {
     std::string Url;         // begins with its "http://" marker

@@ -34,6 +34,7 @@ bool TDataLines::ReadLine(std::string_view& line)
         size_t length = static_cast<const char*>(lineFeed) - start;
         Begin_ += length + 1;
         line = std::string_view(start, length);
+        EndedByLineFeed_ = true;
         return true;
     }
     // A line that goes on past the buffer, or the last line without its LF.
@@ -42,6 +43,7 @@ bool TDataLines::ReadLine(std::string_view& line)
     for (;;) {
         if (Begin_ == End_ && !Fill()) {
             line = Gathered_;
+            EndedByLineFeed_ = false;
             return any;
         }
         any = true;
@@ -52,6 +54,7 @@ bool TDataLines::ReadLine(std::string_view& line)
         Begin_ += length + (lineFeed ? 1 : 0);
         if (lineFeed) {
             line = Gathered_;
+            EndedByLineFeed_ = true;
             return true;
         }
     }

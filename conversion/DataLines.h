@@ -18,6 +18,9 @@ public:
     // The next line without its LF in `line`, valid until the next call;
     // false at the end of the data. Throws what the source throws.
     bool ReadLine(std::string_view& line);
+    // Whether the line read last ended with an LF; the last line of the
+    // data may not.
+    bool LineEndedByLineFeed() const { return EndedByLineFeed_; }
 
 private:
     bool Fill();
@@ -28,4 +31,5 @@ private:
     size_t End_ = 0;
     bool Exhausted_ = false;
     std::string Gathered_;
+    bool EndedByLineFeed_ = false;
 };

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <utility>
 
-TLinksDbWriter::TLinksDbWriter() = default;
+TLinksDbWriter::TLinksDbWriter(TLineEnd lineEnd, TRecordFormatter formatter)
+    : LineEnd_(lineEnd)
+    , Formatter_(std::move(formatter))
+{
+}
 
 TLinksDbWriter::~TLinksDbWriter() = default;
 
@@ -62,15 +66,26 @@ std::optional<TFileIdentity> TLinksDbWriter::Identity() const
 void TLinksDbWriter::WriteRecord(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
 {
     EnsureOpened();
-    if (!Format_ || !Format_->IsFor(settings))
-        Format_.emplace(settings);
-    // The line's one LF is its end: text mode writes it as CR LF.
-    Format_->Append(Buffer_, number, record);
-    Buffer_.back() = '\r';
-    Buffer_ += '\n';
+    AppendLine(number, record, settings);
+    if (LineEnd_ == TLineEnd::CrLf) {
+        Buffer_.back() = '\r';
+        Buffer_ += '\n';
+    }
     ++RecordsBuffered_;
     if (Buffer_.size() >= BufferSize)
         Flush();
+}
+
+// The line's one LF is its end, which text mode writes as CR LF.
+void TLinksDbWriter::AppendLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
+{
+    if (Formatter_) {
+        Formatter_(Buffer_, number, record, settings);
+        return;
+    }
+    if (!Format_ || !Format_->IsFor(settings))
+        Format_.emplace(settings);
+    Format_->Append(Buffer_, number, record);
 }
 
 void TLinksDbWriter::Flush()

@@ -14,18 +14,24 @@
 #include "conversion/RecordLineFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 inline constexpr std::string_view DefaultLinksDbPath = "links.db";
 
+// Appends a record's line, ended by one LF and escaped so that no value adds
+// a field or a line, in other columns than the LINKS 2.5 record's.
+using TRecordFormatter
+    = std::function<void(std::string& out, int32_t number, const TLinkRecord& record, const TRunSettings& settings)>;
+
 class TLinksDbWriter {
 public:
     // Kept in cache beside the reader's buffer: see TTextModeLines::BufferSize.
     static constexpr size_t BufferSize = 64 * 1024;
 
-    TLinksDbWriter();
+    explicit TLinksDbWriter(TLineEnd lineEnd = TLineEnd::CrLf, TRecordFormatter formatter = {});
     ~TLinksDbWriter();
 
     // Opens the file for appending, never truncated. Never fails by itself:
@@ -46,7 +52,7 @@ public:
     // The file written to, once open; empty for memory.
     std::optional<TFileIdentity> Identity() const;
 
-    // Adds the record's line, ended by CR LF. Before the first one, a file
+    // Adds the record's line, ended by the writer's line end. Before the first one, a file
     // that ends inside a line gets CR LF, so that no two records share a line.
     // Throws ELinkConversionError: DbNotOpened, or DbWriteFailed when a block
     // could not be written, after which the writer is closed.
@@ -64,6 +70,7 @@ public:
 private:
     // Creates a missing file: the first record is about to be written.
     void EnsureOpened();
+    void AppendLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings);
     void Flush();
     void CloseAfterFailure();
     [[noreturn]] void ThrowReplaced();
@@ -72,6 +79,8 @@ private:
     std::optional<ELinkConversionError> OpenFailure_;
     // For a file still missing, which the first record creates.
     TSinkOpener OpenerOfMissing_;
+    TLineEnd LineEnd_;
+    TRecordFormatter Formatter_;
     int64_t RecordsBuffered_ = 0;
     int64_t RecordsAppended_ = 0;
     std::string Buffer_;

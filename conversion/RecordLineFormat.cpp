@@ -24,34 +24,6 @@ bool HoldsLineBreakInside(std::string_view line)
     return std::memchr(line.data(), '\r', line.size()) || line.find('\n') != line.size() - 1;
 }
 
-void AppendEscaped(std::string& out, std::string_view value)
-{
-    // Few values hold any of the three bytes, and memchr is vectorised: a
-    // search for each costs less than one look at every byte. Each next
-    // place is searched again only once it has been passed, so a value full
-    // of escapes still takes linear time.
-    const char* at = value.data();
-    const char* end = at + value.size();
-    const char* nextPipe = Find(at, end, '|');
-    const char* nextLineFeed = Find(at, end, '\n');
-    const char* nextReturn = Find(at, end, '\r');
-    for (;;) {
-        const char* next = std::min({ nextPipe, nextLineFeed, nextReturn });
-        out.append(at, next - at);
-        if (next == end)
-            return;
-        if (next == nextPipe) {
-            out += "~~";
-            nextPipe = Find(next + 1, end, '|');
-        } else if (next == nextLineFeed) {
-            out += "``";
-            nextLineFeed = Find(next + 1, end, '\n');
-        } else {
-            nextReturn = Find(next + 1, end, '\r');
-        }
-        at = next + 1;
-    }
-}
 
 void AppendPipesEscaped(std::string& out, std::string_view value)
 {
@@ -129,4 +101,33 @@ std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TR
     std::string line;
     TRecordLineFormat(settings).Append(line, number, record);
     return line;
+}
+
+void AppendEscaped(std::string& out, std::string_view value)
+{
+    // Few values hold any of the three bytes, and memchr is vectorised: a
+    // search for each costs less than one look at every byte. Each next
+    // place is searched again only once it has been passed, so a value full
+    // of escapes still takes linear time.
+    const char* at = value.data();
+    const char* end = at + value.size();
+    const char* nextPipe = Find(at, end, '|');
+    const char* nextLineFeed = Find(at, end, '\n');
+    const char* nextReturn = Find(at, end, '\r');
+    for (;;) {
+        const char* next = std::min({ nextPipe, nextLineFeed, nextReturn });
+        out.append(at, next - at);
+        if (next == end)
+            return;
+        if (next == nextPipe) {
+            out += "~~";
+            nextPipe = Find(next + 1, end, '|');
+        } else if (next == nextLineFeed) {
+            out += "``";
+            nextLineFeed = Find(next + 1, end, '\n');
+        } else {
+            nextReturn = Find(next + 1, end, '\r');
+        }
+        at = next + 1;
+    }
 }

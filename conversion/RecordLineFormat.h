@@ -28,6 +28,10 @@ private:
     std::string AfterDescription_; // "||name|email|0|No|No|0|0|Yes||No\n"
 };
 
+// `value` appended to `out` with the format's escapes: "|" as "~~", LF as
+// "``", CR dropped.
+void AppendEscaped(std::string& out, std::string_view value);
+
 // The record line of the numbered record with the run's values, ended by one
 // LF: what the writer appends for each record, its LF written as CR LF.
 std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings);

@@ -65,7 +65,7 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
 
     TRunSummary summary;
     TLinkListReader reader;
-    TLinksDbWriter writer;
+    TLinksDbWriter writer(files.LineEnd, files.FormatRecord);
     TLinkRecord record;
     try {
         bool afterLargest = files.Numbering == TNumbering::AfterLargestInLinksDb;

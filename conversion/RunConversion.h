@@ -45,6 +45,9 @@ struct TRunFiles {
     TInputOpener OpenInput = OpenInputFile;
     TSinkOpener OpenLinksDb = TAppendFile::Opener(std::string(DefaultLinksDbPath));
     TNumbering Numbering = TNumbering::AfterStartNumber;
+    TLineEnd LineEnd = TLineEnd::CrLf;
+    // The records' columns when they are not the LINKS 2.5 record's.
+    TRecordFormatter FormatRecord = {};
     // With AfterLargestInLinksDb, the number to go on after, given the
     // largest in links.db as read under the writers' lock; it may throw to
     // end the run before its first record. Empty: that largest number.

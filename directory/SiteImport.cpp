@@ -7,8 +7,12 @@
 #include "conversion/RecordNumbers.h"
 #include "directory/Categories.h"
 #include "directory/DirectoryDate.h"
+#include "directory/DirectoryLineEnd.h"
 #include "directory/DirectoryLinks.h"
 #include "directory/IdFile.h"
+#include "directory/LinkWarnings.h"
+#include "directory/ColumnRules.h"
+#include "directory/LinksDef.h"
 #include "directory/SiteError.h"
 
 #include <algorithm>
@@ -58,24 +62,84 @@ std::string Joined(const std::vector<std::string>& names)
     return text;
 }
 
-// The links of the list, checked against the directory and each other.
+std::optional<TLinksDef> DefinitionOf(const TSiteImport& import)
+{
+    std::optional<TLinksDef> definition;
+    if (import.Files.LinksDef)
+        ReadIfThere(*import.Files.LinksDef, [&](TByteSource& source) {
+            definition = TLinksDef::Read(source, *import.Files.LinksDef);
+        });
+    return definition;
+}
+
+TSiteRecordLayout LayoutOf(const TSiteImport& import, const std::optional<TLinksDef>& definition)
+{
+    if (definition)
+        return TSiteRecordLayout(*definition, import.ColumnMappings);
+    if (!import.ColumnMappings.empty())
+        throw ESiteError("--column needs the directory's links.def, and there is none"
+            + (import.Files.LinksDef ? " at " + *import.Files.LinksDef : std::string(": name its admin folder")));
+    return TSiteRecordLayout::Standard();
+}
+
+// The directory's rules over every record: its links.def's when it has one.
+class TRecordCheck {
+public:
+    explicit TRecordCheck(const TSiteImport& import)
+        : Definition_(DefinitionOf(import))
+        , Layout_(LayoutOf(import, Definition_))
+    {
+        if (Definition_)
+            Rules_.emplace(*Definition_);
+    }
+
+    void Check(int32_t id, const TLinkRecord& record, const TRunSettings& values, int64_t line,
+        std::vector<TSiteFinding>& problems) const
+    {
+        if (!Rules_)
+            return;
+        std::vector<std::string> fields = Layout_.Values(id, record, values);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const TColumn& column = Layout_.Columns()[i];
+            if (std::optional<std::string> refusal = Rules_->Refusal(column, fields[i]))
+                problems.push_back({ line, column.Name + ": " + *refusal });
+        }
+    }
+
+    const TSiteRecordLayout& Layout() const { return Layout_; }
+
+private:
+    std::optional<TLinksDef> Definition_;
+    TSiteRecordLayout Layout_;
+    std::optional<TColumnRules> Rules_;
+};
+
+// The links of the list, checked against the directory, its rules and each
+// other; ids are given as they would be from `start` on.
 class TListCheck {
 public:
-    TListCheck(const TSiteImport& import, const TDirectoryLinks& links, TSiteCheck& check)
+    TListCheck(const TSiteImport& import, const TDirectoryLinks& links, const TRecordCheck& records, int64_t start,
+        TSiteCheck& check)
         : Import_(import)
         , Links_(links)
+        , Records_(records)
+        , Start_(start)
         , Check_(check)
     {
     }
 
     void Take(const TLinkRecord& record, int64_t line)
     {
+        for (std::string& warning : WarningsOfLink(record))
+            Check_.Warnings.push_back({ line, std::move(warning) });
         std::string key(DuplicateKey(record.Url));
         std::optional<std::string> duplicate = DuplicateOf(key, line);
         Check_.LinkKeys.push_back(key);
         Check_.LeftOut.push_back(duplicate.has_value());
         if (!duplicate) {
             ++Check_.LinksToWrite;
+            int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite, LargestId));
+            Records_.Check(id, record, Import_.Values, line, Check_.Problems);
             return;
         }
         std::string text = "\"" + record.Url + "\" is a duplicate of " + *duplicate;
@@ -98,15 +162,18 @@ private:
 
     const TSiteImport& Import_;
     const TDirectoryLinks& Links_;
+    const TRecordCheck& Records_;
+    int64_t Start_;
     TSiteCheck& Check_;
     std::unordered_map<std::string, int64_t> Seen_;
 };
 
-void CheckList(const TSiteImport& import, const TDirectoryLinks& links, TSiteCheck& check)
+void CheckList(const TSiteImport& import, const TDirectoryLinks& links, int64_t start, TSiteCheck& check)
 {
     TLinkListReader reader;
     reader.Open(import.OpenInput);
-    TListCheck list(import, links, check);
+    TRecordCheck records(import);
+    TListCheck list(import, links, records, start, check);
     try {
         CheckLinkList(
             reader, [&](const ELinkConversionError& problem) { check.Problems.push_back({ problem.Line(), problem.what() }); },
@@ -124,9 +191,13 @@ int64_t LargestKnownId(const TSiteFiles& files, const TDirectoryLinks& links)
     return std::max<int64_t>(idFile.value_or(0), links.LargestId().value_or(0));
 }
 
-void CheckIds(const TSiteImport& import, const TDirectoryLinks& links, TSiteCheck& check)
+int64_t StartOf(const TSiteImport& import, const TDirectoryLinks& links)
 {
-    int64_t start = import.StartNumber ? *import.StartNumber : LargestKnownId(import.Files, links);
+    return import.StartNumber ? *import.StartNumber : LargestKnownId(import.Files, links);
+}
+
+void CheckIds(const TSiteImport& import, const TDirectoryLinks& links, int64_t start, TSiteCheck& check)
+{
     int64_t last = start + check.LinksToWrite;
     check.FirstId = static_cast<int32_t>(std::min(start + 1, LargestId));
     if (last > LargestId) {
@@ -148,6 +219,15 @@ void CheckIds(const TSiteImport& import, const TDirectoryLinks& links, TSiteChec
                 + " are longer than the directory's 8 digits" });
 }
 
+TLineEnd LineEndFor(const TSiteImport& import)
+{
+    if (import.LineEnd)
+        return *import.LineEnd;
+    std::optional<TLineEnd> last;
+    ReadIfThere(import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
+    return last.value_or(HostLineEnd());
+}
+
 }
 
 void RefuseValuesTheSiteRejects(const TSiteImport& import)
@@ -164,14 +244,16 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
     if (!categories.Contains(import.Values.Category))
         throw ESiteError("category \"" + import.Values.Category + "\" is not in " + import.Files.Categories
             + "; the nearest: " + Joined(categories.Closest(import.Values.Category, 5)));
+    TRecordCheck columns(import);
 }
 
 TSiteCheck CheckSiteImport(const TSiteImport& import)
 {
     TSiteCheck check;
     TDirectoryLinks links = ReadDirectoryLinks(import.Files);
-    CheckList(import, links, check);
-    CheckIds(import, links, check);
+    int64_t start = StartOf(import, links);
+    CheckList(import, links, start, check);
+    CheckIds(import, links, start, check);
     return check;
 }
 
@@ -182,6 +264,10 @@ TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, 
     files.OpenInput = [&](const TRunSettings&) { return import.OpenInput(); };
     files.OpenLinksDb = TAppendFile::Opener(import.Files.LinksDb);
     files.Numbering = TNumbering::AfterLargestInLinksDb;
+    files.LineEnd = LineEndFor(import);
+    TSiteRecordLayout layout = LayoutOf(import, DefinitionOf(import));
+    files.FormatRecord = [&layout](std::string& out, int32_t number, const TLinkRecord& record,
+                             const TRunSettings& settings) { layout.AppendLine(out, number, record, settings); };
     // Under the writers' lock on links.db: what other imports wrote is in.
     files.NumberToGoOnAfter = [&](int32_t largestInLinksDb) {
         idFile = TIdFile::Lock(import.Files.IdFile);

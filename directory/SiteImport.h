@@ -13,6 +13,7 @@
 #include "conversion/Conversion.h"
 #include "conversion/RunConversion.h"
 #include "directory/SiteFiles.h"
+#include "directory/SiteRecordLayout.h"
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,11 @@ struct TSiteImport {
     // The date, category, contact name and e-mail of every record.
     TRunSettings Values;
     TDuplicates Duplicates = TDuplicates::Refuse;
+    // How the records' lines end; empty: as links.db's last line does, or
+    // the host's for a links.db without lines.
+    std::optional<TLineEnd> LineEnd;
+    // Columns of links.def that take a value of another name.
+    std::vector<TColumnMapping> ColumnMappings;
 };
 
 // What the check found, at an input line (0 where none applies).
@@ -53,8 +59,9 @@ struct TSiteCheck {
     std::vector<bool> LeftOut;
 };
 
-// Refuses a date the directory cannot read and a category it has no page
-// for: throws ESiteError saying what it takes.
+// Refuses a date the directory cannot read, a category it has no page for,
+// a links.def it cannot be written by: throws ESiteError saying what it
+// takes.
 void RefuseValuesTheSiteRejects(const TSiteImport& import);
 
 // Reads the directory and the whole list; writes nothing. Throws ESiteError

@@ -6,6 +6,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config libgtest-dev
+  # Perl's regular expressions, for the patterns of a directory's links.def
+  libpcre2-dev
   # the Qt window, its tests in a real X window, and a font like Gulim
   qt6-base-dev libgl-dev libx11-dev xvfb xauth xdotool x11-utils x11-apps imagemagick fonts-baekmuk
   # the fuzz targets (clang with libFuzzer)

@@ -28,11 +28,12 @@ TMemorySink::TMemorySink(std::string& data, size_t capacity)
 void TMemorySink::Append(std::string_view block, TBlockStart start)
 {
     std::string lineBreakFirst;
+    size_t lineBreakLength = 0;
     if (start == TBlockStart::OnNewLine && !Data_.empty() && Data_.back() != '\n') {
-        lineBreakFirst = "\r\n" + std::string(block);
+        lineBreakLength = LineBreakOf(block).size();
+        lineBreakFirst = std::string(LineBreakOf(block)) + std::string(block);
         block = lineBreakFirst;
     }
-    size_t lineBreakLength = lineBreakFirst.empty() ? 0 : 2;
     size_t room = Capacity_ > Data_.size() ? Capacity_ - Data_.size() : 0;
     size_t kept = block.size() <= room ? block.size() : WholeLinesLength(block.substr(0, room));
     Data_.append(block.substr(0, kept));

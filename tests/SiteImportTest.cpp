@@ -24,14 +24,16 @@ std::string DirectoryRecord(int id, std::string_view url)
 
 const std::string Categories = "1|Arts|Arts and culture\n2|Computers/Internet|\n3|Computers/Software|\n";
 
-// The records an import of SampleList writes, numbered from `first`.
-std::string Imported(int count, int32_t first, std::string_view date = "22-Dec-2026", int fromLink = 1)
+// The records an import of SampleList writes, numbered from `first`, with
+// the line end of the directory's own LF lines.
+std::string Imported(int count, int32_t first, std::string_view date = "22-Dec-2026", int fromLink = 1,
+    std::string_view lineEnd = "\n")
 {
     std::string records;
     for (int n = fromLink; n < fromLink + count; ++n) {
         std::string link = std::to_string(n);
         records += std::to_string(first + n - fromLink) + "|Title " + link + "|http://site" + link + ".example/|"
-            + std::string(date) + "|Arts||About " + link + "||||0|No|No|0|0|Yes||No\r\n";
+            + std::string(date) + "|Arts||About " + link + "||||0|No|No|0|0|Yes||No" + std::string(lineEnd);
     }
     return records;
 }
@@ -98,6 +100,18 @@ const std::vector<TSiteCase>& SiteCases()
             .ExitStatus = 1,
             .Error = "quorvane-convert: the ids 2147483647 to 2147483648 would pass the largest, 2147483647\n"
                 + NothingWritten },
+
+        // Line ends as links.db's last line has them, or as asked.
+        { .Name = "CrLfDbTakesCrLf", .Arguments = With({ "list.html" }),
+            .Before = { .LinksDb = "1|A|http://a.example/|x\n3|B|http://b.example/|y\r\n" }, .Error = Summary(2, 6, 7),
+            .AddedToDb = Imported(2, 6, "22-Dec-2026", 1, "\r\n"), .IdFileAfter = "7" },
+        { .Name = "EmptyDbTakesTheHosts", .Arguments = With({ "list.html" }), .Before = { .LinksDb = "" },
+            .Error = Summary(2, 6, 7), .AddedToDb = Imported(2, 6), .IdFileAfter = "7" },
+        { .Name = "LineEndAsked", .Arguments = With({ "--line-end", "crlf", "list.html" }), .Error = Summary(2, 6, 7),
+            .AddedToDb = Imported(2, 6, "22-Dec-2026", 1, "\r\n"), .IdFileAfter = "7" },
+        { .Name = "DbEndingInsideALineGetsItsLineEnd", .Arguments = With({ "list.html" }),
+            .Before = { .LinksDb = "1|A|http://a.example/|x\n3|B|http://b.example/|y" }, .Error = Summary(2, 6, 7),
+            .AddedToDb = "\n" + Imported(2, 6), .IdFileAfter = "7" },
 
         // Dates and categories the directory accepts.
         { .Name = "LeapDay", .Arguments = { "--date=29-Feb-2024", "-c", "Arts", "--name=", "--email=", "list.html" },
@@ -281,6 +295,166 @@ TEST(SiteImport, ConcurrentImportsNumberOneAfterAnother)
     }
     EXPECT_EQ(expectedId, 6 + 2 * Imports);
     EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(5 + 2 * Imports));
+}
+
+}
+
+namespace {
+
+// A directory whose links.def has 18 columns of its own order and names: the
+// title is "Program Name", Category stands at 7 and Date at 13.
+const std::string ReorderedLinksDef = R"(# The columns of this directory.
+%db_def = (
+    ID              => [0,  'numer', 5,  8,   1, '',         ''],
+    'Program Name'  => [1,  'alpha', 40, 75,  1, '',         ''],
+    URL             => [2,  'alpha', 40, 75,  1, 'http://',  '^http|news|mailto|ftp'],
+    Description     => [3,  'alpha', 40, 500, 0, '',         ''],
+    'Contact Name'  => [4,  'alpha', 40, 75,  1, '',         ''],
+    'Contact Email' => [5,  'alpha', 40, 75,  1, '',         '.+@.+\..+'],
+    Hits            => [6,  'numer', 10, 10,  1, '0',        '\d+'],
+    Category        => [7,  'alpha', 0,  150, 1, '',         ''],
+    isNew           => [8,  'alpha', 0,  5,   0, 'No',       ''],
+    isPopular       => [9,  'alpha', 0,  5,   0, 'No',       ''],
+    Rating          => [10, 'numer', 10, 10,  1, 0,          '^[\d\.]+$'],
+    Votes           => [11, 'numer', 10, 10,  1, 0,          '^\d+$'],
+    ReceiveMail     => [12, 'alpha', 10, 10,  1, 'Yes',      'No|Yes'],
+    Date            => [13, 'date',  15, 15,  1, \&get_date, ''],
+    Status          => [14, 'alpha', 10, 10,  0, "New",      ''],
+    Company         => [15, 'alpha', 40, 40,  0, '',         ''],
+    isLinked        => [16, 'alpha', 0,  5,   0, 'No',       ''],
+    Priority        => [17, 'numer', 3,  3,   1, 5,          '^\d+$'],
+);
+1;
+)";
+
+// A line of links.db as the directory reads it: split on "|" into at most
+// `columns` fields, then "~~" read as "|" and two backquotes as a line break.
+std::vector<std::string> AsTheDirectoryReadsIt(const std::string& line, size_t columns)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (fields.size() + 1 < columns) {
+        size_t pipe = line.find('|', start);
+        if (pipe == std::string::npos)
+            break;
+        fields.push_back(line.substr(start, pipe - start));
+        start = pipe + 1;
+    }
+    fields.push_back(line.substr(start));
+    for (std::string& field : fields) {
+        for (size_t at = field.find("~~"); at != std::string::npos; at = field.find("~~", at + 1))
+            field.replace(at, 2, "|");
+        for (size_t at = field.find("``"); at != std::string::npos; at = field.find("``", at + 1))
+            field.replace(at, 2, "\n");
+    }
+    return fields;
+}
+
+void WriteAdminFolder(const TTemporaryDirectory& directory, const std::string& linksDef)
+{
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "links.def", linksDef);
+}
+
+const std::vector<std::string> Mapped { "--column", "Program Name=Title", "-d", "22-Dec-2026", "-c", "Arts", "--name",
+    "Kim", "--email", "kim@example.com" };
+
+std::vector<std::string> MappedWith(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), Mapped.begin(), Mapped.end());
+    return arguments;
+}
+
+TEST(SiteImport, RecordsTakeTheColumnsOfTheDirectorysLinksDef)
+{
+    TTemporaryDirectory directory;
+    WriteAdminFolder(directory, ReorderedLinksDef);
+    WriteWholeFile(directory / "list.html",
+        "<a href=http://a.example/x|y><b>  Pipe | Title  </b></a>\n  About a  <br>\n"
+        "<a href=http://c.example/><b>B</b></a>\nAbout b<br>");
+
+    TProcessResult result = Import(directory, MappedWith({ "list.html" }), ".");
+
+    ASSERT_EQ(result.ExitStatus, 0) << result.Error;
+    std::string added = ReadWholeFile(directory / "data/links.db").substr(TDirectory().LinksDb.size());
+    EXPECT_EQ(added.find('\r'), std::string::npos) << "a record kept a CR on a directory of LF lines";
+    std::istringstream lines(added);
+    const std::vector<std::vector<std::string>> expected {
+        { "6", "Pipe | Title", "http://a.example/x|y", "About a", "Kim", "kim@example.com", "0", "Arts", "No", "No", "0",
+            "0", "Yes", "22-Dec-2026", "New", "", "No", "5" },
+        { "7", "B", "http://c.example/", "About b", "Kim", "kim@example.com", "0", "Arts", "No", "No", "0", "0", "Yes",
+            "22-Dec-2026", "New", "", "No", "5" },
+    };
+    for (const std::vector<std::string>& record : expected) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 17) << line;
+        EXPECT_EQ(AsTheDirectoryReadsIt(line, 18), record);
+    }
+    EXPECT_FALSE(std::getline(lines, added)) << "more records than links";
+}
+
+TEST(SiteImport, EveryRecordMustPassTheRulesOfLinksDefOrNothingIsWritten)
+{
+    const std::string korean26 = [] {
+        std::string text;
+        for (int i = 0; i < 26; ++i)
+            text += "\xED\x95\x9C"; // 한, three bytes in UTF-8
+        return text;
+    }();
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        std::string List;
+        int ExitStatus;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        { "TitleOverItsBytes", MappedWith({ "list.html" }),
+            "<a href=http://k.example/><b>" + korean26 + "</b></a>\nD<br>", 1,
+            "quorvane-convert: list.html:1: Program Name: Too long\n" + NothingWritten },
+        { "TitleAtItsBytes", MappedWith({ "list.html" }),
+            "<a href=http://k.example/><b>" + korean26.substr(3) + "</b></a>\nD<br>", 0, "" },
+        { "EmailOutOfItsPattern", MappedWith({ "--email=nobody", "list.html" }), SampleList(2), 1,
+            "quorvane-convert: list.html:1: Contact Email: Invalid format\n"
+            "quorvane-convert: list.html:3: Contact Email: Invalid format\n"
+                + NothingWritten },
+        { "NameLeftBlank", MappedWith({ "--name=  ", "list.html" }), SampleList(1), 1,
+            "quorvane-convert: list.html:1: Contact Name: Can not be left blank\n" + NothingWritten },
+        { "AddressOutOfItsPattern", MappedWith({ "list.html" }), "<a href=x http://z.example/><b>T</b></a>\nD<br>", 0,
+            "" },
+        { "TitleColumnNotNamed", { "-d", "22-Dec-2026", "-c", "Arts", "list.html" }, SampleList(1), 2,
+            "quorvane-convert: ./links.def has no column for Title: name the one that takes it with --column "
+            "'NAME=Title'\n" },
+        { "MappedToNoValue", MappedWith({ "--column", "Company=Firm", "list.html" }), SampleList(1), 2,
+            "quorvane-convert: --column 'Company=Firm': no value 'Firm'; the values are ID, Title, URL, Date, "
+            "Category, Description, Contact Name, Contact Email\n" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TTemporaryDirectory directory;
+        WriteAdminFolder(directory, ReorderedLinksDef);
+        WriteWholeFile(directory / "list.html", row.List);
+
+        TProcessResult result = Import(directory, row.Arguments, ".");
+
+        EXPECT_EQ(result.ExitStatus, row.ExitStatus);
+        if (row.ExitStatus != 0) {
+            EXPECT_EQ(result.Error, row.Error);
+            EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
+        }
+    }
+}
+
+TEST(SiteImport, LinksDefThatCannotBeReadNamesItsLine)
+{
+    TTemporaryDirectory directory;
+    WriteAdminFolder(directory, "%db_def = (\n    ID => [0, 'numer', 5, 8, 1, '', ''],\n    Title => [1, 'alpha',\n);\n");
+    WriteWholeFile(directory / "list.html", SampleList(1));
+    TProcessResult result = Import(directory, MappedWith({ "list.html" }), ".");
+    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_TRUE(result.Error.starts_with("quorvane-convert: ./links.def:3: ")) << result.Error;
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
 }
 
 }

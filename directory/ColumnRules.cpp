@@ -1,0 +1,66 @@
+#include "directory/ColumnRules.h"
+
+#include "directory/DirectoryDate.h"
+#include "directory/SiteError.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr std::string_view PerlBlanks = " \t\r\n\f\v";
+
+std::string PatternFailure(std::string_view fileName, const TColumn& column, std::string_view what)
+{
+    return std::string(fileName) + ":" + std::to_string(column.Line) + ": the pattern of the column " + column.Name
+        + ", '" + column.Pattern + "', " + std::string(what);
+}
+
+}
+
+std::string_view TrimmedAsTheDirectory(std::string_view value)
+{
+    size_t first = value.find_first_not_of(PerlBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return value.substr(first, value.find_last_not_of(PerlBlanks) - first + 1);
+}
+
+TColumnRules::TColumnRules(const TLinksDef& definition)
+    : FileName_(definition.FileName())
+{
+    for (const TColumn& column : definition.Columns()) {
+        if (column.Pattern.empty() || Patterns_.contains(column.Pattern))
+            continue;
+        try {
+            Patterns_.emplace(column.Pattern, TPerlPattern(column.Pattern));
+        } catch (const std::invalid_argument& error) {
+            throw ESiteError(PatternFailure(FileName_, column, std::string("does not compile: ") + error.what()));
+        }
+    }
+}
+
+std::optional<std::string> TColumnRules::Refusal(const TColumn& column, std::string_view value) const
+{
+    if (value.find_first_not_of(PerlBlanks) == std::string_view::npos) {
+        if (column.NotNull)
+            return "Can not be left blank";
+        return std::nullopt;
+    }
+    // Before the pattern, so that no matcher runs over a value of any length.
+    if (static_cast<int64_t>(value.size()) > column.MaxLength)
+        return "Too long";
+    if (!column.Pattern.empty()) {
+        auto pattern = Patterns_.find(column.Pattern);
+        if (pattern == Patterns_.end())
+            throw std::invalid_argument("the column " + column.Name + " is not one of " + FileName_);
+        try {
+            if (!pattern->second.Matches(value))
+                return "Invalid format";
+        } catch (const std::runtime_error& error) {
+            throw ESiteError(PatternFailure(FileName_, column, std::string("gave up on a value: ") + error.what()));
+        }
+    }
+    if (column.Type == "date" && !IsDirectoryDate(value))
+        return "Invalid date";
+    return std::nullopt;
+}

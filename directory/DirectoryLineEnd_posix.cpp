@@ -1,0 +1,6 @@
+#include "directory/DirectoryLineEnd.h"
+
+TLineEnd HostLineEnd()
+{
+    return TLineEnd::Lf;
+}

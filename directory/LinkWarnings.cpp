@@ -1,0 +1,32 @@
+#include "directory/LinkWarnings.h"
+
+#include <string_view>
+
+namespace {
+
+// Whether the value reads back changed after the format's escapes: "~~" and
+// two backquotes of its own, and a "~" before a "|", which with the "~~"
+// that "|" becomes reads as "|~".
+bool ReadsBackChanged(std::string_view value)
+{
+    return value.find("~~") != std::string_view::npos || value.find("``") != std::string_view::npos
+        || value.find("~|") != std::string_view::npos;
+}
+
+}
+
+std::vector<std::string> WarningsOfLink(const TLinkRecord& record)
+{
+    std::vector<std::string> warnings;
+    const std::pair<const char*, const std::string*> values[]
+        = { { "title", &record.Title }, { "address", &record.Url }, { "description", &record.Description } };
+    for (const auto& [name, value] : values) {
+        if (ReadsBackChanged(*value))
+            warnings.push_back(std::string("warning: the ") + name + " \"" + *value
+                + "\" reads back otherwise from the directory (its \"~~\", two backquotes or \"~|\")");
+    }
+    if (record.Url.ends_with('"') || record.Url.ends_with('\''))
+        warnings.push_back("warning: the address \"" + record.Url
+            + "\" ends in a quote, which visitors would be sent to: write it without quotes");
+    return warnings;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// What in a link a directory would show otherwise than it was written: a
+// value it cannot read back as it was (the directory reads "~~" as "|" and
+// two backquotes as a line break), and an address ending in a quote, which
+// its redirect would send visitors to with the quote.
+
+#include "conversion/Conversion.h"
+
+#include <string>
+#include <vector>
+
+// "warning: ...", one for each thing found, in the order of the values.
+std::vector<std::string> WarningsOfLink(const TLinkRecord& record);

@@ -1,0 +1,50 @@
+#pragma once
+
+// The columns of a directory's records and which of an import's values goes
+// to each: its links.def's columns by name (ID, Title, URL, Date, Category,
+// Description, Contact Name, Contact Email, or other names mapped to these),
+// every other column taking links.def's default, or, for a directory without
+// links.def, the 18 fields of the LINKS 2.5 record. Values are trimmed as
+// the directory's writer trims them.
+
+#include "conversion/Conversion.h"
+#include "directory/LinksDef.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Which of an import's values a column takes.
+enum class TImportValue { Id, Title, Url, Date, Category, Description, ContactName, ContactEmail };
+
+// "Contact Name=Title": a column of links.def, and the value it takes.
+struct TColumnMapping {
+    std::string Column;
+    std::string Value;
+};
+
+class TSiteRecordLayout {
+public:
+    // The columns of links.def; throws ESiteError when a mapping names no
+    // column or no value, or no column takes the ID, the title or the address.
+    TSiteRecordLayout(const TLinksDef& definition, const std::vector<TColumnMapping>& mappings);
+    // The LINKS 2.5 record.
+    static TSiteRecordLayout Standard();
+
+    const std::vector<TColumn>& Columns() const { return Columns_; }
+
+    // The record's values in column order, trimmed; `date` stands for
+    // links.def's "today" default.
+    std::vector<std::string> Values(int32_t id, const TLinkRecord& record, const TRunSettings& settings) const;
+
+    // The record's line: the values escaped, joined by "|", ended by LF.
+    void AppendLine(std::string& out, int32_t id, const TLinkRecord& record, const TRunSettings& settings) const;
+
+private:
+    TSiteRecordLayout() = default;
+
+    std::vector<TColumn> Columns_;
+    std::vector<std::optional<TImportValue>> Takes_; // per column; empty: its default
+};
