@@ -58,9 +58,9 @@ std::pair<std::string, std::string> ParseColumnMapping(const std::string& value)
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
-const std::array<TOption, 16>& Options()
+const std::array<TOption, 18>& Options()
 {
-    static const std::array<TOption, 16> options { {
+    static const std::array<TOption, 18> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TForm1Defaults::EntryDate,
             [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
@@ -80,6 +80,8 @@ const std::array<TOption, 16>& Options()
         { 0, "skip-duplicates", false, nullptr, [](TCommandLine& c, std::string) { c.SkipDuplicates = true; } },
         { 0, "id-file", true, nullptr, [](TCommandLine& c, std::string v) { c.IdFilePath = std::move(v); } },
         { 0, "categories", true, nullptr, [](TCommandLine& c, std::string v) { c.CategoriesPath = std::move(v); } },
+        { 0, "encoding", true, nullptr, [](TCommandLine& c, std::string v) { c.DbEncoding = std::move(v); } },
+        { 0, "input-encoding", true, nullptr, [](TCommandLine& c, std::string v) { c.InputEncoding = std::move(v); } },
         { 0, "column", true, nullptr,
             [](TCommandLine& c, std::string v) { c.ColumnMappings.push_back(ParseColumnMapping(v)); } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
@@ -150,8 +152,10 @@ public:
             throw EUsageError("the INPUT name " + CannotHold(failure));
         }
         if (!line.SiteFolder
-            && (line.SkipDuplicates || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()))
-            throw EUsageError("--skip-duplicates, --id-file, --categories and --column need --site");
+            && (line.SkipDuplicates || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()
+                || line.DbEncoding || line.InputEncoding))
+            throw EUsageError("--skip-duplicates, --id-file, --categories, --column, --encoding and --input-encoding "
+                              "need --site");
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError("no start number given (--start N, or --start next)");
         // Only a conversion writes the start texts, so only it may fail on one.
@@ -279,6 +283,11 @@ std::string HelpText()
             "                       the directory instead of refusing the list\n"
             "      --id-file PATH, --categories PATH\n"
             "                       with --site: these files instead of the directory's\n"
+            "      --encoding ENC   with --site: links.db's encoding, cp949 or utf-8 (default:\n"
+            "                       as its bytes show, else the list's); the values given\n"
+            "                       here are converted into it\n"
+            "      --input-encoding ENC  with --site: the list's encoding, its values then\n"
+            "                       converted (without it they must be valid in links.db's)\n"
             "      --column NAME=VALUE  with --site: links.def's column NAME takes VALUE, one\n"
             "                       of ID, Title, URL, Date, Category, Description, Contact\n"
             "                       Name, Contact Email (records follow links.def's columns\n"

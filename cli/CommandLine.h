@@ -42,6 +42,9 @@ struct TCommandLine {
     std::optional<TLineEnd> LineEnd;
     // --column NAME=VALUE: links.def's column NAME takes the import's VALUE.
     std::vector<std::pair<std::string, std::string>> ColumnMappings;
+    // With --site: links.db's encoding and the list's, by name.
+    std::optional<std::string> DbEncoding;
+    std::optional<std::string> InputEncoding;
 };
 
 // The arguments after the program's name, as ProgramArguments gives them.

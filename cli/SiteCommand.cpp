@@ -3,6 +3,7 @@
 #include "cli/CommandReport.h"
 #include "cli/ConsoleRunView.h"
 #include "cli/StandardStreams.h"
+#include "cli/SystemText.h"
 #include "conversion/InputFile.h"
 #include "conversion/StartNumber.h"
 #include "directory/SiteError.h"
@@ -79,6 +80,15 @@ std::optional<int32_t> StartNumberOf(const TCommandLine& line)
     }
 }
 
+std::optional<TEncoding> EncodingOf(const std::optional<std::string>& name, const char* option)
+{
+    if (!name)
+        return std::nullopt;
+    if (std::optional<TEncoding> encoding = EncodingNamed(*name))
+        return encoding;
+    throw ESiteError(std::string(option) + " takes cp949 or utf-8, not '" + *name + "'");
+}
+
 TSiteImport ImportOf(const TCommandLine& line)
 {
     TSiteImport import;
@@ -89,7 +99,9 @@ TSiteImport ImportOf(const TCommandLine& line)
     import.LineEnd = line.LineEnd;
     for (const auto& [column, value] : line.ColumnMappings)
         import.ColumnMappings.push_back({ column, value });
-    RefuseValuesTheSiteRejects(import);
+    import.DbEncoding = EncodingOf(line.DbEncoding, "--encoding");
+    import.InputEncoding = EncodingOf(line.InputEncoding, "--input-encoding");
+    import.ValuesEncoding = SystemTextEncoding();
     return import;
 }
 
@@ -129,15 +141,18 @@ int RunSiteCommand(const TCommandLine& given)
 {
     TSiteImport import;
     TCommandLine line = given;
+    std::optional<TReadableTwice> input;
     try {
         import = ImportOf(line);
+        line.LinksDbPath = import.Files.LinksDb;
+        input.emplace(line);
+        import.OpenInput = input->Opener();
+        SettleEncoding(import);
+        RefuseValuesTheSiteRejects(import);
     } catch (const ESiteError& error) {
         Report(error.what());
         return UsageFailure;
     }
-    line.LinksDbPath = import.Files.LinksDb;
-    TReadableTwice input(line);
-    import.OpenInput = input.Opener();
 
     TSiteCheck check = CheckSiteImport(import);
     ReportFindings(line, check.Problems);

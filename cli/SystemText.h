@@ -8,6 +8,9 @@
 // options or of what a value means.
 
 #include "conversion/UnrepresentableText.h"
+#include "directory/TextEncoding.h"
+
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -26,3 +29,7 @@ enum class TMissingCharacter {
 
 // `text` in the system's 8-bit code page.
 std::string SystemTextFromUtf8(std::string_view text, TMissingCharacter missing);
+
+// The encoding of the text the system hands the converter (the terminal's
+// on POSIX, the ANSI code page on Windows), when it is one a directory keeps.
+std::optional<TEncoding> SystemTextEncoding();

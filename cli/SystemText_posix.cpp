@@ -1,5 +1,9 @@
 #include "cli/SystemText.h"
 
+#include <clocale>
+#include <langinfo.h>
+#include <string_view>
+
 std::vector<std::string> ProgramArguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv + 1, argv + argc);
@@ -10,4 +14,17 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
 std::string SystemTextFromUtf8(std::string_view text, TMissingCharacter)
 {
     return std::string(text);
+}
+
+std::optional<TEncoding> SystemTextEncoding()
+{
+    // The locale's encoding, as the terminal's text comes in it.
+    std::setlocale(LC_CTYPE, "");
+    std::string_view codeset = ::nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, "C");
+    if (codeset == "UTF-8")
+        return TEncoding::Utf8;
+    if (codeset == "EUC-KR" || codeset == "CP949")
+        return TEncoding::Cp949;
+    return std::nullopt;
 }

@@ -29,3 +29,15 @@ std::string SystemTextFromUtf8(std::string_view text, TMissingCharacter missing)
         return ShownAnsiFromWide(wide);
     return AnsiFromWide(wide);
 }
+
+std::optional<TEncoding> SystemTextEncoding()
+{
+    switch (GetACP()) {
+    case 949:
+        return TEncoding::Cp949;
+    case CP_UTF8:
+        return TEncoding::Utf8;
+    default:
+        return std::nullopt;
+    }
+}

@@ -82,6 +82,24 @@ TSiteRecordLayout LayoutOf(const TSiteImport& import, const std::optional<TLinks
     return TSiteRecordLayout::Standard();
 }
 
+// The link's values in links.db's encoding; throws ETextNotConverted naming
+// the value.
+TLinkRecord InDbEncoding(const TSiteImport& import, const TLinkRecord& record)
+{
+    TEncoding from = import.InputEncoding.value_or(*import.DbEncoding);
+    TLinkRecord converted;
+    const std::pair<std::string TLinkRecord::*, const char*> values[]
+        = { { &TLinkRecord::Url, "address" }, { &TLinkRecord::Title, "title" }, { &TLinkRecord::Description, "description" } };
+    for (const auto& [value, name] : values) {
+        try {
+            converted.*value = ConvertText(record.*value, from, *import.DbEncoding);
+        } catch (const ETextNotConverted& failure) {
+            throw ETextNotConverted(std::string("the ") + name + ": " + failure.what());
+        }
+    }
+    return converted;
+}
+
 // The directory's rules over every record: its links.def's when it has one.
 class TRecordCheck {
 public:
@@ -128,8 +146,17 @@ public:
     {
     }
 
-    void Take(const TLinkRecord& record, int64_t line)
+    void Take(const TLinkRecord& given, int64_t line)
     {
+        TLinkRecord record;
+        try {
+            record = InDbEncoding(Import_, given);
+        } catch (const ETextNotConverted& failure) {
+            if (!std::exchange(EncodingRefused_, true))
+                Check_.Problems.push_back({ line, std::string(failure.what()) + " (links.db is "
+                        + std::string(NameOf(*Import_.DbEncoding)) + "; --input-encoding names the list's)" });
+            record = given;
+        }
         for (std::string& warning : WarningsOfLink(record))
             Check_.Warnings.push_back({ line, std::move(warning) });
         std::string key(DuplicateKey(record.Url));
@@ -166,6 +193,7 @@ private:
     int64_t Start_;
     TSiteCheck& Check_;
     std::unordered_map<std::string, int64_t> Seen_;
+    bool EncodingRefused_ = false;
 };
 
 void CheckList(const TSiteImport& import, const TDirectoryLinks& links, int64_t start, TSiteCheck& check)
@@ -266,8 +294,9 @@ TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, 
     files.Numbering = TNumbering::AfterLargestInLinksDb;
     files.LineEnd = LineEndFor(import);
     TSiteRecordLayout layout = LayoutOf(import, DefinitionOf(import));
-    files.FormatRecord = [&layout](std::string& out, int32_t number, const TLinkRecord& record,
-                             const TRunSettings& settings) { layout.AppendLine(out, number, record, settings); };
+    files.FormatRecord = [&](std::string& out, int32_t number, const TLinkRecord& record, const TRunSettings& settings) {
+        layout.AppendLine(out, number, InDbEncoding(import, record), settings);
+    };
     // Under the writers' lock on links.db: what other imports wrote is in.
     files.NumberToGoOnAfter = [&](int32_t largestInLinksDb) {
         idFile = TIdFile::Lock(import.Files.IdFile);
@@ -283,7 +312,7 @@ TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, 
     };
     size_t next = 0;
     files.LeavesOut = [&](const TLinkRecord& record) {
-        if (next >= check.LinkKeys.size() || check.LinkKeys[next] != DuplicateKey(record.Url))
+        if (next >= check.LinkKeys.size() || check.LinkKeys[next] != DuplicateKey(InDbEncoding(import, record).Url))
             throw ESiteError("the list changed between its check and its writing");
         return check.LeftOut[next++];
     };
@@ -298,4 +327,27 @@ TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, 
         result.IdFileFailure = failure.what();
     }
     return result;
+}
+
+void SettleEncoding(TSiteImport& import)
+{
+    if (!import.DbEncoding)
+        ReadIfThere(import.Files.LinksDb, [&](TByteSource& source) { import.DbEncoding = DetectEncoding(source); });
+    if (!import.DbEncoding && !import.InputEncoding) {
+        std::unique_ptr<TByteSource> list = import.OpenInput();
+        import.DbEncoding = DetectEncoding(*list);
+    }
+    import.DbEncoding = import.DbEncoding.value_or(import.InputEncoding.value_or(import.ValuesEncoding.value_or(TEncoding::Utf8)));
+    TEncoding from = import.ValuesEncoding.value_or(*import.DbEncoding);
+    const std::pair<std::string TRunSettings::*, const char*> values[] = { { &TRunSettings::EntryDate, "--date" },
+        { &TRunSettings::Category, "--category" }, { &TRunSettings::ContactName, "--name" },
+        { &TRunSettings::ContactEmail, "--email" } };
+    for (const auto& [value, option] : values) {
+        try {
+            import.Values.*value = ConvertText(import.Values.*value, from, *import.DbEncoding);
+        } catch (const ETextNotConverted& failure) {
+            throw ESiteError(std::string(option) + " \"" + import.Values.*value + "\": " + failure.what()
+                + " (links.db is " + std::string(NameOf(*import.DbEncoding)) + ")");
+        }
+    }
 }

@@ -14,6 +14,7 @@
 #include "conversion/RunConversion.h"
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordLayout.h"
+#include "directory/TextEncoding.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,7 +40,19 @@ struct TSiteImport {
     std::optional<TLineEnd> LineEnd;
     // Columns of links.def that take a value of another name.
     std::vector<TColumnMapping> ColumnMappings;
+    // The encoding of links.db; empty: as its bytes show, else the list's.
+    std::optional<TEncoding> DbEncoding;
+    // The list's encoding, when its values are to be converted into
+    // links.db's; empty: its bytes must be valid in links.db's encoding.
+    std::optional<TEncoding> InputEncoding;
+    // The encoding of the values given on the command line; empty when
+    // unknown: their bytes must then be valid in links.db's encoding.
+    std::optional<TEncoding> ValuesEncoding;
 };
+
+// Settles links.db's encoding and converts the date, category, contact
+// name and e-mail into it; throws ESiteError for a value it cannot hold.
+void SettleEncoding(TSiteImport& import);
 
 // What the check found, at an input line (0 where none applies).
 struct TSiteFinding {

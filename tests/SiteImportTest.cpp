@@ -458,3 +458,76 @@ TEST(SiteImport, LinksDefThatCannotBeReadNamesItsLine)
 }
 
 }
+
+namespace {
+
+const std::string HanUtf8 = "\xED\x95\x9C";
+const std::string HanCp949 = "\xC7\xD1";
+const std::string NewsUtf8 = "\xEB\x89\xB4\xEC\x8A\xA4"; // 뉴스
+const std::string NewsCp949 = "\xB4\xBA\xBD\xBA";
+
+// The values given on the command line come in the terminal's UTF-8.
+TProcessResult ImportFromUtf8Terminal(const TTemporaryDirectory& directory, std::vector<std::string> arguments)
+{
+    std::vector<std::string> command { CONVERT_PROGRAM, "-q", "--site", "data", "-d", "22-Dec-2026", "--name=",
+        "--email=" };
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProcess(command, { directory.Path().string(), "", [] { ::setenv("LC_ALL", "C.UTF-8", 1); } });
+}
+
+TEST(SiteImport, ValuesReachLinksDbInItsEncoding)
+{
+    struct TCase {
+        const char* Name;
+        std::string DbBefore;   // its bytes show its encoding
+        std::string Categories; // in links.db's encoding
+        std::string Title;      // in the list's encoding
+        std::vector<std::string> Arguments;
+        int ExitStatus;
+        std::string Error;
+        std::string Added; // title|category as written
+    };
+    const std::string utf8Db = "1|" + HanUtf8 + "|http://a.example/|x\n";
+    const std::string cp949Db = "1|" + HanCp949 + "|http://a.example/|x\n";
+    const TCase cases[] = {
+        { "Utf8IntoUtf8", utf8Db, "1|" + NewsUtf8 + "|\n", HanUtf8, { "-c", NewsUtf8, "list.html" }, 0, "",
+            HanUtf8 + "|" + NewsUtf8 },
+        { "Cp949IntoCp949", cp949Db, "1|" + NewsCp949 + "|\n", HanCp949, { "-c", NewsUtf8, "list.html" }, 0, "",
+            HanCp949 + "|" + NewsCp949 },
+        { "Utf8IntoCp949Converted", cp949Db, "1|" + NewsCp949 + "|\n", HanUtf8,
+            { "--input-encoding", "utf-8", "-c", NewsUtf8, "list.html" }, 0, "", HanCp949 + "|" + NewsCp949 },
+        { "Cp949IntoUtf8Converted", utf8Db, "1|" + NewsUtf8 + "|\n", HanCp949,
+            { "--input-encoding=cp949", "-c", NewsUtf8, "list.html" }, 0, "", HanUtf8 + "|" + NewsUtf8 },
+        { "Cp949ListIntoUtf8DbRefused", utf8Db, "1|" + NewsUtf8 + "|\n", HanCp949, { "-c", NewsUtf8, "list.html" }, 1,
+            "quorvane-convert: list.html:1: the title: not valid utf-8 (links.db is utf-8; --input-encoding names the "
+            "list's)\n" + NothingWritten,
+            "" },
+        { "EncodingNamedForAnAsciiDb", "1|A|http://a.example/|x\n", "1|" + NewsCp949 + "|\n", HanCp949,
+            { "--encoding", "cp949", "-c", NewsUtf8, "list.html" }, 0, "", HanCp949 + "|" + NewsCp949 },
+        { "NoSuchEncoding", utf8Db, "1|Arts|\n", "T", { "--encoding", "latin1", "-c", "Arts", "list.html" }, 2,
+            "quorvane-convert: --encoding takes cp949 or utf-8, not 'latin1'\n", "" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TTemporaryDirectory directory;
+        fs::create_directory(directory.Path() / "data");
+        WriteWholeFile(directory / "data/links.db", row.DbBefore);
+        WriteWholeFile(directory / "data/categories.db", row.Categories);
+        WriteWholeFile(directory / "list.html", "<a href=http://b.example/><b>" + row.Title + "</b></a>\nD<br>");
+
+        TProcessResult result = ImportFromUtf8Terminal(directory, row.Arguments);
+
+        EXPECT_EQ(result.ExitStatus, row.ExitStatus) << result.Error;
+        if (row.ExitStatus != 0) {
+            EXPECT_EQ(result.Error, row.Error);
+            EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), row.DbBefore);
+            continue;
+        }
+        std::string title = row.Added.substr(0, row.Added.find('|'));
+        std::string category = row.Added.substr(row.Added.find('|') + 1);
+        EXPECT_EQ(ReadWholeFile(directory / "data/links.db"),
+            row.DbBefore + "2|" + title + "|http://b.example/|22-Dec-2026|" + category + "||D||||0|No|No|0|0|Yes||No\n");
+    }
+}
+
+}
