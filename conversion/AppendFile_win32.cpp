@@ -1,5 +1,6 @@
 #include "conversion/AppendFile.h"
 
+#include "conversion/BlockWrite.h"
 #include "conversion/Conversion.h"
 #include "conversion/WindowsError.h"
 #include "conversion/WindowsFile.h"
@@ -273,13 +274,7 @@ void TAppendFile::Append(std::string_view block, TBlockStart start)
 {
     TNative& native = *Native_;
     native.OpenAgainWhenRemoved();
-    bool lineEndToCheck = std::exchange(native.LineEndToCheck, false) || start == TBlockStart::OnNewLine;
-    if (lineEndToCheck && native.EndsInsideLine()) {
-        std::string_view lineBreak = LineBreakOf(block);
-        native.Write(std::string(lineBreak) + std::string(block), lineBreak.size());
-        return;
-    }
-    native.Write(block, 0);
+    WriteBlock(native, block, start);
 }
 
 void TAppendFile::Close()

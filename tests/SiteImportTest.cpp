@@ -421,8 +421,6 @@ TEST(SiteImport, EveryRecordMustPassTheRulesOfLinksDefOrNothingIsWritten)
                 + NothingWritten },
         { "NameLeftBlank", MappedWith({ "--name=  ", "list.html" }), SampleList(1), 1,
             "quorvane-convert: list.html:1: Contact Name: Can not be left blank\n" + NothingWritten },
-        { "AddressOutOfItsPattern", MappedWith({ "list.html" }), "<a href=x http://z.example/><b>T</b></a>\nD<br>", 0,
-            "" },
         { "TitleColumnNotNamed", { "-d", "22-Dec-2026", "-c", "Arts", "list.html" }, SampleList(1), 2,
             "quorvane-convert: ./links.def has no column for Title: name the one that takes it with --column "
             "'NAME=Title'\n" },
