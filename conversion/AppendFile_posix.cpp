@@ -196,7 +196,8 @@ struct TAppendFile::TNative {
     // Takes the writers' lock on the file that the path names. When the path
     // names another file by now, one that this object has not written to is
     // opened anew (another Quorvane removed it, having created it and left it
-    // empty); one it has written to was replaced, its records gone with it.
+    // empty). A file it has written to no Quorvane removes; whether another
+    // program replaced it is looked at once, at Close, not at every block.
     void TakeTurn()
     {
         for (;;) {
@@ -204,29 +205,24 @@ struct TAppendFile::TNative {
                 if (errno != EINTR)
                     ThrowNotOpened(std::strerror(errno));
             }
-            if (StillAtPath()) {
+            if (BytesAppended > 0 || StillAtPath()) {
                 TurnHeld = true;
                 return;
             }
-            ThrowIfWrittenTo();
             ::close(std::exchange(File.Descriptor, -1));
             File = OpenRegularFile(Path, TMissingFile::Create);
             LineEndToCheck = true;
         }
     }
 
-    void ThrowIfWrittenTo() const
-    {
-        if (BytesAppended > 0)
-            throw ELinkConversionError(TFailureKind::DbReplaced);
-    }
-
-    // A turn held for the whole use keeps other Quorvane writers off, not a
-    // program that renames a new file over this one.
+    // Another file at the path after this object wrote to its own: a program
+    // renamed a new file over it (a directory's page build does), and the
+    // records went with the old one. The writers' lock keeps off Quorvane's
+    // writers only.
     void ThrowIfReplaced() const
     {
-        if (!StillAtPath())
-            ThrowIfWrittenTo();
+        if (BytesAppended > 0 && !StillAtPath())
+            throw ELinkConversionError(TFailureKind::DbReplaced);
     }
 
     void GiveUpTurn()
@@ -313,8 +309,6 @@ void TAppendFile::Append(std::string_view block, TBlockStart start)
     TNative& native = *Native_;
     if (native.Turns == TTurns::PerBlock)
         native.TakeTurn();
-    else
-        native.ThrowIfReplaced();
     struct TTurnEnd {
         TNative& Native;
         ~TTurnEnd()

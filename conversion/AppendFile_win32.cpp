@@ -184,9 +184,12 @@ struct TAppendFile::TNative {
             throw ELinkConversionError(TFailureKind::DbReplaced);
     }
 
+    // A file this object has written to no Quorvane removes; whether another
+    // program replaced it is looked at once, at Close.
     void OpenAgainWhenRemoved()
     {
-        ThrowIfReplaced();
+        if (BytesAppended > 0)
+            return;
         while (DeletePending(File.Handle)) {
             CloseHandle(std::exchange(File.Handle, INVALID_HANDLE_VALUE));
             File = OpenRegularFile(Path, TMissingFile::Create);

@@ -59,7 +59,7 @@ bool TLinkListReader::ReadLine()
     if (std::exchange(CurrentLinePending_, false))
         return true;
     bool found = Lines_.ReadLine();
-    if (!LoneCarriageReturnWarned_ && Lines_.FirstLoneCarriageReturnLine()) {
+    if (!LoneCarriageReturnWarned_ && Lines_.FirstLoneCarriageReturnLine()) [[unlikely]] {
         LoneCarriageReturnWarned_ = true;
         Warnings_.push_back({ TInputWarningKind::LoneCarriageReturn, *Lines_.FirstLoneCarriageReturnLine() });
     }

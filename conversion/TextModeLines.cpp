@@ -112,7 +112,8 @@ bool TTextModeLines::TakeLineInBuffer()
         return false;
     bool loneCarriageReturn = false;
     size_t length = DropCarriageReturns(start, lineFeed + 1 - start, loneCarriageReturn);
-    NoteLoneCarriageReturn(loneCarriageReturn, LinesTaken_ + 1);
+    if (loneCarriageReturn)
+        NoteLoneCarriageReturn(LinesTaken_ + 1);
     Begin_ = lineFeed + 1 - Buffer_.get();
     CurrentLine_ = std::string_view(start, length);
     CurrentLineInBuffer_ = true;
@@ -141,7 +142,8 @@ bool TTextModeLines::TakeLineAcrossReads()
         char* stop = lineFeed ? lineFeed + 1 : Buffer_.get() + End_;
         bool loneCarriageReturn = false;
         TakePiece(start, DropCarriageReturns(start, stop - start, loneCarriageReturn));
-        NoteLoneCarriageReturn(loneCarriageReturn, lineNumber);
+        if (loneCarriageReturn)
+            NoteLoneCarriageReturn(lineNumber);
         Begin_ = stop - Buffer_.get();
         if (lineFeed)
             break;
@@ -169,9 +171,9 @@ void TTextModeLines::AbandonInput()
 }
 
 // Only the first is kept: a file with old Mac line ends has one on every line.
-void TTextModeLines::NoteLoneCarriageReturn(bool found, int64_t line)
+void TTextModeLines::NoteLoneCarriageReturn(int64_t line)
 {
-    if (found && !FirstLoneCarriageReturnLine_)
+    if (!FirstLoneCarriageReturnLine_)
         FirstLoneCarriageReturnLine_ = line;
 }
 

@@ -72,7 +72,7 @@ private:
     bool TakeLineAcrossReads();
     void TakePiece(const char* bytes, size_t count);
     void AbandonInput();
-    void NoteLoneCarriageReturn(bool found, int64_t line);
+    void NoteLoneCarriageReturn(int64_t line);
     // Keeps the current line readable while the buffer under it is refilled or freed.
     void HoldCurrentLine();
 

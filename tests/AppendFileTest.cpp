@@ -34,16 +34,16 @@ struct TReplacedCase {
     const char* Name;
     TTurns Turns;
     bool ReplacedBeforeAnyBlock;
-    bool ThrowsAtClose; // else at the second block
 };
 
-TEST(AppendFile, ReplacedAfterItsFirstBlockFailsAndWritesNoMore)
+// Whether the path still names the file is looked at once, at Close: the
+// blocks written meanwhile go to the old file, and Close says so.
+TEST(AppendFile, ReplacedAfterItsFirstBlockFailsAtClose)
 {
     const TReplacedCase cases[] = {
-        { "BetweenBlocks", TTurns::PerBlock, false, false },
-        { "AfterTheLastBlock", TTurns::PerBlock, false, true },
-        { "BetweenBlocksOfAWholeTurn", TTurns::WholeUse, false, false },
-        { "BeforeAnyBlockTheNewFileTakesThem", TTurns::PerBlock, true, false },
+        { "TakingTurnsPerBlock", TTurns::PerBlock, false },
+        { "HoldingTheTurnThroughout", TTurns::WholeUse, false },
+        { "BeforeAnyBlockTheNewFileTakesThem", TTurns::PerBlock, true },
     };
     for (const TReplacedCase& row : cases) {
         SCOPED_TRACE(row.Name);
@@ -61,16 +61,15 @@ TEST(AppendFile, ReplacedAfterItsFirstBlockFailsAndWritesNoMore)
             EXPECT_EQ(ReadWholeFile(path), NewDb + "2|a\r\n");
             continue;
         }
+        file->Append("3|b\r\n", TBlockStart::AsIs);
         try {
-            if (!row.ThrowsAtClose)
-                file->Append("3|b\r\n", TBlockStart::AsIs);
             file->Close();
             FAIL() << "a replaced links.db passed for written";
         } catch (const ELinkConversionError& failure) {
             EXPECT_EQ(failure.Kind(), TFailureKind::DbReplaced);
         }
         EXPECT_EQ(ReadWholeFile(path), NewDb);
-        EXPECT_EQ(ReadWholeFile(directory / "kept.db"), "1|old||||||||||||||||\r\n2|a\r\n");
+        EXPECT_EQ(ReadWholeFile(directory / "kept.db"), "1|old||||||||||||||||\r\n2|a\r\n3|b\r\n");
     }
 }
 
