@@ -124,8 +124,6 @@ public:
         }
     }
 
-    const TSiteRecordLayout& Layout() const { return Layout_; }
-
 private:
     std::optional<TLinksDef> Definition_;
     TSiteRecordLayout Layout_;
@@ -272,6 +270,7 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
     if (!categories.Contains(import.Values.Category))
         throw ESiteError("category \"" + import.Values.Category + "\" is not in " + import.Files.Categories
             + "; the nearest: " + Joined(categories.Closest(import.Values.Category, 5)));
+    // links.def must be readable, its columns mapped, its patterns whole.
     TRecordCheck columns(import);
 }
 
