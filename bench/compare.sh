@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Times quorvane-convert against what a user would reach for instead, on one
-# generated link list and in one run: cat (the floor of a streaming job), a
-# classic C converter (fgets into 255 bytes, fprintf), awk, perl and Python,
-# and dd for the cost of copying the input through a program's buffer.
+# generated link list and in one run: the copy through a 1 MiB buffer (dd,
+# the floor of any program that reads and writes the bytes), cat, a classic C
+# converter (fgets into 255 bytes, fprintf), awk, perl and Python.
 # Every converter must first write a links.db byte for byte the same as
 # quorvane-convert's, or the script stops. Prints a table of medians, MB/s
-# (10^6 bytes of input per second) and the ratio to cat, and draws it.
+# (10^6 bytes of input per second) and the ratios to the copy and to cat,
+# and draws it.
 #
 #   bench/compare.sh [--links N] [--runs R] [--output-dir DIR]
 #                    [--work-dir DIR] [--window-bench PROGRAM]
@@ -68,9 +69,11 @@ add() { # name, command, whether it writes a links.db
 quiet_command="$bin/cli/quorvane-convert --quiet --start $start --db $out/quiet.db $input"
 add "quorvane-convert --quiet" "$quiet_command" writes
 add "quorvane-convert, log to /dev/null" "$bin/cli/quorvane-convert --start $start --db $out/log.db $input >/dev/null" writes
-add "cat (the floor)" "cat $input > $out/cat.out" copies
+add "cat" "cat $input > $out/cat.out" copies
 # cat copies inside the kernel (copy_file_range); dd shows what moving the
-# same bytes through a program's own 64 KiB buffer costs.
+# same bytes through a program's own buffer costs: with 1 MiB, the floor of
+# any program that reads and writes them.
+add "dd bs=1M (the copy floor)" "dd if=$input of=$out/copy.out bs=1M status=none" copies
 add "dd bs=64K (read and write)" "dd if=$input of=$out/dd.out bs=64K status=none" copies
 add "classic C (fgets, fprintf)" "$bin/bench/classic-convert $start $input $out/classic.db" writes
 add "awk ($awk_name)" "LC_ALL=C awk -v start=$start -v db=$out/awk.db -f $root/bench/contenders/convert.awk $input" writes

@@ -19,19 +19,21 @@ def main():
     with open(arguments.results) as results_file:
         results = json.load(results_file)["results"]
     medians = {result["command"]: statistics.median(result["times"]) for result in results}
-    floor = next(median for name, median in medians.items() if name.startswith("cat"))
+    floor = next(median for name, median in medians.items() if "copy floor" in name)
+    cat = next(median for name, median in medians.items() if name == "cat")
     megabytes = arguments.input_bytes / 1e6
 
     lines = [
         f"{arguments.links} links, {megabytes:.1f} MB of input; median of {arguments.runs} runs after one warm-up; "
         f"{arguments.machine}",
         "",
-        "| contender | median s | MB/s | × cat |",
-        "|---|---:|---:|---:|",
+        "| contender | median s | MB/s | × copy | × cat |",
+        "|---|---:|---:|---:|---:|",
     ]
     chart = []
     for name, median in medians.items():
-        lines.append(f"| {name} | {median:.3f} | {megabytes / median:.0f} | {median / floor:.1f} |")
+        lines.append(
+            f"| {name} | {median:.3f} | {megabytes / median:.0f} | {median / floor:.1f} | {median / cat:.1f} |")
         colour = 0x2B6CB0 if name.startswith("quorvane") else 0x9AA5B1
         chart.append(f'"{name}"\t{median:.6f}\t{median / floor:.2f}\t{colour}')
     table = "\n".join(lines) + "\n"
