@@ -45,3 +45,9 @@ TSiteFiles FindSiteFiles(const std::string& folder)
     throw ESiteError(folder + ": holds no directory's data (links.db, linksid.txt, validate.db, categories.db), "
                               "neither itself nor in data/");
 }
+
+bool SiteFileExists(const std::string& path)
+{
+    std::error_code ignored;
+    return fs::exists(path, ignored);
+}

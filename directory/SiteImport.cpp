@@ -11,12 +11,10 @@
 #include "directory/DirectoryLinks.h"
 #include "directory/IdFile.h"
 #include "directory/LinkWarnings.h"
-#include "directory/ColumnRules.h"
-#include "directory/LinksDef.h"
 #include "directory/SiteError.h"
+#include "directory/SiteRecordCheck.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <unordered_map>
 
@@ -26,31 +24,11 @@ constexpr int64_t LargestId = std::numeric_limits<int32_t>::max();
 // The length of the ID column of the directory's links.def as it comes.
 constexpr int64_t LargestIdOfEightDigits = 99999999;
 
-bool Exists(const std::string& path)
-{
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
-}
-
-// A directory file that is missing holds nothing.
-template <typename TRead>
-void ReadIfThere(const std::string& path, TRead read)
-{
-    if (!Exists(path))
-        return;
-    try {
-        std::unique_ptr<TInputFile> file = TInputFile::Open(path);
-        read(*file);
-    } catch (const ELinkConversionError& failure) {
-        throw ESiteError(path + ": " + failure.what());
-    }
-}
-
 TDirectoryLinks ReadDirectoryLinks(const TSiteFiles& files)
 {
     TDirectoryLinks links;
-    ReadIfThere(files.LinksDb, [&](TByteSource& source) { links.Read(source, "links.db"); });
-    ReadIfThere(files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
+    ReadSiteFile(files.LinksDb, [&](TByteSource& source) { links.Read(source, "links.db"); });
+    ReadSiteFile(files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
     return links;
 }
 
@@ -60,26 +38,6 @@ std::string Joined(const std::vector<std::string>& names)
     for (const std::string& name : names)
         text += (text.empty() ? "\"" : ", \"") + name + "\"";
     return text;
-}
-
-std::optional<TLinksDef> DefinitionOf(const TSiteImport& import)
-{
-    std::optional<TLinksDef> definition;
-    if (import.Files.LinksDef)
-        ReadIfThere(*import.Files.LinksDef, [&](TByteSource& source) {
-            definition = TLinksDef::Read(source, *import.Files.LinksDef);
-        });
-    return definition;
-}
-
-TSiteRecordLayout LayoutOf(const TSiteImport& import, const std::optional<TLinksDef>& definition)
-{
-    if (definition)
-        return TSiteRecordLayout(*definition, import.ColumnMappings);
-    if (!import.ColumnMappings.empty())
-        throw ESiteError("--column needs the directory's links.def, and there is none"
-            + (import.Files.LinksDef ? " at " + *import.Files.LinksDef : std::string(": name its admin folder")));
-    return TSiteRecordLayout::Standard();
 }
 
 // The link's values in links.db's encoding; throws ETextNotConverted naming
@@ -100,41 +58,11 @@ TLinkRecord InDbEncoding(const TSiteImport& import, const TLinkRecord& record)
     return converted;
 }
 
-// The directory's rules over every record: its links.def's when it has one.
-class TRecordCheck {
-public:
-    explicit TRecordCheck(const TSiteImport& import)
-        : Definition_(DefinitionOf(import))
-        , Layout_(LayoutOf(import, Definition_))
-    {
-        if (Definition_)
-            Rules_.emplace(*Definition_);
-    }
-
-    void Check(int32_t id, const TLinkRecord& record, const TRunSettings& values, int64_t line,
-        std::vector<TSiteFinding>& problems) const
-    {
-        if (!Rules_)
-            return;
-        std::vector<std::string> fields = Layout_.Values(id, record, values);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const TColumn& column = Layout_.Columns()[i];
-            if (std::optional<std::string> refusal = Rules_->Refusal(column, fields[i]))
-                problems.push_back({ line, column.Name + ": " + *refusal });
-        }
-    }
-
-private:
-    std::optional<TLinksDef> Definition_;
-    TSiteRecordLayout Layout_;
-    std::optional<TColumnRules> Rules_;
-};
-
 // The links of the list, checked against the directory, its rules and each
 // other; ids are given as they would be from `start` on.
 class TListCheck {
 public:
-    TListCheck(const TSiteImport& import, const TDirectoryLinks& links, const TRecordCheck& records, int64_t start,
+    TListCheck(const TSiteImport& import, const TDirectoryLinks& links, const TSiteRecordCheck& records, int64_t start,
         TSiteCheck& check)
         : Import_(import)
         , Links_(links)
@@ -164,7 +92,8 @@ public:
         if (!duplicate) {
             ++Check_.LinksToWrite;
             int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite, LargestId));
-            Records_.Check(id, record, Import_.Values, line, Check_.Problems);
+            for (std::string& refusal : Records_.Refusals(id, record, Import_.Values))
+                Check_.Problems.push_back({ line, std::move(refusal) });
             return;
         }
         std::string text = "\"" + record.Url + "\" is a duplicate of " + *duplicate;
@@ -187,7 +116,7 @@ private:
 
     const TSiteImport& Import_;
     const TDirectoryLinks& Links_;
-    const TRecordCheck& Records_;
+    const TSiteRecordCheck& Records_;
     int64_t Start_;
     TSiteCheck& Check_;
     std::unordered_map<std::string, int64_t> Seen_;
@@ -198,7 +127,7 @@ void CheckList(const TSiteImport& import, const TDirectoryLinks& links, int64_t 
 {
     TLinkListReader reader;
     reader.Open(import.OpenInput);
-    TRecordCheck records(import);
+    TSiteRecordCheck records(import.Files, import.ColumnMappings);
     TListCheck list(import, links, records, start, check);
     try {
         CheckLinkList(
@@ -250,7 +179,7 @@ TLineEnd LineEndFor(const TSiteImport& import)
     if (import.LineEnd)
         return *import.LineEnd;
     std::optional<TLineEnd> last;
-    ReadIfThere(import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
+    ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
     return last.value_or(HostLineEnd());
 }
 
@@ -262,7 +191,7 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
         throw ESiteError("date \"" + import.Values.EntryDate + "\" is not one the directory reads: give "
             + std::string(DirectoryDateForm));
     TCategories categories;
-    ReadIfThere(import.Files.Categories, [&](TByteSource& source) { categories = TCategories::Read(source); });
+    ReadSiteFile(import.Files.Categories, [&](TByteSource& source) { categories = TCategories::Read(source); });
     if (categories.Names().empty())
         throw ESiteError(import.Files.Categories + ": holds no category");
     if (import.Values.Category.empty())
@@ -271,7 +200,7 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
         throw ESiteError("category \"" + import.Values.Category + "\" is not in " + import.Files.Categories
             + "; the nearest: " + Joined(categories.Closest(import.Values.Category, 5)));
     // links.def must be readable, its columns mapped, its patterns whole.
-    TRecordCheck columns(import);
+    TSiteRecordCheck columns(import.Files, import.ColumnMappings);
 }
 
 TSiteCheck CheckSiteImport(const TSiteImport& import)
@@ -292,9 +221,9 @@ TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, 
     files.OpenLinksDb = TAppendFile::Opener(import.Files.LinksDb);
     files.Numbering = TNumbering::AfterLargestInLinksDb;
     files.LineEnd = LineEndFor(import);
-    TSiteRecordLayout layout = LayoutOf(import, DefinitionOf(import));
+    TSiteRecordCheck records(import.Files, import.ColumnMappings);
     files.FormatRecord = [&](std::string& out, int32_t number, const TLinkRecord& record, const TRunSettings& settings) {
-        layout.AppendLine(out, number, InDbEncoding(import, record), settings);
+        records.Layout().AppendLine(out, number, InDbEncoding(import, record), settings);
     };
     // Under the writers' lock on links.db: what other imports wrote is in.
     files.NumberToGoOnAfter = [&](int32_t largestInLinksDb) {
@@ -302,7 +231,7 @@ TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, 
         if (import.StartNumber)
             return *import.StartNumber;
         int64_t largest = std::max<int64_t>(largestInLinksDb, idFile->Read().value_or(0));
-        ReadIfThere(import.Files.Validate, [&](TByteSource& source) {
+        ReadSiteFile(import.Files.Validate, [&](TByteSource& source) {
             largest = std::max<int64_t>(largest, LargestRecordNumber(source));
         });
         if (largest + check.LinksToWrite > LargestId)
@@ -331,7 +260,7 @@ TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, 
 void SettleEncoding(TSiteImport& import)
 {
     if (!import.DbEncoding)
-        ReadIfThere(import.Files.LinksDb, [&](TByteSource& source) { import.DbEncoding = DetectEncoding(source); });
+        ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) { import.DbEncoding = DetectEncoding(source); });
     if (!import.DbEncoding && !import.InputEncoding) {
         std::unique_ptr<TByteSource> list = import.OpenInput();
         import.DbEncoding = DetectEncoding(*list);

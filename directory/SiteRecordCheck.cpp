@@ -1,0 +1,49 @@
+#include "directory/SiteRecordCheck.h"
+
+#include "directory/SiteError.h"
+
+namespace {
+
+std::optional<TLinksDef> DefinitionOf(const TSiteFiles& files)
+{
+    std::optional<TLinksDef> definition;
+    if (files.LinksDef)
+        ReadSiteFile(*files.LinksDef, [&](TByteSource& source) { definition = TLinksDef::Read(source, *files.LinksDef); });
+    return definition;
+}
+
+TSiteRecordLayout LayoutOf(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings,
+    const std::optional<TLinksDef>& definition)
+{
+    if (definition)
+        return TSiteRecordLayout(*definition, mappings);
+    if (!mappings.empty())
+        throw ESiteError("--column needs the directory's links.def, and there is none"
+            + (files.LinksDef ? " at " + *files.LinksDef : std::string(": name its admin folder")));
+    return TSiteRecordLayout::Standard();
+}
+
+}
+
+TSiteRecordCheck::TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings)
+    : Definition_(DefinitionOf(files))
+    , Layout_(LayoutOf(files, mappings, Definition_))
+{
+    if (Definition_)
+        Rules_.emplace(*Definition_);
+}
+
+std::vector<std::string> TSiteRecordCheck::Refusals(int32_t id, const TLinkRecord& record,
+    const TRunSettings& values) const
+{
+    std::vector<std::string> refusals;
+    if (!Rules_)
+        return refusals;
+    std::vector<std::string> fields = Layout_.Values(id, record, values);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TColumn& column = Layout_.Columns()[i];
+        if (std::optional<std::string> refusal = Rules_->Refusal(column, fields[i]))
+            refusals.push_back(column.Name + ": " + *refusal);
+    }
+    return refusals;
+}

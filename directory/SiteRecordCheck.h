@@ -1,0 +1,36 @@
+#pragma once
+
+// A directory's records as an import writes them and as the directory
+// judges them: the layout of its links.def (or the LINKS 2.5 record without
+// one) and, with a links.def, its rules over every value.
+
+#include "conversion/Conversion.h"
+#include "directory/ColumnRules.h"
+#include "directory/LinksDef.h"
+#include "directory/SiteFiles.h"
+#include "directory/SiteRecordLayout.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TSiteRecordCheck {
+public:
+    // Reads the admin folder's links.def when there is one. Throws
+    // ESiteError for a links.def that cannot be read, a mapping that names
+    // no column or value, a pattern that does not compile, or a mapping with
+    // no links.def to map.
+    TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings);
+
+    const TSiteRecordLayout& Layout() const { return Layout_; }
+
+    // "column: reason" for each value of the record the directory would
+    // refuse; none without a links.def.
+    std::vector<std::string> Refusals(int32_t id, const TLinkRecord& record, const TRunSettings& values) const;
+
+private:
+    std::optional<TLinksDef> Definition_;
+    TSiteRecordLayout Layout_;
+    std::optional<TColumnRules> Rules_;
+};
