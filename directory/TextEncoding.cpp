@@ -1,7 +1,8 @@
 #include "directory/TextEncoding.h"
 
+#include "conversion/DataLines.h"
+
 #include <algorithm>
-#include <memory>
 
 std::optional<TEncoding> EncodingNamed(std::string_view name)
 {
@@ -22,17 +23,21 @@ std::string_view NameOf(TEncoding encoding)
 std::optional<TEncoding> DetectEncoding(TByteSource& source)
 {
     // Valid UTF-8 is seldom valid by chance in code page 949's text, so a
-    // whole file that is valid UTF-8 is taken to be UTF-8.
-    std::string data;
-    auto buffer = std::make_unique_for_overwrite<char[]>(64 * 1024);
-    while (size_t count = source.Read(buffer.get(), 64 * 1024))
-        data.append(buffer.get(), count);
-    if (std::all_of(data.begin(), data.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::nullopt;
-    try {
-        ConvertText(data, TEncoding::Utf8, TEncoding::Utf8);
-        return TEncoding::Utf8;
-    } catch (const ETextNotConverted&) {
-        return TEncoding::Cp949;
+    // file whose every line is valid UTF-8 is taken to be UTF-8. An LF is
+    // part of no character in either, so lines are checked one by one and
+    // the file is never held whole.
+    TDataLines lines(source);
+    std::optional<TEncoding> found;
+    std::string_view line;
+    while (lines.ReadLine(line)) {
+        if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;
+        try {
+            ConvertText(line, TEncoding::Utf8, TEncoding::Utf8);
+            found = TEncoding::Utf8;
+        } catch (const ETextNotConverted&) {
+            return TEncoding::Cp949;
+        }
     }
+    return found;
 }
