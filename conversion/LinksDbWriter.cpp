@@ -67,6 +67,7 @@ void TLinksDbWriter::WriteRecord(int32_t number, const TLinkRecord& record, cons
 {
     EnsureOpened();
     AppendLine(number, record, settings);
+    // The line's one LF is its end, which text mode writes as CR LF.
     if (LineEnd_ == TLineEnd::CrLf) {
         Buffer_.back() = '\r';
         Buffer_ += '\n';
@@ -76,7 +77,6 @@ void TLinksDbWriter::WriteRecord(int32_t number, const TLinkRecord& record, cons
         Flush();
 }
 
-// The line's one LF is its end, which text mode writes as CR LF.
 void TLinksDbWriter::AppendLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
 {
     if (Formatter_) {
@@ -95,13 +95,7 @@ void TLinksDbWriter::Flush()
         // The first block is looked at against the file's end as it is when it
         // goes in, so no record is joined to a last line without its break.
         Sink_->Append(Buffer_, std::exchange(FirstBlock_, false) ? TBlockStart::OnNewLine : TBlockStart::AsIs);
-    } catch (const ELinkConversionError& failure) {
-        if (failure.Kind() == TFailureKind::DbReplaced) {
-            Buffer_.clear();
-            RecordsBuffered_ = 0;
-            CloseAfterFailure();
-            ThrowReplaced();
-        }
+    } catch (...) {
         // The block's first records may have gone in, each line whole.
         size_t kept = std::min<uint64_t>(Sink_->BytesAppended() - appendedBefore, Buffer_.size());
         RecordsAppended_ += std::count(Buffer_.begin(), Buffer_.begin() + kept, '\n');
