@@ -191,7 +191,8 @@ private:
     {
         if (!option.Default || Given_.contains(&option))
             return false;
-        return !line.SiteFolder || (option.Default != &TForm1Defaults::EntryDate && option.Default != &TForm1Defaults::Category);
+        bool ownToTheDirectory = option.Default == &TForm1Defaults::EntryDate || option.Default == &TForm1Defaults::Category;
+        return !line.SiteFolder || !ownToTheDirectory;
     }
 
     void ApplyDefaults(TCommandLine& line) const
