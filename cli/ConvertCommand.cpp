@@ -19,8 +19,8 @@ int Check(const TCommandLine& line)
         [&](const ELinkConversionError& problem) {
             Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
         },
-        [&](const TLinkRecord& record, int64_t anchorLine) {
-            for (const std::string& warning : WarningsOfLink(record))
+        [&](const TLinkText& link, int64_t anchorLine) {
+            for (const std::string& warning : WarningsOfLink(link))
                 Report(InputName(line) + ":" + std::to_string(anchorLine) + ": " + warning);
         });
     ReportWarnings(line, reader.Warnings());

@@ -25,6 +25,33 @@ struct TLinkRecord {
     std::string Description; // the description line's text before its "<"
 };
 
+// A link's values where they lie, in the buffer they were read into or in a
+// record: valid as long as those bytes are.
+struct TLinkText {
+    std::string_view Url;
+    std::string_view Title;
+    std::string_view Description;
+    // The values known to hold no byte a record escapes ("|", LF, CR), which
+    // can then be copied as they are.
+    enum : uint8_t { PlainUrl = 1, PlainTitle = 2, PlainDescription = 4 };
+    uint8_t PlainValues = 0;
+
+    TLinkText() = default;
+    TLinkText(std::string_view url, std::string_view title, std::string_view description)
+        : Url(url)
+        , Title(title)
+        , Description(description)
+    {
+    }
+    // A record serves wherever the text of a link does.
+    TLinkText(const TLinkRecord& record)
+        : TLinkText(record.Url, record.Title, record.Description)
+    {
+    }
+
+    TLinkRecord ToRecord() const { return { std::string(Url), std::string(Title), std::string(Description) }; }
+};
+
 // The values of one run as the user typed them; any of them may be empty.
 struct TRunSettings {
     std::string StartNumber;

@@ -1,5 +1,6 @@
 #include "conversion/LinkExtraction.h"
 
+#include "conversion/ByteSearch.h"
 #include "conversion/Conversion.h"
 
 namespace {
@@ -32,3 +33,44 @@ std::string_view ExtractDescription(std::string_view text)
 {
     return UpTo(text, '<');
 }
+
+#ifdef QUORVANE_SIMD_SEARCH
+QUORVANE_SIMD_BEGIN
+
+namespace {
+
+const char* FindBoldTag(const TByteMasks& masks, const char* from, const char* end)
+{
+    for (const char* at = masks.NextOpening(from, end); at != end; at = masks.NextOpening(at + 1, end)) {
+        if (end - at >= 3 && at[1] == 'b' && at[2] == '>')
+            return at;
+    }
+    return end;
+}
+
+}
+
+bool ExtractPlainLink(std::string_view anchor, std::string_view description, const TByteMasks& masks, TLinkText& link)
+{
+    const char* begin = anchor.data();
+    const char* end = begin + anchor.size();
+    const char* url = ByteSearch::Find(begin, end, "http://");
+    const char* bold = FindBoldTag(masks, begin, end);
+    if (url == end || bold == end)
+        return false;
+    const char* urlEnd = ByteSearch::Find(url + 7, end, '>');
+    const char* title = bold + 3;
+    const char* titleEnd = masks.NextOpening(title, end);
+    const char* text = description.data();
+    const char* textEnd = masks.NextOpening(text, text + description.size());
+    link.Url = std::string_view(url, urlEnd - url);
+    link.Title = std::string_view(title, titleEnd - title);
+    link.Description = std::string_view(text, textEnd - text);
+    link.PlainValues = (masks.HoldsPipe(url, urlEnd) ? 0 : TLinkText::PlainUrl)
+        | (masks.HoldsPipe(title, titleEnd) ? 0 : TLinkText::PlainTitle)
+        | (masks.HoldsPipe(text, textEnd) ? 0 : TLinkText::PlainDescription);
+    return true;
+}
+
+QUORVANE_SIMD_END
+#endif

@@ -18,3 +18,16 @@ std::string_view ExtractTitle(std::string_view text);
 
 // From the start of the text up to its first "<", or to its end.
 std::string_view ExtractDescription(std::string_view text);
+
+#include "conversion/ByteMasks.h"
+
+#ifdef QUORVANE_SIMD_SEARCH
+struct TLinkText;
+
+// All three at once over the texts of a pair, which lie in the bytes of
+// `masks`, for the reader's fast path (only while SimdSearchEnabled()); also
+// tells which values hold no byte a record escapes. Returns false, leaving
+// `link` undefined, when the anchor text lacks a marker: ExtractUrl and
+// ExtractTitle then tell the failure.
+bool ExtractPlainLink(std::string_view anchor, std::string_view description, const TByteMasks& masks, TLinkText& link);
+#endif

@@ -14,14 +14,14 @@ bool ConcernsWholeInput(TFailureKind kind)
 TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& reportProblem, const TLinkReport& reportLink)
 {
     TCheckSummary summary;
-    TLinkRecord record;
+    TLinkText link;
     while (!reader.AtEnd()) {
         try {
-            if (!reader.ReadLink(record))
+            if (!reader.ReadLink(link))
                 break;
             ++summary.Links;
             if (reportLink)
-                reportLink(record, reader.AnchorLineNumber());
+                reportLink(link, reader.AnchorLineNumber());
         } catch (const ELinkConversionError& problem) {
             if (ConcernsWholeInput(problem.Kind()))
                 throw;

@@ -16,7 +16,7 @@ struct TCheckSummary {
 
 using TProblemReport = std::function<void(const ELinkConversionError& problem)>;
 // A well-formed link and its anchor line.
-using TLinkReport = std::function<void(const TLinkRecord& record, int64_t anchorLine)>;
+using TLinkReport = std::function<void(const TLinkText& link, int64_t anchorLine)>;
 
 // `reader` is open; throws what ends the check as a whole: an input that
 // cannot be read, holds no link at all or has a line over the cap.

@@ -1,5 +1,6 @@
 #include "conversion/LinkListReader.h"
 
+#include "conversion/ByteSearch.h"
 #include "conversion/LinkExtraction.h"
 
 #include <algorithm>
@@ -87,6 +88,30 @@ void TLinkListReader::ThrowAtCurrentLine(TFailureKind kind) const
 
 bool TLinkListReader::ReadLink(TLinkRecord& record)
 {
+    TLinkText link;
+    if (!ReadLink(link))
+        return false;
+    record.Url.assign(link.Url);
+    record.Title.assign(link.Title);
+    record.Description.assign(link.Description);
+    return true;
+}
+
+bool TLinkListReader::ReadLink(TLinkText& link)
+{
+    ThrowIfUnopened();
+#ifdef QUORVANE_SIMD_SEARCH
+    if (!CurrentLinePending_ && SimdSearchEnabled() && ReadPlainLink(link))
+        return true;
+#endif
+    if (!ReadLinkByLines(Link_))
+        return false;
+    link = Link_;
+    return true;
+}
+
+bool TLinkListReader::ReadLinkByLines(TLinkRecord& record)
+{
     // An editor's final line break, or blank lines, after the last link end
     // the input; before any link they mean that there is none.
     AnchorLineMalformed_ = true;
@@ -123,6 +148,26 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
     record.Description.assign(ExtractDescription(Lines_.CurrentText()));
     return true;
 }
+
+#ifdef QUORVANE_SIMD_SEARCH
+QUORVANE_SIMD_BEGIN
+
+// A pair of plain lines, read as ReadLinkByLines reads it; false, with
+// nothing read, for any other.
+bool TLinkListReader::ReadPlainLink(TLinkText& link)
+{
+    TTextModeLines::TPlainLines lines;
+    if (!Lines_.PeekPlainLines(lines) || !ExtractPlainLink(lines.First, lines.Second, Lines_.Masks(), link))
+        return false;
+    Lines_.TakePlainLines(lines);
+    ++PairsRead_;
+    AnchorLineMalformed_ = false;
+    AnchorLineNumber_ = CurrentLineNumber() - 1;
+    return true;
+}
+
+QUORVANE_SIMD_END
+#endif
 
 void TLinkListReader::ResumeAfterMalformedPair()
 {

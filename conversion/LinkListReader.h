@@ -41,6 +41,10 @@ public:
     // the input at its end, when once a pair has been read nothing but blank
     // lines is left.
     bool ReadLink(TLinkRecord& record);
+    // The same with the values where they lie, valid until the next
+    // ReadLine, ReadLink or Close: a pair read whole from the buffer is
+    // not copied.
+    bool ReadLink(TLinkText& link);
 
     // After ReadLink threw for a malformed anchor line, skips the line after
     // it, its description, unless that line holds "http://" and so starts the
@@ -68,6 +72,8 @@ private:
     void ThrowIfUnopened() const;
     bool SkipBlankLines();
     [[noreturn]] void ThrowAtCurrentLine(TFailureKind kind) const;
+    bool ReadPlainLink(TLinkText& link);
+    bool ReadLinkByLines(TLinkRecord& record);
 
     TTextModeLines Lines_;
     std::optional<ELinkConversionError> OpenFailure_;
@@ -78,4 +84,5 @@ private:
     bool AnchorLineMalformed_ = false;
     bool LoneCarriageReturnWarned_ = false;
     std::vector<TInputWarning> Warnings_;
+    TLinkRecord Link_; // the values of a pair read line by line
 };

@@ -1,5 +1,6 @@
 #include "conversion/LinksDbWriter.h"
 
+#include "conversion/ByteSearch.h"
 #include "conversion/RecordNumbers.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 TLinksDbWriter::TLinksDbWriter(TLineEnd lineEnd, TRecordFormatter formatter)
     : LineEnd_(lineEnd)
     , Formatter_(std::move(formatter))
+    , Buffer_(BufferSize + 4096)
 {
 }
 
@@ -30,7 +32,6 @@ void TLinksDbWriter::Open(std::unique_ptr<TByteSink> sink)
 {
     Sink_ = std::move(sink);
     FirstBlock_ = true;
-    Buffer_.reserve(BufferSize + 4096);
 }
 
 void TLinksDbWriter::EnsureOpened()
@@ -63,29 +64,47 @@ std::optional<TFileIdentity> TLinksDbWriter::Identity() const
     return Sink_ ? Sink_->Identity() : std::nullopt;
 }
 
-void TLinksDbWriter::WriteRecord(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
+void TLinksDbWriter::WriteRecord(int32_t number, const TLinkText& link, const TRunSettings& settings)
 {
-    EnsureOpened();
-    AppendLine(number, record, settings);
-    // The line's one LF is its end, which text mode writes as CR LF.
-    if (LineEnd_ == TLineEnd::CrLf) {
-        Buffer_.back() = '\r';
-        Buffer_ += '\n';
-    }
+    if (!Sink_) [[unlikely]]
+        EnsureOpened();
+    AppendLine(number, link, settings);
     ++RecordsBuffered_;
-    if (Buffer_.size() >= BufferSize)
+    if (Buffer_.Size() >= BufferSize)
         Flush();
 }
 
-void TLinksDbWriter::AppendLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings)
+void TLinksDbWriter::AppendLine(int32_t number, const TLinkText& link, const TRunSettings& settings)
 {
-    if (Formatter_) {
-        Formatter_(Buffer_, number, record, settings);
-        return;
+    if (!Formatter_) {
+        if (!Format_ || !Format_->IsFor(settings))
+            Format_.emplace(settings);
+#ifdef QUORVANE_SIMD_SEARCH
+        if (SimdSearchEnabled()) {
+            // Room for the CR that the line end may add.
+            char* end = Format_->Write(Buffer_.Reserve(Format_->Room(link) + 1), number, link);
+            Buffer_.SetEnd(WithLineEnd(end));
+            return;
+        }
+#endif
     }
-    if (!Format_ || !Format_->IsFor(settings))
-        Format_.emplace(settings);
-    Format_->Append(Buffer_, number, record);
+    Line_.clear();
+    if (Formatter_)
+        Formatter_(Line_, number, link, settings);
+    else
+        Format_->Append(Line_, number, link);
+    char* end = Buffer_.Reserve(Line_.size() + 1);
+    Buffer_.SetEnd(WithLineEnd(std::copy(Line_.begin(), Line_.end(), end)));
+}
+
+// The line's one LF is its end, which text mode writes as CR LF.
+char* TLinksDbWriter::WithLineEnd(char* lineEnd) const
+{
+    if (LineEnd_ == TLineEnd::Lf)
+        return lineEnd;
+    lineEnd[-1] = '\r';
+    *lineEnd = '\n';
+    return lineEnd + 1;
 }
 
 void TLinksDbWriter::Flush()
@@ -94,20 +113,21 @@ void TLinksDbWriter::Flush()
     try {
         // The first block is looked at against the file's end as it is when it
         // goes in, so no record is joined to a last line without its break.
-        Sink_->Append(Buffer_, std::exchange(FirstBlock_, false) ? TBlockStart::OnNewLine : TBlockStart::AsIs);
+        Sink_->Append(Buffer_.Bytes(), std::exchange(FirstBlock_, false) ? TBlockStart::OnNewLine : TBlockStart::AsIs);
     } catch (...) {
         // The block's first records may have gone in, each line whole.
-        size_t kept = std::min<uint64_t>(Sink_->BytesAppended() - appendedBefore, Buffer_.size());
-        RecordsAppended_ += std::count(Buffer_.begin(), Buffer_.begin() + kept, '\n');
+        std::string_view block = Buffer_.Bytes();
+        size_t kept = std::min<uint64_t>(Sink_->BytesAppended() - appendedBefore, block.size());
+        RecordsAppended_ += std::count(block.begin(), block.begin() + kept, '\n');
         // What did not reach the file stays out of it: a later write would
         // leave a gap between records.
-        Buffer_.clear();
+        Buffer_.Clear();
         RecordsBuffered_ = 0;
         CloseAfterFailure();
         throw;
     }
     RecordsAppended_ += std::exchange(RecordsBuffered_, 0);
-    Buffer_.clear();
+    Buffer_.Clear();
 }
 
 void TLinksDbWriter::CloseAfterFailure()
@@ -125,7 +145,7 @@ void TLinksDbWriter::Close()
 {
     if (!Sink_)
         return;
-    if (!Buffer_.empty())
+    if (!Buffer_.Empty())
         Flush();
     std::unique_ptr<TByteSink> sink = std::move(Sink_);
     try {

@@ -9,6 +9,7 @@
 // that writes none leaves none behind. Knows nothing of the window or of the
 // link list.
 
+#include "conversion/BlockBuffer.h"
 #include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/RecordLineFormat.h"
@@ -24,7 +25,7 @@ inline constexpr std::string_view DefaultLinksDbPath = "links.db";
 // Appends a record's line, ended by one LF and escaped so that no value adds
 // a field or a line, in other columns than the LINKS 2.5 record's.
 using TRecordFormatter
-    = std::function<void(std::string& out, int32_t number, const TLinkRecord& record, const TRunSettings& settings)>;
+    = std::function<void(std::string& out, int32_t number, const TLinkText& link, const TRunSettings& settings)>;
 
 class TLinksDbWriter {
 public:
@@ -56,7 +57,7 @@ public:
     // that ends inside a line gets CR LF, so that no two records share a line.
     // Throws ELinkConversionError: DbNotOpened, or DbWriteFailed when a block
     // could not be written, after which the writer is closed.
-    void WriteRecord(int32_t number, const TLinkRecord& record, const TRunSettings& settings);
+    void WriteRecord(int32_t number, const TLinkText& link, const TRunSettings& settings);
 
     // Writes out what is buffered and closes the file; throws
     // ELinkConversionError: DbWriteFailed, or DbReplaced when another file
@@ -70,7 +71,8 @@ public:
 private:
     // Creates a missing file: the first record is about to be written.
     void EnsureOpened();
-    void AppendLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings);
+    void AppendLine(int32_t number, const TLinkText& link, const TRunSettings& settings);
+    char* WithLineEnd(char* lineEnd) const;
     void Flush();
     void CloseAfterFailure();
     [[noreturn]] void ThrowReplaced();
@@ -83,7 +85,8 @@ private:
     TRecordFormatter Formatter_;
     int64_t RecordsBuffered_ = 0;
     int64_t RecordsAppended_ = 0;
-    std::string Buffer_;
+    TBlockBuffer Buffer_;
+    std::string Line_; // a line formatted by a TRecordFormatter, or without the fast path
     // Made again only when a record comes with other values than the last.
     std::optional<TRecordLineFormat> Format_;
     bool FirstBlock_ = true;

@@ -20,7 +20,14 @@ public:
     bool IsFor(const TRunSettings& settings) const;
 
     // Appends the line of the numbered record to `out`.
-    void Append(std::string& out, int32_t number, const TLinkRecord& record) const;
+    void Append(std::string& out, int32_t number, const TLinkText& link) const;
+
+    // The same written in place, with the searches of ByteSearch.h (only
+    // while SimdSearchEnabled()): Write needs Room(link) bytes at `out`, as
+    // if every byte of every value were escaped, and the slack of writing 16
+    // at a time; it returns the line's end.
+    size_t Room(const TLinkText& link) const;
+    char* Write(char* out, int32_t number, const TLinkText& link) const;
 
 private:
     TRunSettings Settings_;
@@ -34,4 +41,4 @@ void AppendEscaped(std::string& out, std::string_view value);
 
 // The record line of the numbered record with the run's values, ended by one
 // LF: what the writer appends for each record, its LF written as CR LF.
-std::string FormatRecordLine(int32_t number, const TLinkRecord& record, const TRunSettings& settings);
+std::string FormatRecordLine(int32_t number, const TLinkText& link, const TRunSettings& settings);

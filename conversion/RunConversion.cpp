@@ -66,7 +66,7 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
     TRunSummary summary;
     TLinkListReader reader;
     TLinksDbWriter writer(files.LineEnd, files.FormatRecord);
-    TLinkRecord record;
+    TLinkText link;
     try {
         bool afterLargest = files.Numbering == TNumbering::AfterLargestInLinksDb;
         int32_t counter = afterLargest ? 0 : ParseStartNumber(settings.StartNumber);
@@ -78,15 +78,15 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
         summary.FirstNumber = NextRecordNumber(counter);
         while (!reader.AtEnd()) {
             int32_t number = NextRecordNumber(counter);
-            if (!reader.ReadLink(record))
+            if (!reader.ReadLink(link))
                 break;
-            if (files.LeavesOut && files.LeavesOut(record))
+            if (files.LeavesOut && files.LeavesOut(link))
                 continue;
             counter = number;
-            view.AddLogLine(record.Url);
-            view.AddLogLine(record.Title);
-            view.AddLogLine(record.Description);
-            writer.WriteRecord(counter, record, settings);
+            view.AddLogLine(link.Url);
+            view.AddLogLine(link.Title);
+            view.AddLogLine(link.Description);
+            writer.WriteRecord(counter, link, settings);
         }
         reader.Close();
         writer.Close();

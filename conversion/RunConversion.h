@@ -54,7 +54,7 @@ struct TRunFiles {
     std::function<int32_t(int32_t largestInLinksDb)> NumberToGoOnAfter = {};
     // Whether a link is left out: neither logged nor written, and given no
     // number. Empty: none is.
-    std::function<bool(const TLinkRecord& record)> LeavesOut = {};
+    std::function<bool(const TLinkText& link)> LeavesOut = {};
 };
 
 // A failure that ended a run, as the command line reports it.

@@ -1,5 +1,7 @@
 #include "conversion/TextModeLines.h"
 
+#include "conversion/ByteSearch.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -53,7 +55,13 @@ TTextModeLines::TTextModeLines(size_t bufferSize)
 void TTextModeLines::Open(std::unique_ptr<TByteSource> source)
 {
     Source_ = std::move(source);
+#ifdef QUORVANE_SIMD_SEARCH
+    Buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize_ + TByteMasks::Padding);
+    if (SimdSearchEnabled())
+        Masks_ = std::make_unique<TByteMasks>(BufferSize_);
+#else
     Buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize_);
+#endif
 }
 
 void TTextModeLines::Close()
@@ -61,6 +69,10 @@ void TTextModeLines::Close()
     HoldCurrentLine();
     Source_.reset();
     Buffer_.reset();
+#ifdef QUORVANE_SIMD_SEARCH
+    Masks_.reset();
+    BufferClassified_ = false;
+#endif
 }
 
 void TTextModeLines::HoldCurrentLine()
@@ -96,6 +108,7 @@ bool TTextModeLines::FillBuffer(int64_t lineBeingRead)
             Begin_ = 0;
             End_ = count;
             BufferHoldsZeroByte_ = std::memchr(Buffer_.get(), '\0', count) != nullptr;
+            ClassifyBuffer();
             return true;
         }
     }
@@ -207,3 +220,69 @@ std::string_view TTextModeLines::CurrentText() const
         text.remove_suffix(1);
     return text;
 }
+
+#ifdef QUORVANE_SIMD_SEARCH
+QUORVANE_SIMD_BEGIN
+
+namespace {
+
+// The end of the plain line at `start`, its break (an LF, or a CR before an
+// LF) at `lineBreak`; null when the line does not end plainly before `end`.
+char* PlainLineEnd(const TByteMasks& masks, char* start, char* end, char*& lineBreak)
+{
+    lineBreak = const_cast<char*>(masks.NextLineBreak(start, end));
+    if (lineBreak == end)
+        return nullptr;
+    if (*lineBreak == '\n')
+        return lineBreak + 1;
+    if (lineBreak + 1 < end && lineBreak[1] == '\n')
+        return lineBreak + 2;
+    return nullptr;
+}
+
+}
+
+bool TTextModeLines::PeekPlainLines(TPlainLines& lines) const
+{
+    if (!BufferClassified_)
+        return false;
+    char* start = Buffer_.get() + Begin_;
+    char* end = Buffer_.get() + End_;
+    char* firstBreak = nullptr;
+    char* second = PlainLineEnd(*Masks_, start, end, firstBreak);
+    if (!second)
+        return false;
+    lines.End = PlainLineEnd(*Masks_, second, end, lines.SecondBreak);
+    if (!lines.End)
+        return false;
+    lines.First = std::string_view(start, firstBreak - start);
+    lines.Second = std::string_view(second, lines.SecondBreak - second);
+    return true;
+}
+
+void TTextModeLines::ClassifyBuffer()
+{
+    BufferClassified_ = Masks_ && !BufferHoldsZeroByte_;
+    if (BufferClassified_)
+        Masks_->Classify(Buffer_.get(), End_);
+}
+
+void TTextModeLines::TakePlainLines(const TPlainLines& lines)
+{
+    // A CR LF becomes the line's LF, as ReadLine leaves it.
+    *lines.SecondBreak = '\n';
+    Begin_ = lines.End - Buffer_.get();
+    CurrentLine_ = std::string_view(lines.Second.data(), lines.Second.size() + 1);
+    CurrentLineInBuffer_ = true;
+    CurrentLineTooLong_ = false;
+    LinesTaken_ += 2;
+    CurrentLineNumber_ = LinesTaken_;
+}
+
+QUORVANE_SIMD_END
+#endif
+#ifndef QUORVANE_SIMD_SEARCH
+void TTextModeLines::ClassifyBuffer()
+{
+}
+#endif

@@ -6,6 +6,7 @@
 // through one buffer, so memory stays bounded whatever the input; a longer
 // line ends the reading. Knows lines and their numbers, not what they mean.
 
+#include "conversion/ByteMasks.h"
 #include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
 
@@ -59,6 +60,26 @@ public:
     // LF; only the first MaxLineLength are kept.
     bool CurrentLineTooLong() const { return CurrentLineTooLong_; }
 
+    // The next two lines when both lie whole in the buffer, hold no CR but
+    // one right before their LF, and the buffer holds no zero byte: the
+    // common case, whose texts are ReadLine's less the line break, found in
+    // one pass without moving a byte. Anything else is left to ReadLine.
+    // Only while SimdSearchEnabled().
+    struct TPlainLines {
+        std::string_view First;
+        std::string_view Second;
+        char* SecondBreak = nullptr; // the second line's CR or LF
+        char* End = nullptr;         // just after the second line
+    };
+    bool PeekPlainLines(TPlainLines& lines) const;
+#ifdef QUORVANE_SIMD_SEARCH
+    // The masks of the buffer the peeked lines lie in.
+    const TByteMasks& Masks() const { return *Masks_; }
+#endif
+    // Takes the peeked lines as two ReadLine calls would; the second is then
+    // the current line.
+    void TakePlainLines(const TPlainLines& lines);
+
     // The first line that held a CR before a byte other than CR and LF (an
     // old Mac line end), whose dropping joined the text on both sides of it.
     std::optional<int64_t> FirstLoneCarriageReturnLine() const { return FirstLoneCarriageReturnLine_; }
@@ -68,6 +89,7 @@ public:
 
 private:
     bool FillBuffer(int64_t lineBeingRead);
+    void ClassifyBuffer();
     bool TakeLineInBuffer();
     bool TakeLineAcrossReads();
     void TakePiece(const char* bytes, size_t count);
@@ -84,6 +106,11 @@ private:
     bool SourceExhausted_ = false;
     bool AtEnd_ = false;
     bool BufferHoldsZeroByte_ = true;
+#ifdef QUORVANE_SIMD_SEARCH
+    // Made for a buffer without a zero byte while SimdSearchEnabled().
+    std::unique_ptr<TByteMasks> Masks_;
+    bool BufferClassified_ = false;
+#endif
 
     // Points into the buffer, or into HeldLine_ for a line read across
     // refills (or one kept while the buffer was refilled).

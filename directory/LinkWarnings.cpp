@@ -15,18 +15,18 @@ bool ReadsBackChanged(std::string_view value)
 
 }
 
-std::vector<std::string> WarningsOfLink(const TLinkRecord& record)
+std::vector<std::string> WarningsOfLink(const TLinkText& link)
 {
     std::vector<std::string> warnings;
-    const std::pair<const char*, const std::string*> values[]
-        = { { "title", &record.Title }, { "address", &record.Url }, { "description", &record.Description } };
+    const std::pair<const char*, std::string_view> values[]
+        = { { "title", link.Title }, { "address", link.Url }, { "description", link.Description } };
     for (const auto& [name, value] : values) {
-        if (ReadsBackChanged(*value))
-            warnings.push_back(std::string("warning: the ") + name + " \"" + *value
+        if (ReadsBackChanged(value))
+            warnings.push_back(std::string("warning: the ") + name + " \"" + std::string(value)
                 + "\" reads back otherwise from the directory (its \"~~\", two backquotes or \"~|\")");
     }
-    if (record.Url.ends_with('"') || record.Url.ends_with('\''))
-        warnings.push_back("warning: the address \"" + record.Url
+    if (link.Url.ends_with('"') || link.Url.ends_with('\''))
+        warnings.push_back("warning: the address \"" + std::string(link.Url)
             + "\" ends in a quote, which visitors would be sent to: write it without quotes");
     return warnings;
 }

@@ -11,4 +11,4 @@
 #include <vector>
 
 // "warning: ...", one for each thing found, in the order of the values.
-std::vector<std::string> WarningsOfLink(const TLinkRecord& record);
+std::vector<std::string> WarningsOfLink(const TLinkText& link);

@@ -42,15 +42,16 @@ std::string Joined(const std::vector<std::string>& names)
 
 // The link's values in links.db's encoding; throws ETextNotConverted naming
 // the value.
-TLinkRecord InDbEncoding(const TSiteImport& import, const TLinkRecord& record)
+TLinkRecord InDbEncoding(const TSiteImport& import, const TLinkText& link)
 {
     TEncoding from = import.InputEncoding.value_or(*import.DbEncoding);
     TLinkRecord converted;
-    const std::pair<std::string TLinkRecord::*, const char*> values[]
-        = { { &TLinkRecord::Url, "address" }, { &TLinkRecord::Title, "title" }, { &TLinkRecord::Description, "description" } };
-    for (const auto& [value, name] : values) {
+    const std::tuple<std::string TLinkRecord::*, std::string_view TLinkText::*, const char*> values[]
+        = { { &TLinkRecord::Url, &TLinkText::Url, "address" }, { &TLinkRecord::Title, &TLinkText::Title, "title" },
+              { &TLinkRecord::Description, &TLinkText::Description, "description" } };
+    for (const auto& [value, text, name] : values) {
         try {
-            converted.*value = ConvertText(record.*value, from, *import.DbEncoding);
+            converted.*value = ConvertText(link.*text, from, *import.DbEncoding);
         } catch (const ETextNotConverted& failure) {
             throw ETextNotConverted(std::string("the ") + name + ": " + failure.what());
         }
@@ -72,7 +73,7 @@ public:
     {
     }
 
-    void Take(const TLinkRecord& given, int64_t line)
+    void Take(const TLinkText& given, int64_t line)
     {
         TLinkRecord record;
         try {
@@ -81,7 +82,7 @@ public:
             if (!std::exchange(EncodingRefused_, true))
                 Check_.Problems.push_back({ line, std::string(failure.what()) + " (links.db is "
                         + std::string(NameOf(*Import_.DbEncoding)) + "; --input-encoding names the list's)" });
-            record = given;
+            record = given.ToRecord();
         }
         for (std::string& warning : WarningsOfLink(record))
             Check_.Warnings.push_back({ line, std::move(warning) });
@@ -132,7 +133,7 @@ void CheckList(const TSiteImport& import, const TDirectoryLinks& links, int64_t 
     try {
         CheckLinkList(
             reader, [&](const ELinkConversionError& problem) { check.Problems.push_back({ problem.Line(), problem.what() }); },
-            [&](const TLinkRecord& record, int64_t line) { list.Take(record, line); });
+            [&](const TLinkText& link, int64_t line) { list.Take(link, line); });
     } catch (const ELinkConversionError& problem) {
         check.Problems.push_back({ problem.Line(), problem.what() });
     }
@@ -222,8 +223,8 @@ TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, 
     files.Numbering = TNumbering::AfterLargestInLinksDb;
     files.LineEnd = LineEndFor(import);
     TSiteRecordCheck records(import.Files, import.ColumnMappings);
-    files.FormatRecord = [&](std::string& out, int32_t number, const TLinkRecord& record, const TRunSettings& settings) {
-        records.Layout().AppendLine(out, number, InDbEncoding(import, record), settings);
+    files.FormatRecord = [&](std::string& out, int32_t number, const TLinkText& link, const TRunSettings& settings) {
+        records.Layout().AppendLine(out, number, InDbEncoding(import, link), settings);
     };
     // Under the writers' lock on links.db: what other imports wrote is in.
     files.NumberToGoOnAfter = [&](int32_t largestInLinksDb) {
@@ -239,8 +240,8 @@ TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, 
         return static_cast<int32_t>(largest);
     };
     size_t next = 0;
-    files.LeavesOut = [&](const TLinkRecord& record) {
-        if (next >= check.LinkKeys.size() || check.LinkKeys[next] != DuplicateKey(InDbEncoding(import, record).Url))
+    files.LeavesOut = [&](const TLinkText& link) {
+        if (next >= check.LinkKeys.size() || check.LinkKeys[next] != DuplicateKey(InDbEncoding(import, link).Url))
             throw ESiteError("the list changed between its check and its writing");
         return check.LeftOut[next++];
     };

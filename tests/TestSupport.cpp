@@ -1,11 +1,27 @@
 #include "tests/TestSupport.h"
 
+#include "conversion/ByteSearch.h"
 #include "conversion/RunConversion.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+namespace {
+
+// The suites run once more with QUORVANE_SEARCH=scalar, so that the paths
+// without SIMD, the only ones on other processors, meet every test too.
+const bool ScalarSearchChosen = [] {
+    const char* search = std::getenv("QUORVANE_SEARCH");
+    bool scalar = search && std::string_view(search) == "scalar";
+    if (scalar)
+        SetSimdSearch(false);
+    return scalar;
+}();
+
+}
 
 TTemporaryDirectory::TTemporaryDirectory()
 {

@@ -1,0 +1,62 @@
+#pragma once
+
+// Bit masks of the bytes of a buffer that end or cut the values of a pair:
+// the line breaks (LF, CR), the "<" that ends a title or a description, and
+// the "|" that a record escapes. Made in one pass with SSE2, 64 bytes a
+// word, as the buffer is filled; the reader's fast path then finds each
+// next place by walking the set bits. Only where ByteSearch.h builds its
+// searches, and only while SimdSearchEnabled().
+
+#include "conversion/ByteSearch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#ifdef QUORVANE_SIMD_SEARCH
+
+class TByteMasks {
+public:
+    // The classifier reads whole blocks of 64: a buffer it classifies has this
+    // many bytes after its capacity, whatever they hold.
+    static constexpr size_t Padding = 64;
+
+    explicit TByteMasks(size_t capacity);
+
+    // Marks the first `size` bytes at `bytes`, the start of the buffer.
+    void Classify(const char* bytes, size_t size);
+
+    // The first byte of its kind in [from, end), or end; both lie in the
+    // bytes last classified.
+    const char* NextLineBreak(const char* from, const char* end) const { return Next(LineBreaks_.get(), from, end); }
+    const char* NextOpening(const char* from, const char* end) const { return Next(Openings_.get(), from, end); }
+    bool HoldsPipe(const char* from, const char* end) const { return Next(Pipes_.get(), from, end) != end; }
+
+private:
+    static constexpr size_t WordBits = 64;
+
+    const char* Next(const uint64_t* mask, const char* from, const char* end) const
+    {
+        if (from >= end)
+            return end;
+        size_t at = from - Bytes_;
+        size_t word = at / WordBits;
+        uint64_t bits = mask[word] & (~uint64_t(0) << (at % WordBits));
+        const char* wordStart = Bytes_ + word * WordBits;
+        while (bits == 0) {
+            wordStart += WordBits;
+            if (wordStart >= end)
+                return end;
+            bits = mask[++word];
+        }
+        const char* found = wordStart + __builtin_ctzll(bits);
+        return found < end ? found : end;
+    }
+
+    const char* Bytes_ = nullptr;
+    std::unique_ptr<uint64_t[]> LineBreaks_;
+    std::unique_ptr<uint64_t[]> Openings_;
+    std::unique_ptr<uint64_t[]> Pipes_;
+};
+
+#endif
