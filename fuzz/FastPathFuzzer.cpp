@@ -1,0 +1,87 @@
+// The fast path of the reader and the record format, SIMD searches over bit
+// masks of each buffer, against the scalar path over the same arbitrary
+// bytes: read in pieces and through buffers of sizes the input chooses, so
+// that lines, blocks of 16 and words of 64 cross every boundary, both must
+// give the same record lines, failures, line numbers and warnings, as a run
+// and as a check.
+
+#include "fuzz/FuzzCheck.h"
+#include "conversion/ByteSearch.h"
+#include "conversion/LinkListCheck.h"
+#include "conversion/LinkListReader.h"
+#include "conversion/RecordLineFormat.h"
+#include "testing/MemoryStream.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TOutcome {
+    std::string Records;
+    std::vector<int64_t> AnchorLines;
+    std::optional<TFailureKind> Failure;
+    int64_t FailureLine = 0;
+    std::vector<TInputWarning> Warnings;
+    std::vector<int64_t> ProblemLines;
+    int64_t CheckedLinks = 0;
+
+    bool operator==(const TOutcome&) const = default;
+};
+
+// Values with every escape, so the record's own tails are checked too.
+const TRunSettings Settings { "1", "", "2001-02-01|", "News\r\n", "A|B", "e@x\n" };
+
+TOutcome Read(const std::string& bytes, size_t pieceSize, size_t bufferSize, bool simd)
+{
+    SetSimdSearch(simd);
+    TOutcome outcome;
+    TRecordLineFormat format(Settings);
+    TLinkListReader reader(bufferSize);
+    reader.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
+    TLinkText link;
+    int32_t number = 0;
+    try {
+        while (!reader.AtEnd() && reader.ReadLink(link)) {
+            format.Append(outcome.Records, ++number, link);
+            outcome.AnchorLines.push_back(reader.AnchorLineNumber());
+        }
+    } catch (const ELinkConversionError& failure) {
+        outcome.Failure = failure.Kind();
+        outcome.FailureLine = failure.Line();
+    }
+    outcome.Warnings = reader.Warnings();
+    reader.Close();
+
+    TLinkListReader checked(bufferSize);
+    checked.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
+    try {
+        outcome.CheckedLinks
+            = CheckLinkList(checked, [&](const ELinkConversionError& problem) {
+                  outcome.ProblemLines.push_back(problem.Line());
+              }).Links;
+    } catch (const ELinkConversionError& failure) {
+        outcome.ProblemLines.push_back(-failure.Line() - 1);
+    }
+    return outcome;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    // Buffers from a single byte to a few words of the masks, and a read's
+    // pieces from a byte to the whole input.
+    size_t bufferSize = size_t(data[0]) * 3 + 1;
+    size_t pieceSize = data[1] < 128 ? data[1] % 32 + 1 : SIZE_MAX;
+    std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+    for (size_t buffer : { bufferSize, TTextModeLines::BufferSize }) {
+        TOutcome scalar = Read(bytes, pieceSize, buffer, false);
+        TOutcome fast = Read(bytes, pieceSize, buffer, true);
+        FUZZ_CHECK(fast == scalar);
+    }
+    return 0;
+}
