@@ -1,13 +1,18 @@
 // Micro-benchmarks of the conversion core on realistic links: the reader
 // over memory, the three extraction functions, the start number and the
 // record line. Throughput is in bytes of input (or of the line written).
+// The reader and the record lines run twice, on the mask scanner ("fast")
+// and on the byte-by-byte path ("scalar"); the context names the processor's
+// level.
 
-#include "conversion/LinkExtraction.h"
 #include "bench/LinkListGenerator.h"
+#include "conversion/ByteSearch.h"
+#include "conversion/LinkExtraction.h"
 #include "conversion/LinkListReader.h"
 #include "conversion/LinksDbWriter.h"
 #include "testing/MemoryStream.h"
 #include "conversion/RecordLineFormat.h"
+#include "conversion/RecordNumbers.h"
 #include "conversion/StartNumber.h"
 
 #include <benchmark/benchmark.h>
@@ -51,10 +56,38 @@ TRunSettings SampleSettings()
         "editor@example.com" };
 }
 
+// Arg 1 of the path benchmarks: 1 for the mask scanner, 0 for the scalar
+// path. Set for the benchmark's run only.
+class TSearchPath {
+public:
+    explicit TSearchPath(const benchmark::State& state)
+    {
+        SetSimdSearch(state.range(1) != 0);
+        if (state.range(1) != 0 && !SimdSearchEnabled())
+            Skipped_ = true;
+    }
+    ~TSearchPath() { SetSimdSearch(true); }
+    bool Skipped() const { return Skipped_; }
+
+private:
+    bool Skipped_ = false;
+};
+
+void PathArgs(benchmark::internal::Benchmark* benchmark, int64_t size)
+{
+    benchmark->ArgNames({ "links", "fast" });
+    benchmark->Args({ size, 1 })->Args({ size, 0 });
+}
+
 void ReadLinksFromMemory(benchmark::State& state)
 {
+    const TSearchPath path(state);
+    if (path.Skipped()) {
+        state.SkipWithError("no SSE2 on this processor");
+        return;
+    }
     const std::string list = MakeLinkList(Seed, state.range(0));
-    TLinkRecord record;
+    TLinkText record;
     for (auto _ : state) {
         // Copying the list into the source is not the reader's work.
         state.PauseTiming();
@@ -69,7 +102,7 @@ void ReadLinksFromMemory(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(list.size()));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(ReadLinksFromMemory)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadLinksFromMemory)->Apply([](auto* b) { PathArgs(b, 10000); })->Unit(benchmark::kMillisecond);
 
 template <std::string_view (*Extract)(std::string_view)>
 void ExtractFromLines(benchmark::State& state, const std::vector<std::string>& lines, size_t bytes)
@@ -144,6 +177,11 @@ BENCHMARK(FormatRecordLines);
 // to one buffer that is reused.
 void AppendRecordLines(benchmark::State& state)
 {
+    const TSearchPath path(state);
+    if (path.Skipped()) {
+        state.SkipWithError("no SSE2 on this processor");
+        return;
+    }
     const std::vector<TLinkRecord> records = SampleRecords();
     const TRecordLineFormat format(SampleSettings());
     std::string buffer;
@@ -159,8 +197,37 @@ void AppendRecordLines(benchmark::State& state)
     state.SetBytesProcessed(bytes);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(records.size()));
 }
-BENCHMARK(AppendRecordLines);
+BENCHMARK(AppendRecordLines)->Apply([](auto* b) { PathArgs(b, SampleLinks); });
+
+// What --start next reads before a run: the largest record number of a
+// links.db, here of the sample's records numbered 42 on.
+void FindLargestRecordNumber(benchmark::State& state)
+{
+    const TRecordLineFormat format(SampleSettings());
+    std::string db;
+    int32_t number = 41;
+    for (const TLinkRecord& record : SampleRecords())
+        format.Append(db, ++number, record);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto source = std::make_unique<TMemorySource>(db);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(LargestRecordNumber(*source));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(db.size()));
+    state.SetItemsProcessed(state.iterations() * SampleLinks);
+}
+BENCHMARK(FindLargestRecordNumber);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::AddCustomContext("simd", std::string(SimdSearchLevel()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,7 +6,7 @@
 # Every converter must first write a links.db byte for byte the same as
 # quorvane-convert's, or the script stops. Prints a table of medians, MB/s
 # (10^6 bytes of input per second) and the ratios to the copy and to cat,
-# and draws it.
+# with the byte search quorvane-convert runs (SSE2 or scalar), and draws it.
 #
 #   bench/compare.sh [--links N] [--runs R] [--output-dir DIR]
 #                    [--work-dir DIR] [--window-bench PROGRAM]
@@ -116,7 +116,8 @@ for index in "${!names[@]}"; do
 done
 hyperfine "${hyperfine_arguments[@]}" >&2
 
-machine="$(nproc) cores ($(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)), Linux $(uname -r)"
+search=$("$bin/cli/quorvane-convert" --version | sed -n 's/^byte search: //p')
+machine="$(nproc) cores ($(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)), Linux $(uname -r), byte search $search"
 "$python" "$root/bench/results_table.py" "$output_dir/compare.json" --input-bytes "$input_bytes" --links "$links" \
     --runs "$runs" --machine "$machine" --table "$output_dir/compare.md" --chart-data "$work/chart.tsv"
 

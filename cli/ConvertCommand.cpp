@@ -6,6 +6,7 @@
 #include "conversion/LinkListCheck.h"
 #include "conversion/RunConversion.h"
 #include "cli/SiteCommand.h"
+#include "conversion/ByteSearch.h"
 #include "directory/LinkWarnings.h"
 
 namespace {
@@ -82,7 +83,8 @@ int RunConvertCommand(const std::vector<std::string>& arguments)
         case TCommandAction::ShowHelp:
             return Show(HelpText());
         case TCommandAction::ShowVersion:
-            return Show(std::string(ProgramName) + " (Quorvane) " QUORVANE_VERSION "\n");
+            return Show(std::string(ProgramName) + " (Quorvane) " QUORVANE_VERSION "\nbyte search: "
+                + std::string(SimdSearchLevel()) + "\n");
         case TCommandAction::Check:
             return line.SiteFolder ? RunSiteCommand(line) : Check(line);
         case TCommandAction::Convert:

@@ -3,29 +3,51 @@
 #include "conversion/DataLines.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <optional>
+
+namespace {
+
+// Read in place, and inlined into the scan, which spends its time here: the
+// field is a few digits at the start of a line of hundreds of bytes.
+inline bool ParseRecordNumber(std::string_view line, int32_t& number)
+{
+    const bool negative = !line.empty() && line[0] == '-';
+    const int64_t limit = negative ? int64_t(INT32_MAX) + 1 : INT32_MAX;
+    size_t at = negative ? 1 : 0;
+    const size_t digitsFrom = at;
+    int64_t value = 0;
+    for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+        value = value * 10 + (line[at] - '0');
+        if (value > limit)
+            return false;
+    }
+    if (at == digitsFrom || (at < line.size() && line[at] != '|'))
+        return false;
+    number = static_cast<int32_t>(negative ? -value : value);
+    return true;
+}
+
+}
 
 std::optional<int32_t> RecordNumberOf(std::string_view line)
 {
-    std::string_view field = line.substr(0, line.find('|'));
-    const char* end = field.data() + field.size();
-    int32_t number = 0;
-    // from_chars takes no "+", and leading blanks never reach it.
-    auto [stop, error] = std::from_chars(field.data(), end, number);
-    if (error != std::errc() || stop != end || field.empty())
-        return std::nullopt;
-    return number;
+    int32_t number;
+    return ParseRecordNumber(line, number) ? std::optional(number) : std::nullopt;
 }
 
 int32_t LargestRecordNumber(TByteSource& source)
 {
     TDataLines lines(source);
-    std::optional<int32_t> largest;
+    bool any = false;
+    int32_t largest = 0;
     std::string_view line;
+    int32_t number;
     while (lines.ReadLine(line)) {
-        if (std::optional<int32_t> number = RecordNumberOf(line))
-            largest = std::max(largest.value_or(*number), *number);
+        if (ParseRecordNumber(line, number)) {
+            largest = any ? std::max(largest, number) : number;
+            any = true;
+        }
     }
-    return largest.value_or(0);
+    return largest;
 }

@@ -10,6 +10,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// SSE2 belongs to every x86-64 processor; elsewhere the program searches byte
+// by byte.
+#if defined(__x86_64__)
+constexpr const char* ProcessorSearch = "SSE2\n";
+#else
+constexpr const char* ProcessorSearch = "scalar\n";
+#endif
+
 // Records of SampleList with the command line's default values.
 std::string DefaultRecords(int count, int32_t first)
 {
@@ -97,7 +105,8 @@ const std::vector<TCommandCase>& CommandCases()
             std::nullopt },
         { "FlagWithValue", { "--quiet=yes", "-n", "1", "list.html" }, SampleList(1), std::nullopt, 2, "",
             std::nullopt, std::nullopt },
-        { "Version", { "--version" }, "", std::nullopt, 0, "quorvane-convert (Quorvane) " QUORVANE_VERSION "\n", "",
+        { "Version", { "--version" }, "", std::nullopt, 0,
+            "quorvane-convert (Quorvane) " QUORVANE_VERSION "\nbyte search: " + std::string(ProcessorSearch), "",
             std::nullopt },
     };
     return cases;

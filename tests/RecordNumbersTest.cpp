@@ -34,4 +34,33 @@ TEST(RecordNumbers, LargestDecimalFirstField)
     }
 }
 
+TEST(RecordNumbers, FirstFieldIsADecimalIntegerWithin32Bits)
+{
+    const struct {
+        const char* Line;
+        std::optional<int32_t> Expected;
+    } cases[] = {
+        { "41|a|b", 41 },
+        { "41", 41 },
+        { "-0|a", 0 },
+        { "2147483647|a", 2147483647 },
+        { "-2147483648|a", INT32_MIN },
+        { "2147483648|a", std::nullopt },
+        { "-2147483649|a", std::nullopt },
+        { "000000000000000000007|a", 7 },
+        { "99999999999999999999999|a", std::nullopt },
+        { "", std::nullopt },
+        { "|a", std::nullopt },
+        { "-|a", std::nullopt },
+        { "+5|a", std::nullopt },
+        { "5-|a", std::nullopt },
+        { "5 |a", std::nullopt },
+        { "5\r", std::nullopt },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Line);
+        EXPECT_EQ(RecordNumberOf(row.Line), row.Expected);
+    }
+}
+
 }
