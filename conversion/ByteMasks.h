@@ -31,23 +31,38 @@ public:
     const char* NextLineBreak(const char* from, const char* end) const { return Next(LineBreaks_.get(), from, end); }
     const char* NextOpening(const char* from, const char* end) const { return Next(Openings_.get(), from, end); }
     bool HoldsPipe(const char* from, const char* end) const { return Next(Pipes_.get(), from, end) != end; }
+    // The value that runs from `from` to the next "<" (or to end): its end,
+    // and whether it holds a "|". One walk for a value without one.
+    const char* ValueEnd(const char* from, const char* end, bool& holdsPipe) const
+    {
+        const char* stop = Next(from, end, [this](size_t word) { return Openings_[word] | Pipes_[word]; });
+        holdsPipe = stop != end && *stop == '|';
+        return holdsPipe ? NextOpening(stop, end) : stop;
+    }
 
 private:
     static constexpr size_t WordBits = 64;
 
     const char* Next(const uint64_t* mask, const char* from, const char* end) const
     {
+        return Next(from, end, [mask](size_t word) { return mask[word]; });
+    }
+
+    // The first set bit at or after `from` of the words `bitsOf(word)`.
+    template <class TBitsOf>
+    const char* Next(const char* from, const char* end, TBitsOf bitsOf) const
+    {
         if (from >= end)
             return end;
         size_t at = from - Bytes_;
         size_t word = at / WordBits;
-        uint64_t bits = mask[word] & (~uint64_t(0) << (at % WordBits));
+        uint64_t bits = bitsOf(word) & (~uint64_t(0) << (at % WordBits));
         const char* wordStart = Bytes_ + word * WordBits;
         while (bits == 0) {
             wordStart += WordBits;
             if (wordStart >= end)
                 return end;
-            bits = mask[++word];
+            bits = bitsOf(++word);
         }
         const char* found = wordStart + __builtin_ctzll(bits);
         return found < end ? found : end;

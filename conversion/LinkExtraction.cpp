@@ -59,16 +59,18 @@ bool ExtractPlainLink(std::string_view anchor, std::string_view description, con
     if (url == end || bold == end)
         return false;
     const char* urlEnd = ByteSearch::Find(url + 7, end, '>');
+    bool urlPipe = masks.HoldsPipe(url, urlEnd);
+    bool titlePipe;
     const char* title = bold + 3;
-    const char* titleEnd = masks.NextOpening(title, end);
+    const char* titleEnd = masks.ValueEnd(title, end, titlePipe);
+    bool textPipe;
     const char* text = description.data();
-    const char* textEnd = masks.NextOpening(text, text + description.size());
+    const char* textEnd = masks.ValueEnd(text, text + description.size(), textPipe);
     link.Url = std::string_view(url, urlEnd - url);
     link.Title = std::string_view(title, titleEnd - title);
     link.Description = std::string_view(text, textEnd - text);
-    link.PlainValues = (masks.HoldsPipe(url, urlEnd) ? 0 : TLinkText::PlainUrl)
-        | (masks.HoldsPipe(title, titleEnd) ? 0 : TLinkText::PlainTitle)
-        | (masks.HoldsPipe(text, textEnd) ? 0 : TLinkText::PlainDescription);
+    link.PlainValues = (urlPipe ? 0 : TLinkText::PlainUrl) | (titlePipe ? 0 : TLinkText::PlainTitle)
+        | (textPipe ? 0 : TLinkText::PlainDescription);
     return true;
 }
 

@@ -34,10 +34,8 @@ void TLinkListReader::Open(std::unique_ptr<TByteSource> source)
     Lines_.Open(std::move(source));
 }
 
-void TLinkListReader::ThrowIfUnopened() const
+void TLinkListReader::ThrowUnopened() const
 {
-    if (Lines_.IsOpen())
-        return;
     if (OpenFailure_)
         throw *OpenFailure_;
     throw ELinkConversionError(TFailureKind::InputNotOpened);

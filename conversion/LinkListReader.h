@@ -69,7 +69,13 @@ public:
     const std::vector<TInputWarning>& Warnings() const { return Warnings_; }
 
 private:
-    void ThrowIfUnopened() const;
+    // Checked on every link: only the throw is out of line.
+    void ThrowIfUnopened() const
+    {
+        if (!Lines_.IsOpen()) [[unlikely]]
+            ThrowUnopened();
+    }
+    [[noreturn]] void ThrowUnopened() const;
     bool SkipBlankLines();
     [[noreturn]] void ThrowAtCurrentLine(TFailureKind kind) const;
     bool ReadPlainLink(TLinkText& link);
