@@ -20,22 +20,29 @@ bool ProcessorHasSse2()
 #endif
 }
 
-const bool ProcessorAllows = ProcessorHasSse2();
-bool Enabled = ProcessorAllows;
+// Asked on first use: SetSimdSearch may run in another file's static
+// initialisation, before this file's would have.
+bool ProcessorAllows()
+{
+    static const bool allows = ProcessorHasSse2();
+    return allows;
+}
+
+constinit bool TurnedOff = false;
 
 }
 
 std::string_view SimdSearchLevel()
 {
-    return ProcessorAllows ? "SSE2" : "scalar";
+    return ProcessorAllows() ? "SSE2" : "scalar";
 }
 
 bool SimdSearchEnabled()
 {
-    return Enabled;
+    return !TurnedOff && ProcessorAllows();
 }
 
 void SetSimdSearch(bool enabled)
 {
-    Enabled = enabled && ProcessorAllows;
+    TurnedOff = !enabled;
 }

@@ -1,16 +1,42 @@
 #include "directory/LinkWarnings.h"
 
+#include "conversion/ByteSearch.h"
+
 #include <string_view>
 
 namespace {
+
+#ifdef QUORVANE_SIMD_SEARCH
+QUORVANE_SIMD_BEGIN
+bool HoldsTildeOrBackquoteFast(std::string_view value)
+{
+    const char* end = value.data() + value.size();
+    return ByteSearch::FindFirst(value.data(), end, [](__m128i bytes) {
+        return ByteSearch::Matches(bytes, '~') | ByteSearch::Matches(bytes, '`');
+    }) != end;
+}
+QUORVANE_SIMD_END
+#endif
+
+// Few values hold either byte, and a check asks it of every value: one pass
+// over a value instead of a search per escape.
+bool HoldsTildeOrBackquote(std::string_view value)
+{
+#ifdef QUORVANE_SIMD_SEARCH
+    if (SimdSearchEnabled())
+        return HoldsTildeOrBackquoteFast(value);
+#endif
+    return value.find_first_of("~`") != std::string_view::npos;
+}
 
 // Whether the value reads back changed after the format's escapes: "~~" and
 // two backquotes of its own, and a "~" before a "|", which with the "~~"
 // that "|" becomes reads as "|~".
 bool ReadsBackChanged(std::string_view value)
 {
-    return value.find("~~") != std::string_view::npos || value.find("``") != std::string_view::npos
-        || value.find("~|") != std::string_view::npos;
+    return HoldsTildeOrBackquote(value)
+        && (value.find("~~") != std::string_view::npos || value.find("``") != std::string_view::npos
+            || value.find("~|") != std::string_view::npos);
 }
 
 }

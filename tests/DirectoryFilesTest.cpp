@@ -5,6 +5,7 @@
 #include "directory/DirectoryDate.h"
 #include "directory/DirectoryLinks.h"
 #include "directory/IdFile.h"
+#include "directory/LinkWarnings.h"
 #include "directory/SiteError.h"
 #include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
@@ -12,6 +13,33 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(LinkWarnings, NameEachValueThatReadsBackOtherwise)
+{
+    const std::string far(40, 'x'); // puts the pair in a later block of sixteen
+    struct TCase {
+        TLinkRecord Link;
+        std::vector<std::string> Expected;
+    };
+    const auto readsBack = [](const char* name, const std::string& value) {
+        return std::string("warning: the ") + name + " \"" + value
+            + "\" reads back otherwise from the directory (its \"~~\", two backquotes or \"~|\")";
+    };
+    const TCase cases[] = {
+        { { "http://a/", "Title", "Text" }, {} },
+        { { "http://a/~", "~ title `", "a ~ | b `x`" }, {} },
+        { { "http://a/", "A~~B", "Text" }, { readsBack("title", "A~~B") } },
+        { { "http://a/~|", "T", far + "``" }, { readsBack("address", "http://a/~|"), readsBack("description", far + "``") } },
+        { { "http://a/", far + "~", "~" + far + "~~" }, { readsBack("description", "~" + far + "~~") } },
+        { { "http://a/'", "T", "D" },
+            { "warning: the address \"http://a/'\" ends in a quote, which visitors would be sent to: write it without "
+              "quotes" } },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Link.Title + " " + row.Link.Description);
+        EXPECT_EQ(WarningsOfLink(row.Link), row.Expected);
+    }
+}
 
 TEST(DirectoryDate, TakesRealDatesInTheDirectorysFormOnly)
 {
