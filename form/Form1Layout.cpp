@@ -39,7 +39,7 @@ constexpr TControlLayout Controls[] = {
     { "GroupBox1", GroupBox, "", 187, 0, 501, 181, TDock::Right, 9, "" },
     { "Label1", Label, "GroupBox1", 6, 22, 488, 12, NoDock, -1,
         "이 프로그램은 HTML 을 LINKS 2.5 형식의 DB 로 변화 시켜주는 유틸리티입니다.", Left, {}, {},
-        { {}, 0, true, 0 } },
+        { {}, 0, true, 0 }, true },
     { "Label2", Label, "GroupBox1", 2, 42, 497, 26, TDock::Bottom, -1, "HTML 데이타 형식은 다음과 같아야 합니다.", Left,
         { TColorRole::Red }, { TColorRole::White }, { {}, 0, true, 0 } },
     // The sample stands on the caption-text colour of the Windows the window

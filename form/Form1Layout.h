@@ -49,6 +49,10 @@ struct TControlLayout {
     TColor Background {};
     TColor Foreground {};
     TFont Font {};
+    // The control takes the size of its text in its font, from its place, as
+    // far as its parent's inner area allows; Width and Height are what it
+    // had at the window's font on its first platform.
+    bool AutoSize = false;
 };
 
 // Edit fields, the button and the log take the focus; panels, labels and

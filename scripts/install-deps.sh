@@ -8,8 +8,11 @@ packages=(
   g++ cmake ninja-build pkg-config libgtest-dev
   # Perl's regular expressions, for the patterns of a directory's links.def
   libpcre2-dev
-  # the Qt window, its tests in a real X window, and a font like Gulim
-  qt6-base-dev libgl-dev libx11-dev xvfb xauth xdotool x11-utils x11-apps imagemagick fonts-baekmuk
+  # the Qt window, its tests in a real X window (with and without a window
+  # manager), Korean fonts like Gulim with real bold faces, and Qt's own
+  # Korean texts
+  qt6-base-dev libgl-dev libx11-dev xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
+  fonts-nanum fonts-baekmuk qt6-translations-l10n
   # the fuzz targets (clang with libFuzzer)
   clang libclang-rt-14-dev
   # the benchmarks: their build, timing, chart, peak memory and scripted contenders
