@@ -50,10 +50,16 @@ QColor ColorOf(TColor color, const QPalette& palette)
     return {};
 }
 
-// Gulim comes with Korean Windows only; these look like it.
+// Gulim comes with Korean Windows only. Its stand-ins were measured at the
+// window's 12 pixels against Label1, 488 pixels wide in Gulim, made bold by
+// the system: NanumGothic 409 with a bold face drawn bold; Noto Sans CJK KR
+// 402, its lines 17 pixels high where Gulim's are 12; UnDotum 428, but its
+// bold face draws Hangul as thin as the regular one at this size; Baekmuk
+// Gulim 462 regular and no bold face, so that bold would be smeared on.
 void SubstituteFormFont()
 {
-    QFont::insertSubstitutions(FromUtf8(FormFontFace), { "Gulim", "Baekmuk Gulim", "NanumGothic", "UnDotum" });
+    QFont::insertSubstitutions(FromUtf8(FormFontFace), { "Gulim", "NanumGothic", "Noto Sans CJK KR", "UnDotum",
+        "Baekmuk Gulim" });
 }
 
 QFont FontOf(const TFont& font, QFont base)
@@ -129,6 +135,8 @@ QWidget* CreateWidget(const TControlLayout& layout, QWidget* parent)
     case TControlKind::Edit: {
         auto* edit = new QLineEdit(text, parent);
         edit->setMaxLength(std::numeric_limits<int>::max());
+        // A text longer than the field shows its start, not its end.
+        edit->setCursorPosition(0);
         return edit;
     }
     }
@@ -199,6 +207,8 @@ void TForm1::CreateControls()
         widget->setObjectName(FromUtf8(layout.Name));
         widget->setGeometry(layout.Left, layout.Top, layout.Width, layout.Height);
         widget->setFont(FontOf(layout.Font, parent->font()));
+        if (layout.AutoSize)
+            SizeToText(widget);
         if (!TakesFocus(layout.Kind))
             widget->setFocusPolicy(Qt::NoFocus);
         ApplyColors(widget, layout);
@@ -225,6 +235,15 @@ void TForm1::CreateControls()
     Edit6 = Find<QLineEdit>("Edit6");
 }
 
+// As wide and high as the text in the control's font, as far as the
+// parent's inner area reaches.
+void TForm1::SizeToText(QWidget* widget)
+{
+    QSize text = widget->sizeHint();
+    int room = widget->parentWidget()->contentsRect().right() + 1 - widget->x();
+    widget->resize(std::min(text.width(), room), text.height());
+}
+
 void TForm1::ConnectHandlers()
 {
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
@@ -246,6 +265,18 @@ void TForm1::SetTabOrder()
         setTabOrder(Control(focusable[i - 1]->Name), Control(focusable[i]->Name));
 }
 
+// A window manager frames the window after it is shown, and the frame is
+// known by its first paint: the window is placed again then, frame
+// included. Later it stays where the user puts it.
+bool TForm1::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && Placing_ == TPlacing::UntilFirstPaint) {
+        Placing_ = TPlacing::Done;
+        PlaceOnDesktop();
+    }
+    return QWidget::event(event);
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     // Button1 is the window's default button: a plain Enter in an edit field
@@ -260,12 +291,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (std::exchange(Placed_, true))
+    if (Placing_ == TPlacing::AtFirstShow) {
+        Placing_ = TPlacing::UntilFirstPaint;
+        PlaceOnDesktop();
+    }
+}
+
+void TForm1::PlaceOnDesktop()
+{
+    QSize window = frameGeometry().size();
+    if (window == PlacedWithFrame_)
         return;
+    PlacedWithFrame_ = window;
     switch (Form1Layout().Position) {
     case TPosition::DesktopCentre: {
         QRect desktop = screen()->virtualGeometry();
-        QSize window = frameGeometry().size();
         TPoint origin = CentredOrigin(desktop.width(), desktop.height(), window.width(), window.height());
         move(desktop.x() + origin.X, desktop.y() + origin.Y);
         break;

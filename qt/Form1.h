@@ -62,18 +62,24 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
     void ConnectHandlers();
     void SetTabOrder();
+    static void SizeToText(QWidget* widget);
+    void PlaceOnDesktop();
     template <typename T> T* Find(std::string_view name) const;
 
     std::map<std::string_view, QWidget*> Controls_;
     TLogPane Log_;
     TFileChooser ChooseFile_ = ChooseFileWithDialog;
-    bool Placed_ = false; // the first show puts the window where the layout says
+    // The first show puts the window where the layout says, frame included.
+    enum class TPlacing { AtFirstShow, UntilFirstPaint, Done };
+    TPlacing Placing_ = TPlacing::AtFirstShow;
+    QSize PlacedWithFrame_;
 };
 
 // The main window, set when the application creates it.

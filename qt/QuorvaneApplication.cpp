@@ -4,6 +4,8 @@
 #include "qt/Form1.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace {
@@ -22,6 +24,11 @@ TQuorvaneApplication::TQuorvaneApplication(char* programPath)
     // The name only: a display name would be added to every window caption.
     setApplicationName(FromUtf8(Form1Defaults().ApplicationTitle));
     setWindowIcon(QIcon(":/quorvane-32.png"));
+    // Qt's own texts (the file dialog, the boxes' buttons) in the system's
+    // language, as the system's dialogs speak it on Windows. Without the
+    // translations installed they stay English.
+    if (QtTranslations_.load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&QtTranslations_);
 }
 
 bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event)

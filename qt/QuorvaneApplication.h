@@ -6,6 +6,7 @@
 // shows an escaping exception in a box and lets the program go on.
 
 #include <QApplication>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,6 +35,9 @@ public:
     // A modal box captioned with the application title, the exception's
     // message as text, the error icon and one OK button.
     static void ShowException(const std::exception& exception);
+
+private:
+    QTranslator QtTranslations_;
 };
 
 // Creates the main window with `createForm`, shows it and runs the message

@@ -6,6 +6,9 @@
 #include "tests/TestSupport.h"
 #include "tests/WindowDefaults.h"
 
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -123,8 +128,9 @@ constexpr Qt::Alignment Centred = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment RightAligned = Qt::AlignRight | Qt::AlignVCenter;
 
 // What the window must show of each control: its parent (nullptr for the
-// window), place and size there, start text, whether it takes the focus,
-// and for labels and panels how the text is aligned.
+// window), place and size there (only the place for one sized to its text),
+// start text, whether it takes the focus, and for labels and panels how the
+// text is aligned.
 struct TShownControl {
     const char* Name;
     const char* Parent;
@@ -132,6 +138,7 @@ struct TShownControl {
     const char* Text;
     bool TakesFocus;
     Qt::Alignment Alignment = {};
+    bool SizedToText = false;
 };
 
 const TShownControl ShownControls[] = {
@@ -150,8 +157,8 @@ const TShownControl ShownControls[] = {
     { "Button1", nullptr, { 12, 154, 165, 21 }, "Quorvane", true },
     { "Memo1", nullptr, { 0, 181, 688, 273 }, "", true },
     { "GroupBox1", nullptr, { 187, 0, 501, 181 }, "", false },
-    { "Label1", "GroupBox1", { 6, 22, 488, 12 },
-        "이 프로그램은 HTML 을 LINKS 2.5 형식의 DB 로 변화 시켜주는 유틸리티입니다.", false, LeftAligned },
+    { "Label1", "GroupBox1", { 6, 22, 0, 0 },
+        "이 프로그램은 HTML 을 LINKS 2.5 형식의 DB 로 변화 시켜주는 유틸리티입니다.", false, LeftAligned, true },
     { "Label2", "GroupBox1", { 2, 42, 497, 26 }, "HTML 데이타 형식은 다음과 같아야 합니다.", false, LeftAligned },
     { "Label3", "GroupBox1", { 2, 68, 497, 111 }, Sample, false, RightAligned },
     { "Panel7", "GroupBox1", { 10, 76, 139, 97 }, "Velmoth.", false, Centred },
@@ -188,6 +195,47 @@ private slots:
         QVERIFY(!form.Label3->font().bold());
     }
 
+    // The window's font is the Korean one with a bold face of its own, so
+    // that no bold is smeared on; the description takes its text's width.
+    void boldIsTheFontsOwnFaceAndTheDescriptionFitsItsText()
+    {
+        TForm1 form;
+        QVERIFY(QStringList({ "NanumGothic", "나눔고딕" }).contains(QFontInfo(form.font()).family()));
+        for (QWidget* bold : std::initializer_list<QWidget*> { form.Label1, form.Label2, form.Panel7 }) {
+            QFontInfo face(bold->font());
+            QVERIFY(face.bold());
+            QCOMPARE(face.styleName(), QString("Bold"));
+        }
+        // The whole text, and a pixel more where the last glyph's ink passes
+        // its advance.
+        QFontMetrics metrics(form.Label1->font());
+        int advance = metrics.horizontalAdvance(form.Label1->text());
+        QVERIFY2(form.Label1->width() >= advance && form.Label1->width() <= advance + 1,
+            qPrintable(QString("width %1, text %2").arg(form.Label1->width()).arg(advance)));
+        QCOMPARE(form.Label1->height(), metrics.height());
+        QVERIFY(form.GroupBox1->contentsRect().contains(form.Label1->geometry()));
+    }
+
+    void fieldsShowTheStartOfTheirText()
+    {
+        TForm1 form;
+        for (QLineEdit* edit : { form.Edit1, form.Edit2, form.Edit3, form.Edit4 }) {
+            QVERIFY(!edit->text().isEmpty());
+            QCOMPARE(edit->cursorPosition(), 0);
+        }
+    }
+
+    // The tests run under a Korean locale: Qt's own dialogs and buttons
+    // speak Korean, as the system's do on Windows.
+    void qtsOwnTextsAreInTheSystemsLanguage()
+    {
+        QMessageBox box(QMessageBox::Critical, "caption", "text", QMessageBox::Ok);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QString("확인"));
+        QFileDialog dialog;
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        QCOMPARE(dialog.windowTitle(), QString("열기"));
+    }
+
     void labelsAndTheStatusPanelShowTheirColours()
     {
         TForm1 form;
@@ -206,7 +254,10 @@ private slots:
             QWidget* widget = form.Control(row.Name);
             QString name = QString::fromUtf8(row.Name);
             QCOMPARE(widget->objectName(), name);
-            QCOMPARE(widget->geometry(), row.Place);
+            if (row.SizedToText)
+                QCOMPARE(widget->pos(), row.Place.topLeft());
+            else
+                QCOMPARE(widget->geometry(), row.Place);
             QCOMPARE(widget->parentWidget(), row.Parent ? form.Control(row.Parent) : &form);
             QCOMPARE(TextOf(widget), QString::fromUtf8(row.Text));
             QCOMPARE(widget->focusPolicy() != Qt::NoFocus, row.TakesFocus);
@@ -334,6 +385,20 @@ private slots:
         QCOMPARE(box.Text, FromUtf8(ErrorBoxText));
         QCOMPARE(form.Memo1->toPlainText(), QString());
         QCOMPARE(fixture.Db(), std::string("(none)"));
+    }
+
+    void logShowsTheLastLinesOfTheRun()
+    {
+        TFormFixture fixture;
+        TForm1& form = fixture.Form;
+        fixture.WriteList(100);
+        form.Edit6->setText("0");
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QScrollBar* bar = form.Memo1->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        QRect bottom = form.Memo1->viewport()->rect();
+        QCOMPARE(form.Memo1->cursorForPosition(bottom.bottomLeft() - QPoint(0, 2)).block().next().isValid(), false);
     }
 
     void secondRunShowsOnlyItsOwnLines()
