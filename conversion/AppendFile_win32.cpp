@@ -31,15 +31,15 @@ struct TOpened {
 
 // Without FILE_WRITE_DATA every write goes to the end of the file as it is
 // at that moment. DELETE lets a file this object created be removed again.
-HANDLE OpenWith(const std::string& path, DWORD access, DWORD disposition)
+HANDLE OpenWith(const std::wstring& path, DWORD access, DWORD disposition)
 {
-    return CreateFileA(path.c_str(), access | FILE_APPEND_DATA | SYNCHRONIZE, SharedWithEveryone, nullptr,
+    return CreateFileW(path.c_str(), access | FILE_APPEND_DATA | SYNCHRONIZE, SharedWithEveryone, nullptr,
         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Read access only lets the writer look at the last byte and at the record
 // numbers; a file that may be appended to but not read is opened without it.
-TOpened OpenAppending(const std::string& path, TMissingFile missing)
+TOpened OpenAppending(const std::wstring& path, TMissingFile missing)
 {
     for (;;) {
         HANDLE handle = OpenWith(path, FILE_READ_DATA, OPEN_EXISTING);
@@ -74,7 +74,7 @@ bool SizeOf(HANDLE handle, LONGLONG& size)
 // may wait without end, or the bytes go to no file.
 TOpened OpenRegularFile(const std::string& path, TMissingFile missing)
 {
-    TOpened opened = OpenAppending(path, missing);
+    TOpened opened = OpenAppending(ExtendedLengthPath(path), missing);
     if (opened.Handle == INVALID_HANDLE_VALUE)
         return opened;
     LONGLONG size = 0;

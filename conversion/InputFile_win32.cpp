@@ -16,9 +16,9 @@ namespace {
     throw ELinkConversionError(TFailureKind::InputNotOpened, DescribeWindowsError(error));
 }
 
-bool IsDirectory(const std::string& path)
+bool IsDirectory(const std::wstring& path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -49,12 +49,13 @@ TInputFile::~TInputFile()
 std::unique_ptr<TInputFile> TInputFile::Open(const std::string& path)
 {
     // The path bytes are in the ANSI code page, as the user typed them.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    std::wstring openable = ExtendedLengthPath(path);
+    HANDLE handle = CreateFileW(openable.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         // Windows refuses a directory as "access denied"; say what it is.
-        if (!path.empty() && IsDirectory(path))
+        if (!path.empty() && IsDirectory(openable))
             throw ELinkConversionError(TFailureKind::InputNotOpened, "Is a directory");
         ThrowNotOpened(error);
     }
