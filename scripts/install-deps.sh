@@ -12,7 +12,7 @@ packages=(
   # manager), Korean fonts like Gulim with real bold faces, and Qt's own
   # Korean texts
   qt6-base-dev libgl-dev libx11-dev xvfb xauth xdotool x11-utils x11-apps imagemagick openbox
-  fonts-nanum fonts-baekmuk qt6-translations-l10n
+  fonts-nanum qt6-translations-l10n
   # the fuzz targets (clang with libFuzzer)
   clang libclang-rt-14-dev
   # the benchmarks: their build, timing, chart, peak memory and scripted contenders

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows program with mingw-w64 and runs its tests under
 # Wine inside a virtual X display: the conversion core's tests, the window's
-# tests, and a screenshot of the window (build/windows/artefacts/window.png).
-# Installs Wine for 32-bit programs when it is missing; safe to run again.
+# tests, and two pictures of the window at start, in build/windows/artefacts:
+# window.png framed by Wine itself, window-openbox.png framed by openbox.
+# Installs Wine for 32-bit programs and its fonts when they are missing;
+# safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=()
@@ -10,7 +12,7 @@ sudo=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo[@]}" dpkg --add-architecture i386
 fi
-scripts/install-deps.sh wine wine32:i386 unzip
+scripts/install-deps.sh wine wine32:i386 fonts-wine unzip
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
@@ -25,37 +27,93 @@ artefacts=$PWD/build/windows/artefacts
 mkdir -p "$artefacts"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 bash -euo pipefail -c '
+  artefacts=$0
   echo "test-windows: preparing a Wine prefix (the first start is slow)"
   wineboot -i >/dev/null 2>&1
   wineserver -w
-  # Windows that Wine frames itself, as there is no window manager here; and
-  # the Korean font that the window asks for, by the name of a free one.
+  # Windows that Wine frames itself, as there is no window manager yet.
   wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
-  wine reg add "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes" /v "굴림" /d "Baekmuk Gulim" /f >/dev/null 2>&1
+  # Wine'"'"'s own fonts, Marlett among them for the caption buttons: this
+  # Wine looks for them beside its data files, not where fonts-wine puts them.
+  wine reg add "HKCU\\Software\\Wine\\Fonts" /v Path /d "Z:\\usr\\share\\wine\\fonts" /f >/dev/null 2>&1
+  # The Korean font that the window asks for, by the name of a free one with
+  # a bold face of its own. From a file in UTF-16: a Wine program reads its
+  # arguments in the locale'"'"'s character set, and where the Korean locale
+  # is not installed every byte above 127 loses its high bit.
+  printf "Windows Registry Editor Version 5.00\r\n\r\n%s\r\n%s\r\n" \
+    "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]" \
+    "\"굴림\"=\"NanumGothic\"" | iconv -f UTF-8 -t UTF-16 >"$WINEPREFIX/fonts.reg"
+  wine reg import "$WINEPREFIX/fonts.reg" >/dev/null 2>&1
   wineserver -w
+  if ! grep -qF "\"\\xad74\\xb9bc\"=\"NanumGothic\"" "$WINEPREFIX/system.reg"; then
+    echo "test-windows: the font substitute did not reach the registry"
+    exit 1
+  fi
   ctest --preset windows
 
-  wine build/windows/win32/Quorvane.exe >/dev/null 2>&1 &
-  program=$!
-  # The screenshot is kept once the window is mapped and has painted: its
-  # status panel shows a pink that nothing else on the screen has. At most
-  # 150 tries, some 30 seconds.
-  shown=
-  for _ in $(seq 150); do
-    window=$(xdotool search --name "Quorvane Version" 2>/dev/null | head -n 1) || true
-    if [ -n "$window" ] && [[ $(xwininfo -id "$window" 2>/dev/null) == *"Map State: IsViewable"* ]]; then
-      import -window root "$0/window.png"
-      if [[ $(convert "$0/window.png" -format %c histogram:info:-) == *"#FF869B"* ]]; then
+  # Where the window stands, its frame included: the X window, and around
+  # it what a window manager has put there (_NET_FRAME_EXTENTS).
+  frame() {
+    local info extents left right top bottom x y width height
+    info=$(xwininfo -id "$1")
+    x=$(sed -n "s/.*Absolute upper-left X: *//p" <<<"$info")
+    y=$(sed -n "s/.*Absolute upper-left Y: *//p" <<<"$info")
+    width=$(sed -n "s/.*Width: *//p" <<<"$info")
+    height=$(sed -n "s/.*Height: *//p" <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n "s/.*= *//p" | tr -d " ")
+    IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+    echo "$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))"
+  }
+
+  # Starts the program and keeps a picture of its window, frame and all,
+  # once the window is mapped, stands still and has painted: its status
+  # panel shows a pink that nothing else on the screen has. At most 150
+  # tries, some 30 seconds. Leaves the place of the frame in shown_at.
+  shoot() {
+    local picture=$1 program window place shown=
+    wine build/windows/win32/Quorvane.exe >/dev/null 2>&1 &
+    program=$!
+    for _ in $(seq 150); do
+      sleep 0.2
+      window=$(xdotool search --name "Quorvane Version" 2>/dev/null | head -n 1) || true
+      [ -n "$window" ] && [[ $(xwininfo -id "$window" 2>/dev/null) == *"Map State: IsViewable"* ]] || continue
+      place=$(frame "$window")
+      import -window root "$picture.screen.png"
+      [ "$(frame "$window")" = "$place" ] || continue
+      if [[ $(convert "$picture.screen.png" -format %c histogram:info:-) == *"#FF869B"* ]]; then
         shown=yes
         break
       fi
-    fi
-    sleep 0.2
-  done
-  kill "$program" 2>/dev/null || true
-  [ -n "$shown" ] || { echo "test-windows: the window did not show within the tries"; exit 1; }
-  wait "$program" 2>/dev/null || true
-  echo "test-windows: screenshot in $0/window.png"
+    done
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+    [ -n "$shown" ] || { echo "test-windows: the window did not show within the tries"; exit 1; }
+    convert "$picture.screen.png" -crop "$place" +repage "$picture"
+    rm "$picture.screen.png"
+    echo "test-windows: the window at $place in $picture"
+    shown_at=$place
+  }
+
+  shoot "$artefacts/window.png"
+
+  # Again as a window manager frames it: the desktop centring must hold with
+  # the manager'"'"'s frame, which is not the one Wine draws.
+  openbox >/dev/null 2>&1 &
+  manager=$!
+  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d Y /f >/dev/null 2>&1
+  shoot "$artefacts/window-openbox.png"
+  kill "$manager" 2>/dev/null || true
+  wait "$manager" 2>/dev/null || true
+  IFS=x+ read -r width height left top <<<"$shown_at"
+  desktop=$(xwininfo -root)
+  desktop_width=$(sed -n "s/.*Width: *//p" <<<"$desktop")
+  desktop_height=$(sed -n "s/.*Height: *//p" <<<"$desktop")
+  centred="$(((desktop_width - width) / 2))+$(((desktop_height - height) / 2))"
+  if [ "$left+$top" != "$centred" ]; then
+    echo "test-windows: under openbox the window stands at $left+$top, not centred at $centred"
+    exit 1
+  fi
+  echo "test-windows: under openbox the window stands centred at $centred"
 ' "$artefacts"
 
 # The Windows archive: built, unpacked, and its converter run from there.

@@ -1,5 +1,7 @@
 #include "win32/Application.h"
 
+#include "form/Form1Defaults.h"
+#include "win32/ApplicationWindow.h"
 #include "win32/ExceptionDisplay.h"
 
 #include <commctrl.h>
@@ -48,16 +50,21 @@ void DispatchWaitingMessages(TForm1& form)
 
 int RunApplication(HINSTANCE instance, int showCommand, const TFormFactory& createForm)
 {
+    // Outlives the main window it owns, and owns the box of a failure.
+    std::unique_ptr<TApplicationWindow> application;
     try {
         InitializeControls();
-        std::unique_ptr<TForm1> form = createForm(instance);
+        application = std::make_unique<TApplicationWindow>(instance, Form1Defaults().ApplicationTitle);
+        std::unique_ptr<TForm1> form = createForm(instance, application->Handle());
         Form1 = form.get();
+        application->SetMainWindow(form->Handle());
+        application->Show();
         form->Show(showCommand);
         RunMessageLoop(*form);
         Form1 = nullptr;
     } catch (const std::exception& failure) {
         Form1 = nullptr;
-        ShowException(nullptr, failure);
+        ShowException(application ? application->Handle() : nullptr, failure);
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The program from start to end: creates the one window as the main window,
-// shows it and runs the message loop until it is closed. An exception that
-// escapes the window's creation or the loop is shown by the exception
-// display, and the program still ends normally.
+// The program from start to end: makes the application window with the
+// application's title and icon, creates the one window as the main window,
+// owned by it, shows both and runs the message loop until the main window is
+// closed. An exception that escapes the window's creation or the loop is
+// shown by the exception display, and the program still ends normally.
 
 #include "win32/Form1.h"
 #include "win32/Win32Api.h"
@@ -14,7 +15,8 @@
 // The main window while the program runs; empty before and after.
 extern TForm1* Form1;
 
-using TFormFactory = std::function<std::unique_ptr<TForm1>(HINSTANCE instance)>;
+// Creates the main window, to be owned by the application window `application`.
+using TFormFactory = std::function<std::unique_ptr<TForm1>(HINSTANCE instance, HWND application)>;
 
 // Returns the program's exit code: 0, whether the window was closed or an
 // exception was shown.

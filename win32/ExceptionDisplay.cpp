@@ -1,10 +1,9 @@
 #include "win32/ExceptionDisplay.h"
 
-#include "conversion/WindowsText.h"
 #include "form/Form1Defaults.h"
+#include "win32/ApplicationBox.h"
 
-void ShowException(HWND owner, const std::exception& failure)
+void ShowException(HWND application, const std::exception& failure)
 {
-    MessageBoxW(owner, WideFromUtf8(failure.what()).c_str(), WideFromUtf8(Form1Defaults().ApplicationTitle).c_str(),
-        MB_ICONERROR | MB_OK);
+    ShowApplicationBox(application, failure.what(), Form1Defaults().ApplicationTitle, MB_ICONERROR | MB_OK);
 }

@@ -6,25 +6,27 @@
 // normally). No C++ exception ever crosses a window procedure: the system's
 // code between the window procedure and the message loop cannot pass one on.
 
+#include "win32/ApplicationBox.h"
 #include "win32/Win32Api.h"
 
 #include <exception>
 
 // The box: caption the application title, text the message (UTF-8), the
-// error icon and an OK button, owned by `owner` (nullptr: no window yet).
-void ShowException(HWND owner, const std::exception& failure);
+// error icon and an OK button, owned by the application window `application`
+// (nullptr: no window yet).
+void ShowException(HWND application, const std::exception& failure);
 
 // Runs a window's handler of one message. An exception of the standard
-// library's base class is shown over the window's top-level window and
-// `failedResult` returned; any other kind ends the program, as it would
-// anywhere else.
+// library's base class is shown in a box owned by the application window
+// that the window belongs to and `failedResult` returned; any other kind ends
+// the program, as it would anywhere else.
 template <class THandler>
 LRESULT HandleShowingExceptions(HWND window, LRESULT failedResult, THandler&& handler) noexcept
 {
     try {
         return handler();
     } catch (const std::exception& failure) {
-        ShowException(GetAncestor(window, GA_ROOT), failure);
+        ShowException(ApplicationWindowOf(window), failure);
         return failedResult;
     }
 }

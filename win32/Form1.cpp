@@ -1,6 +1,6 @@
 #include "win32/Form1.h"
 
-#include "win32/ExceptionDisplay.h"
+#include "win32/ApplicationBox.h"
 #include "conversion/RunConversion.h"
 #include "conversion/WindowsText.h"
 #include "win32/WindowText.h"
@@ -75,6 +75,29 @@ HMENU IdentifierHandle(int identifier)
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(identifier));
 }
 
+// The text's size on one line in the font, as the labels draw it.
+SIZE TextExtent(HFONT font, const std::wstring& text)
+{
+    HDC context = GetDC(nullptr);
+    HGDIOBJ previousFont = SelectObject(context, font);
+    RECT measured {};
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &measured,
+        DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(context, previousFont);
+    ReleaseDC(nullptr, context);
+    return { measured.right - measured.left, measured.bottom - measured.top };
+}
+
+// The inner area that a control of the layout lies in: the window's client
+// area, or the group box's, which has no frame of its own around it.
+SIZE InnerSizeOf(std::string_view parent)
+{
+    if (parent.empty())
+        return { Layout().ClientWidth, Layout().ClientHeight };
+    const TControlLayout& box = Layout().Control(parent);
+    return { box.Width, box.Height };
+}
+
 }
 
 int TForm1::ControlIdentifier(std::string_view name)
@@ -95,8 +118,11 @@ TForm1::TForm1(HINSTANCE instance, TForm1Options options)
         "the main window's class");
     TFrameStyle frame = FrameStyle(Layout().Frame);
     RECT bounds = WindowBounds(frame);
+    // Owned by the application window, the window has no task-bar entry of
+    // its own, and goes when the entry is minimised.
     CreateWindowExW(frame.ExtendedStyle, ClassName, WideFromUtf8(Layout().Caption).c_str(), frame.Style, bounds.left,
-        bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance, this);
+        bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, Options_.Application, nullptr, instance,
+        this);
     if (!Handle_)
         throw std::runtime_error("cannot create the main window");
     try {
@@ -213,9 +239,11 @@ void TForm1::CreateControls()
     });
 }
 
-RECT TForm1::BoundsInWindow(const TControlLayout& control) const
+RECT TForm1::BoundsInWindow(const TControlLayout& control)
 {
-    RECT bounds { control.Left, control.Top, control.Left + control.Width, control.Top + control.Height };
+    RECT bounds = control.AutoSize
+        ? SizedToText(control)
+        : RECT { control.Left, control.Top, control.Left + control.Width, control.Top + control.Height };
     // The group box's controls are the window's, placed over the box as a
     // dialog places them; their positions in the layout are the box's.
     if (!control.Parent.empty()) {
@@ -223,6 +251,18 @@ RECT TForm1::BoundsInWindow(const TControlLayout& control) const
         OffsetRect(&bounds, parent.Left, parent.Top);
     }
     return bounds;
+}
+
+// The layout's size is the text's at the font of the platform the window was
+// drawn on; another font needs another size for the whole text to show. The
+// labels' texts never change, so the size is taken once.
+RECT TForm1::SizedToText(const TControlLayout& control)
+{
+    SIZE text = TextExtent(Tools_.Font(ResolvedFont(control.Font, Layout().Font)), WideFromUtf8(control.Text));
+    SIZE room = InnerSizeOf(control.Parent);
+    LONG right = std::min<LONG>(control.Left + text.cx, room.cx);
+    LONG bottom = std::min<LONG>(control.Top + text.cy, room.cy);
+    return { control.Left, control.Top, std::max<LONG>(control.Left, right), std::max<LONG>(control.Top, bottom) };
 }
 
 TCaptionLook TForm1::CaptionLook(const TControlLayout& control)
@@ -399,5 +439,5 @@ void TForm1::AddLogLine(std::string_view text)
 void TForm1::ShowErrorBox(std::string_view text, std::string_view caption)
 {
     Log_.ShowIn(Memo1);
-    MessageBoxW(Handle_, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_ICONERROR | MB_OK);
+    ShowApplicationBox(ApplicationWindowOf(Handle_), text, caption, MB_ICONERROR | MB_OK);
 }

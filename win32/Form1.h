@@ -26,6 +26,9 @@ enum class TClosing {
 struct TForm1Options {
     TChooseFileFunction ChooseFile = ChooseFileToOpen;
     TClosing Closing = TClosing::EndsProgram;
+    // The application window, which owns the window, its task-bar entry and
+    // its message boxes; none: the window stands alone and owns its boxes.
+    HWND Application = nullptr;
 };
 
 class TForm1 final : public TRunView {
@@ -68,7 +71,8 @@ private:
     void CreateControls();
     void CreateControl(const TControlLayout& control);
     HWND CreateSystemControl(const TControlLayout& control, const wchar_t* className, DWORD style, DWORD extendedStyle);
-    RECT BoundsInWindow(const TControlLayout& control) const;
+    RECT BoundsInWindow(const TControlLayout& control);
+    RECT SizedToText(const TControlLayout& control);
     TCaptionLook CaptionLook(const TControlLayout& control);
     HWND Control(std::string_view name) const;
     // Which way the focus goes through FocusCycle_.

@@ -4,7 +4,7 @@
 // takes everything from its window.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
-    return RunApplication(instance, showCommand, [](HINSTANCE forInstance) {
-        return std::make_unique<TForm1>(forInstance);
+    return RunApplication(instance, showCommand, [](HINSTANCE forInstance, HWND application) {
+        return std::make_unique<TForm1>(forInstance, TForm1Options { .Application = application });
     });
 }

@@ -1,4 +1,5 @@
 #include "win32/Application.h"
+#include "win32/ApplicationWindow.h"
 #include "win32/FileChooser.h"
 #include "win32/Form1.h"
 #include "conversion/RunConversion.h"
@@ -48,11 +49,15 @@ bool ChooseWithFake(HWND, std::string_view filter, TFileChooserState& state, std
 
 class Form1Window : public ::testing::Test {
 protected:
+    // The window as the program has it: owned by an application window.
     void SetUp() override
     {
         Chooser = {};
+        Application = std::make_unique<TApplicationWindow>(GetModuleHandleW(nullptr), "Quorvane ");
         Form = std::make_unique<TForm1>(GetModuleHandleW(nullptr),
-            TForm1Options { ChooseWithFake, TClosing::LeavesProgramGoing });
+            TForm1Options { ChooseWithFake, TClosing::LeavesProgramGoing, Application->Handle() });
+        Application->SetMainWindow(Form->Handle());
+        Application->Show();
         Form->Show(SW_SHOWNORMAL);
         SetForegroundWindow(Form->Handle());
         Pump(*Form);
@@ -63,6 +68,7 @@ protected:
     {
         fs::current_path(Before);
         Form.reset();
+        Application.reset();
     }
 
     HWND operator[](std::string_view name) const { return Item(*Form, name); }
@@ -84,6 +90,7 @@ protected:
 
     TTemporaryDirectory Directory;
     fs::path Before;
+    std::unique_ptr<TApplicationWindow> Application;
     std::unique_ptr<TForm1> Form;
 };
 
@@ -102,7 +109,9 @@ constexpr const char* Sample = "<a href=http://www.example.com/><b>예제</b></a
 
 // What the window must show of each control: its place and size within the
 // window's client area, or within the group box for the box's controls, and
-// its start text.
+// its start text. A label that sizes itself to its text has its own test.
+constexpr int SizedToText = -1;
+
 struct TShownControl {
     const char* Name;
     const char* Parent; // "" for the window
@@ -126,7 +135,8 @@ const TShownControl ShownControls[] = {
     { "Button1", "", 12, 154, 165, 21, "Quorvane" },
     { "Memo1", "", 0, 181, 688, 273, "" },
     { "GroupBox1", "", 187, 0, 501, 181, "" },
-    { "Label1", "GroupBox1", 6, 22, 488, 12, "이 프로그램은 HTML 을 LINKS 2.5 형식의 DB 로 변화 시켜주는 유틸리티입니다." },
+    { "Label1", "GroupBox1", 6, 22, SizedToText, SizedToText,
+        "이 프로그램은 HTML 을 LINKS 2.5 형식의 DB 로 변화 시켜주는 유틸리티입니다." },
     { "Label2", "GroupBox1", 2, 42, 497, 26, "HTML 데이타 형식은 다음과 같아야 합니다." },
     { "Label3", "GroupBox1", 2, 68, 497, 111, Sample },
     { "Panel7", "GroupBox1", 10, 76, 139, 97, "Velmoth." },
@@ -143,9 +153,42 @@ TEST_F(Form1Window, EveryControlStandsInPlaceWithItsStartText)
         RECT place = PlaceIn(*Form, row.Name, row.Parent);
         EXPECT_EQ(place.left, row.Left);
         EXPECT_EQ(place.top, row.Top);
-        EXPECT_EQ(place.right - place.left, row.Width);
-        EXPECT_EQ(place.bottom - place.top, row.Height);
+        if (row.Width != SizedToText) {
+            EXPECT_EQ(place.right - place.left, row.Width);
+        }
+        if (row.Height != SizedToText) {
+            EXPECT_EQ(place.bottom - place.top, row.Height);
+        }
     }
+}
+
+SIZE TextExtentIn(HWND control, const std::wstring& text)
+{
+    HDC context = GetDC(control);
+    HGDIOBJ previous = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent {};
+    GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(context, previous);
+    ReleaseDC(control, context);
+    return extent;
+}
+
+// The size the layout gives was the text's in Gulim; in another font, such as
+// the Korean fonts of Linux, the end of the text would be cut off or the
+// label too long.
+TEST_F(Form1Window, Label1IsTheSizeOfItsWholeTextInItsFontAndLiesWithinTheGroupBox)
+{
+    HWND label = (*this)["Label1"];
+    SIZE text = TextExtentIn(label, WindowText(label));
+    RECT place = PlaceIn(*Form, "Label1", "GroupBox1");
+    EXPECT_EQ(place.right - place.left, text.cx);
+    EXPECT_EQ(place.bottom - place.top, text.cy);
+    RECT box {};
+    GetClientRect((*this)["GroupBox1"], &box);
+    EXPECT_GE(place.left, box.left);
+    EXPECT_GE(place.top, box.top);
+    EXPECT_LE(place.right, box.right);
+    EXPECT_LE(place.bottom, box.bottom);
 }
 
 TEST_F(Form1Window, LabelsAndTheStatusPanelShowTheirColours)
@@ -168,6 +211,35 @@ TEST_F(Form1Window, LabelsAndTheStatusPanelShowTheirColours)
     }
 }
 
+// A font without a bold face of its own can be drawn with the wider advances
+// of bold and the one-pixel strokes of its regular face: the bold captions
+// must carry clearly more ink than their text in the regular weight.
+TEST_F(Form1Window, BoldCaptionsAreDrawnHeavierThanInTheRegularWeight)
+{
+    struct TBoldCase {
+        const char* Control;
+        int Inset; // the panel's bevel is no part of its text
+        COLORREF Background, Text;
+    };
+    const TBoldCase cases[] = {
+        { "Label1", 0, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOWTEXT) },
+        { "Label2", 0, RGB(0xFF, 0x00, 0x00), RGB(0xFF, 0xFF, 0xFF) },
+        { "Panel7", 1, RGB(0xFF, 0x86, 0x9B), GetSysColor(COLOR_WINDOWTEXT) },
+    };
+    for (const TBoldCase& row : cases) {
+        SCOPED_TRACE(row.Control);
+        HWND control = (*this)[row.Control];
+        LOGFONTW regular = FontOf(control);
+        regular.lfWeight = FW_NORMAL;
+        HFONT regularFont = CreateFontIndirectW(&regular);
+        double regularInk = DrawnInk(regularFont, WindowText(control), row.Background, row.Text);
+        DeleteObject(regularFont);
+        double shownInk = ShownInk(control, row.Inset, row.Background, row.Text);
+        ASSERT_GT(regularInk, 0);
+        EXPECT_GE(shownInk / regularInk, 1.15) << "shown " << shownInk << ", regular " << regularInk;
+    }
+}
+
 TEST_F(Form1Window, WindowHasTheDialogFrameTheCaptionAndTheClientSize)
 {
     HWND window = Form->Handle();
@@ -181,6 +253,12 @@ TEST_F(Form1Window, WindowHasTheDialogFrameTheCaptionAndTheClientSize)
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
     EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+    // No icon of its own or of its class: the dialog frame shows none, and
+    // the application window carries the program's.
+    EXPECT_EQ(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_EQ(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICON), 0u);
+    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICONSM), 0u);
 }
 
 TEST_F(Form1Window, WindowIsCentredOnTheDesktop)
@@ -309,24 +387,28 @@ TEST_F(Form1Window, LogShowsTheInputsBytesInTheAnsiCodePage)
     EXPECT_EQ(Text("Memo1"), L"http://a/\r\n" + Wide("한글") + L"\r\n" + Wide("설명") + L"\r\n");
 }
 
-TEST_F(Form1Window, FailedRunShowsTheErrorBoxOverTheDisabledWindowWithTheLogSoFar)
+TEST_F(Form1Window, FailedRunShowsTheApplicationsErrorBoxOverTheDisabledWindowWithTheLogSoFar)
 {
     WriteWholeFile(Directory / "list.html", SampleList(1) + "\n<a href=https://b/><b>B</b></a>\nD<br>");
     SetText("Edit5", WideFromAnsi(Directory / "list.html"));
     SetText("Edit6", L"0");
     for (const char* value : { "Edit4", "Edit1", "Edit3", "Edit2" })
         SetText(value, L"");
-    TMessageBoxWatcher watcher((*this)["Memo1"]);
-    ClickButton1();
+    SetFocus((*this)["Edit2"]);
+    TMessageBoxWatcher watcher(Form.get());
+    PressKey(*Form, VK_RETURN);
 
     ASSERT_EQ(watcher.Seen().size(), 1u);
     const TSeenBox& box = watcher.Seen()[0];
     EXPECT_EQ(box.Caption, Wide("에러 "));
     EXPECT_EQ(box.Text, Wide("자료 구조가 잘못되어 변환에 실패하였습니다."));
-    EXPECT_EQ(box.Owner, Form->Handle());
+    EXPECT_EQ(box.Owner, Application->Handle());
     EXPECT_FALSE(box.OwnerEnabled);
+    EXPECT_FALSE(box.WindowEnabled);
     EXPECT_EQ(box.LogWhileShown, L"http://site1.example/\r\nTitle 1\r\nAbout 1\r\n");
     EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+    EXPECT_EQ(GetActiveWindow(), Form->Handle());
+    EXPECT_EQ(GetFocus(), (*this)["Edit2"]);
     EXPECT_EQ(Text("Panel7"), Wide(WaitStatusText));
     EXPECT_EQ(ReadWholeFile(Directory / "links.db"), SampleRecords(1, 1));
 }
@@ -385,6 +467,89 @@ TEST_F(Form1Window, SecondRunShowsOnlyItsOwnLines)
     EXPECT_EQ(Text("Memo1"), L"http://site1.example/\r\nTitle 1\r\nAbout 1\r\n");
 }
 
+// The last lines of a run say how it ended: after a run the log stands at its
+// end, however long it is.
+TEST_F(Form1Window, LogShowsTheLastLinesOfALongRun)
+{
+    PrepareList(100);
+    SetText("Edit6", L"0");
+    ClickButton1();
+    HWND log = (*this)["Memo1"];
+    // 300 lines, each ended by its break, and the empty one after the last.
+    int lines = static_cast<int>(SendMessageW(log, EM_GETLINECOUNT, 0, 0));
+    ASSERT_EQ(lines, 301);
+    const int lastLine = 299;
+    wchar_t text[64] {};
+    *reinterpret_cast<WORD*>(text) = 63;
+    text[SendMessageW(log, EM_GETLINE, lastLine, reinterpret_cast<LPARAM>(text))] = L'\0';
+    EXPECT_EQ(std::wstring(text), L"About 100");
+
+    EXPECT_GT(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    LRESULT start = SendMessageW(log, EM_LINEINDEX, lastLine, 0);
+    int top = static_cast<short>(HIWORD(SendMessageW(log, EM_POSFROMCHAR, start, 0)));
+    RECT shown {};
+    SendMessageW(log, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+    HDC context = GetDC(log);
+    HGDIOBJ previous = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(log, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics {};
+    GetTextMetricsW(context, &metrics);
+    SelectObject(context, previous);
+    ReleaseDC(log, context);
+    EXPECT_GE(top, shown.top);
+    EXPECT_LE(top + metrics.tmHeight, shown.bottom) << "the last line lies below the pane's end";
+}
+
+// The ANSI file functions stop at 260 characters, however deep the user's
+// folders go.
+TEST_F(Form1Window, PathLongerThanTheAnsiLimitTypedIntoEdit5IsConverted)
+{
+    TDeepDirectory deep(Directory.Path());
+    deep.Write("list.html", SampleList(2));
+    ASSERT_GT((deep / "list.html").size(), 300u);
+    SetText("Edit5", WideFromAnsi(deep / "list.html"));
+    SetText("Edit6", L"0");
+    for (const char* value : { "Edit4", "Edit1", "Edit3", "Edit2" })
+        SetText(value, L"");
+    TMessageBoxWatcher watcher;
+    ClickButton1();
+    EXPECT_TRUE(watcher.Seen().empty());
+    EXPECT_EQ(Text("Panel7"), Wide(DoneStatusText));
+    EXPECT_EQ(ReadWholeFile(Directory / "links.db"), SampleRecords(2, 1));
+}
+
+TEST_F(Form1Window, ChoosingTheApplicationsEntryActivatesTheWindowWithItsFocusWhereItWas)
+{
+    SetFocus((*this)["Edit3"]);
+    Pump(*Form);
+    // The task bar and Alt+Tab activate the window of the entry.
+    SetActiveWindow(Application->Handle());
+    Pump(*Form);
+    EXPECT_EQ(GetActiveWindow(), Form->Handle());
+    EXPECT_EQ(GetFocus(), (*this)["Edit3"]);
+}
+
+TEST_F(Form1Window, MinimisingTheApplicationsEntryHidesTheWindowAndRestoringItBringsItBack)
+{
+    SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump(*Form);
+    EXPECT_TRUE(IsIconic(Application->Handle()));
+    EXPECT_FALSE(IsWindowVisible(Form->Handle()));
+
+    SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump(*Form);
+    EXPECT_FALSE(IsIconic(Application->Handle()));
+    EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+    EXPECT_EQ(GetActiveWindow(), Form->Handle());
+}
+
+TEST_F(Form1Window, ClosingTheApplicationsEntryClosesTheWindow)
+{
+    SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump(*Form);
+    EXPECT_EQ(Form->Handle(), nullptr) << "the window is gone";
+    EXPECT_NE(Application->Handle(), nullptr);
+}
+
 TEST_F(Form1Window, ChosenFileReplacesEdit5AndTheChooserKeepsItsState)
 {
     SetText("Edit5", L"typed by hand");
@@ -427,17 +592,47 @@ TEST_F(Form1Window, PressOnThePanelReleasedElsewhereIsNoClick)
 TEST_F(Form1Window, ExceptionInAHandlerIsShownAndTheWindowGoesOn)
 {
     Chooser.Answer = TFakeChooser::TAnswer::Throw;
-    TMessageBoxWatcher watcher;
+    TMessageBoxWatcher watcher(Form.get());
     ClickWithMouse(*Form, (*this)["Panel5"]);
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].Caption, L"Quorvane ");
     EXPECT_EQ(watcher.Seen()[0].Text, Wide("the chooser broke: 선택 실패"));
-    EXPECT_EQ(watcher.Seen()[0].Owner, Form->Handle());
+    EXPECT_EQ(watcher.Seen()[0].Owner, Application->Handle());
+    EXPECT_FALSE(watcher.Seen()[0].WindowEnabled);
 
     PrepareList(1);
     SetText("Edit6", L"0");
     ClickButton1();
     EXPECT_EQ(Text("Panel7"), Wide(DoneStatusText));
+}
+
+// The sizes of icon that the task bar and Alt+Tab show.
+TEST(ApplicationWindow, CarriesTheTitleAndTheProgramsIconInBothSizes)
+{
+    TApplicationWindow application(GetModuleHandleW(nullptr), "Quorvane ");
+    EXPECT_EQ(WindowText(application.Handle()), L"Quorvane ");
+    struct TIconCase {
+        const char* Name;
+        WPARAM Size;
+        int Width, Height;
+    };
+    const TIconCase cases[] = {
+        { "Big", ICON_BIG, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON) },
+        { "Small", ICON_SMALL, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON) },
+    };
+    for (const TIconCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        HICON icon = reinterpret_cast<HICON>(SendMessageW(application.Handle(), WM_GETICON, row.Size, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO parts {};
+        ASSERT_TRUE(GetIconInfo(icon, &parts));
+        BITMAP picture {};
+        GetObjectW(parts.hbmColor, sizeof picture, &picture);
+        EXPECT_EQ(picture.bmWidth, row.Width);
+        EXPECT_EQ(picture.bmHeight, row.Height);
+        DeleteObject(parts.hbmColor);
+        DeleteObject(parts.hbmMask);
+    }
 }
 
 TEST(DialogFilter, EndsEachPartWithAZeroAndTheWholeWithTwo)
@@ -449,22 +644,22 @@ TEST(DialogFilter, EndsEachPartWithAZeroAndTheWholeWithTwo)
 TEST(Application, ExceptionWhileTheWindowIsCreatedIsShownAndTheProgramEndsNormally)
 {
     TMessageBoxWatcher watcher;
-    int exitCode = RunApplication(GetModuleHandleW(nullptr), SW_SHOWNORMAL, [](HINSTANCE) -> std::unique_ptr<TForm1> {
-        throw std::runtime_error("the layout cannot be read");
-    });
+    int exitCode = RunApplication(GetModuleHandleW(nullptr), SW_SHOWNORMAL,
+        [](HINSTANCE, HWND) -> std::unique_ptr<TForm1> { throw std::runtime_error("the layout cannot be read"); });
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].Caption, L"Quorvane ");
     EXPECT_EQ(watcher.Seen()[0].Text, L"the layout cannot be read");
-    EXPECT_EQ(watcher.Seen()[0].Owner, nullptr);
+    EXPECT_NE(watcher.Seen()[0].Owner, nullptr) << "the application window owns the box";
+    EXPECT_EQ(watcher.Seen()[0].OwnerTitle, L"Quorvane ");
     EXPECT_EQ(Form1, nullptr);
 }
 
 TEST(Application, ClosingTheMainWindowEndsTheLoopWithExitCodeZero)
 {
     bool sawForm = false;
-    int exitCode = RunApplication(GetModuleHandleW(nullptr), SW_SHOWNORMAL, [&](HINSTANCE instance) {
-        auto form = std::make_unique<TForm1>(instance);
+    int exitCode = RunApplication(GetModuleHandleW(nullptr), SW_SHOWNORMAL, [&](HINSTANCE instance, HWND application) {
+        auto form = std::make_unique<TForm1>(instance, TForm1Options { .Application = application });
         PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
         sawForm = true;
         return form;

@@ -106,28 +106,92 @@ BOOL CALLBACK FindProgramWindow(HWND window, LPARAM found) noexcept
     return FALSE;
 }
 
+// The program started as Windows starts it, until its main window shows;
+// ended at the end of the test if the test has not closed it.
+class TRunningProgram {
+public:
+    explicit TRunningProgram(const std::wstring& arguments)
+    {
+        std::wstring commandLine = L"\"" + ProgramPath() + L"\" " + arguments;
+        STARTUPINFOW startup {};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                &Process_))
+            return;
+        TFoundWindow found { Process_.dwProcessId };
+        for (int tries = 0; tries < 300 && !found.Window; ++tries) {
+            Sleep(100);
+            EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&found));
+        }
+        MainWindow_ = found.Window;
+    }
+    ~TRunningProgram()
+    {
+        if (!Process_.hProcess)
+            return;
+        if (WaitForSingleObject(Process_.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(Process_.hProcess, 1);
+        CloseHandle(Process_.hThread);
+        CloseHandle(Process_.hProcess);
+    }
+    TRunningProgram(const TRunningProgram&) = delete;
+    TRunningProgram& operator=(const TRunningProgram&) = delete;
+
+    DWORD ProcessId() const { return Process_.dwProcessId; }
+    // Empty when the program showed no window.
+    HWND MainWindow() const { return MainWindow_; }
+
+    // Closes the main window as its close box does and returns the exit
+    // code; STILL_ACTIVE when the program has not ended within 30 seconds.
+    DWORD CloseMainWindow()
+    {
+        PostMessageW(MainWindow_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(Process_.hProcess, 30000) != WAIT_OBJECT_0)
+            return STILL_ACTIVE;
+        DWORD exitCode = STILL_ACTIVE;
+        GetExitCodeProcess(Process_.hProcess, &exitCode);
+        return exitCode;
+    }
+
+private:
+    PROCESS_INFORMATION Process_ {};
+    HWND MainWindow_ = nullptr;
+};
+
 TEST(Program, StartsWhateverItsArgumentsAndEndsWithZeroWhenItsWindowIsClosed)
 {
-    std::wstring commandLine = L"\"" + ProgramPath() + L"\" --start 41 links.html";
-    STARTUPINFOW startup {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process {};
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-        &process));
-    TFoundWindow found { process.dwProcessId };
-    for (int tries = 0; tries < 300 && !found.Window; ++tries) {
-        Sleep(100);
-        EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&found));
-    }
-    ASSERT_NE(found.Window, nullptr) << "the program showed no window";
-    EXPECT_EQ(WindowText(found.Window), Wide("Quorvane Version ㄱ.ㄱ"));
-    PostMessageW(found.Window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    TRunningProgram program(L"--start 41 links.html");
+    ASSERT_NE(program.MainWindow(), nullptr) << "the program showed no window";
+    EXPECT_EQ(WindowText(program.MainWindow()), Wide("Quorvane Version ㄱ.ㄱ"));
+    EXPECT_EQ(program.CloseMainWindow(), 0u);
+}
+
+// The task bar and Alt+Tab list the visible top-level windows that no window
+// owns and that are no tool windows, and those marked as application windows.
+// The icons are the window tests' to check: Wine answers WM_GETICON and the
+// class's icon to no other process.
+TEST(Program, TaskBarListsOnlyTheApplicationWindowWithTheApplicationsTitle)
+{
+    TRunningProgram program(L"");
+    HWND main = program.MainWindow();
+    ASSERT_NE(main, nullptr) << "the program showed no window";
+    HWND application = GetWindow(main, GW_OWNER);
+    ASSERT_NE(application, nullptr) << "the main window is owned";
+    EXPECT_FALSE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
+    DWORD process = 0;
+    GetWindowThreadProcessId(application, &process);
+    EXPECT_EQ(process, program.ProcessId());
+    EXPECT_EQ(GetAncestor(application, GA_PARENT), GetDesktopWindow());
+    EXPECT_EQ(GetWindow(application, GW_OWNER), nullptr);
+    EXPECT_EQ(WindowText(application), L"Quorvane ");
+    EXPECT_TRUE(IsWindowVisible(application));
+    EXPECT_FALSE(GetWindowLongW(application, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    RECT bounds {};
+    GetWindowRect(application, &bounds);
+    EXPECT_TRUE(IsRectEmpty(&bounds)) << "nothing of it shows on the screen";
+
+    EXPECT_EQ(program.CloseMainWindow(), 0u);
 }
 
 }

@@ -4,6 +4,10 @@
 #include "conversion/WindowsText.h"
 #include "win32/WindowText.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
 std::wstring Wide(std::string_view utf8)
 {
     return WideFromUtf8(utf8);
@@ -104,8 +108,8 @@ BOOL CALLBACK FindText(HWND child, LPARAM text) noexcept
 
 }
 
-TMessageBoxWatcher::TMessageBoxWatcher(HWND logPane)
-    : LogPane_(logPane)
+TMessageBoxWatcher::TMessageBoxWatcher(const TForm1* watched)
+    : Watched_(watched)
     , Timer_(SetTimer(nullptr, 0, 50, Tick))
 {
     ActiveWatcher = this;
@@ -133,9 +137,12 @@ void TMessageBoxWatcher::Look()
     seen.Caption = WindowText(box);
     EnumChildWindows(box, FindText, reinterpret_cast<LPARAM>(&seen.Text));
     seen.Owner = GetWindow(box, GW_OWNER);
+    seen.OwnerTitle = seen.Owner ? WindowText(seen.Owner) : L"";
     seen.OwnerEnabled = seen.Owner && IsWindowEnabled(seen.Owner);
-    if (LogPane_)
-        seen.LogWhileShown = WindowText(LogPane_);
+    if (Watched_) {
+        seen.WindowEnabled = IsWindowEnabled(Watched_->Handle());
+        seen.LogWhileShown = WindowText(Item(*Watched_, "Memo1"));
+    }
     Seen_.push_back(seen);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
@@ -150,4 +157,216 @@ std::wstring WindowsPath(const std::string& path)
             c = L'\\';
     }
     return L"Z:" + wide;
+}
+
+namespace {
+
+constexpr std::wstring_view ExtendedPrefix = L"\\\\?\\";
+
+// What is below `directory` ("\\?\" form), deepest first, then the directory.
+void RemoveTree(const std::wstring& directory)
+{
+    WIN32_FIND_DATAW found {};
+    HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring_view name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring path = directory + L"\\" + std::wstring(name);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(directory.c_str());
+}
+
+class THandle {
+public:
+    explicit THandle(HANDLE handle)
+        : Handle_(handle)
+    {
+    }
+    ~THandle()
+    {
+        if (Handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(Handle_);
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    HANDLE Get() const { return Handle_; }
+    bool IsOpen() const { return Handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE Handle_;
+};
+
+}
+
+TDeepDirectory::TDeepDirectory(const std::filesystem::path& base)
+{
+    std::wstring wideBase = std::filesystem::absolute(base).wstring();
+    std::replace(wideBase.begin(), wideBase.end(), L'/', L'\\');
+    Path_ = AnsiFromWide(wideBase);
+    // Section names as long as a site's might be, enough of them to pass the
+    // limit by far.
+    for (int level = 1; Path_.size() <= 300; ++level) {
+        std::string name = "section-" + std::to_string(level) + "-of-a-deeply-nested-site-archive";
+        BelowBase_ += (BelowBase_.empty() ? "" : "\\") + name;
+        Path_ += "\\" + name;
+        std::wstring extended = std::wstring(ExtendedPrefix) + WideFromAnsi(Path_);
+        if (Top_.empty())
+            Top_ = extended;
+        if (!CreateDirectoryW(extended.c_str(), nullptr))
+            throw std::runtime_error("cannot make the directory " + Path_);
+    }
+}
+
+TDeepDirectory::~TDeepDirectory()
+{
+    if (!Top_.empty())
+        RemoveTree(Top_);
+}
+
+std::wstring TDeepDirectory::Extended(std::string_view name) const
+{
+    return std::wstring(ExtendedPrefix) + WideFromAnsi(*this / name);
+}
+
+void TDeepDirectory::Write(std::string_view name, std::string_view bytes) const
+{
+    THandle file(CreateFileW(Extended(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+        nullptr));
+    DWORD written = 0;
+    if (!file.IsOpen() || !WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)
+        || written != bytes.size())
+        throw std::runtime_error("cannot write " + (*this / name));
+}
+
+std::string TDeepDirectory::Read(std::string_view name) const
+{
+    THandle file(CreateFileW(Extended(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes;
+    char buffer[4096];
+    DWORD count = 0;
+    while (file.IsOpen() && ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr) && count > 0)
+        bytes.append(buffer, count);
+    return bytes;
+}
+
+namespace {
+
+// A bitmap of its own to draw into or copy the screen into, read back pixel
+// by pixel.
+class TPixels {
+public:
+    TPixels(int width, int height)
+        : Width_(width)
+        , Height_(height)
+        , Context_(CreateCompatibleDC(nullptr))
+    {
+        BITMAPINFO format {};
+        format.bmiHeader.biSize = sizeof format.bmiHeader;
+        format.bmiHeader.biWidth = width;
+        format.bmiHeader.biHeight = -height; // the top row first
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        format.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        Bitmap_ = CreateDIBSection(Context_, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+        Bits_ = static_cast<const DWORD*>(bits);
+        Previous_ = SelectObject(Context_, Bitmap_);
+    }
+    ~TPixels()
+    {
+        SelectObject(Context_, Previous_);
+        DeleteObject(Bitmap_);
+        DeleteDC(Context_);
+    }
+    TPixels(const TPixels&) = delete;
+    TPixels& operator=(const TPixels&) = delete;
+
+    HDC Context() const { return Context_; }
+
+    double Ink(COLORREF background, COLORREF text) const
+    {
+        GdiFlush();
+        double ink = 0;
+        for (int n = 0; Bits_ && n < Width_ * Height_; ++n) {
+            DWORD pixel = Bits_[n]; // 0x00RRGGBB
+            ink += Share(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), background, text);
+        }
+        return ink;
+    }
+
+private:
+    // How far the colour lies from `from` towards `to`, from 0 to 1, on the
+    // channel in which the two differ most.
+    static double Share(COLORREF colour, COLORREF from, COLORREF to)
+    {
+        const int channels[3][3] = {
+            { GetRValue(colour), GetRValue(from), GetRValue(to) },
+            { GetGValue(colour), GetGValue(from), GetGValue(to) },
+            { GetBValue(colour), GetBValue(from), GetBValue(to) },
+        };
+        const int* widest = channels[0];
+        for (const int* channel : { channels[1], channels[2] }) {
+            if (std::abs(channel[2] - channel[1]) > std::abs(widest[2] - widest[1]))
+                widest = channel;
+        }
+        if (widest[2] == widest[1])
+            return 0;
+        double share = double(widest[0] - widest[1]) / double(widest[2] - widest[1]);
+        return std::clamp(share, 0.0, 1.0);
+    }
+
+    int Width_;
+    int Height_;
+    HDC Context_;
+    HBITMAP Bitmap_ = nullptr;
+    const DWORD* Bits_ = nullptr;
+    HGDIOBJ Previous_ = nullptr;
+};
+
+}
+
+double ShownInk(HWND control, int inset, COLORREF background, COLORREF text)
+{
+    RedrawWindow(GetAncestor(control, GA_ROOT), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT area {};
+    GetClientRect(control, &area);
+    InflateRect(&area, -inset, -inset);
+    TPixels pixels(area.right - area.left, area.bottom - area.top);
+    HDC screen = GetDC(control);
+    BitBlt(pixels.Context(), 0, 0, area.right - area.left, area.bottom - area.top, screen, area.left, area.top,
+        SRCCOPY);
+    ReleaseDC(control, screen);
+    return pixels.Ink(background, text);
+}
+
+double DrawnInk(HFONT font, const std::wstring& caption, COLORREF background, COLORREF text)
+{
+    constexpr int Margin = 4;
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    SIZE extent {};
+    GetTextExtentPoint32W(screen, caption.c_str(), static_cast<int>(caption.size()), &extent);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+
+    TPixels pixels(extent.cx + 2 * Margin, extent.cy + 2 * Margin);
+    RECT all { 0, 0, extent.cx + 2 * Margin, extent.cy + 2 * Margin };
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(pixels.Context(), &all, brush);
+    DeleteObject(brush);
+    previous = SelectObject(pixels.Context(), font);
+    SetTextColor(pixels.Context(), text);
+    SetBkMode(pixels.Context(), TRANSPARENT);
+    TextOutW(pixels.Context(), Margin, Margin, caption.c_str(), static_cast<int>(caption.size()));
+    SelectObject(pixels.Context(), previous);
+    return pixels.Ink(background, text);
 }

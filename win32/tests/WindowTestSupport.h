@@ -8,6 +8,7 @@
 #include "win32/Form1.h"
 #include "win32/Win32Api.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,14 +35,17 @@ struct TSeenBox {
     std::wstring Caption;
     std::wstring Text;
     HWND Owner = nullptr;
+    std::wstring OwnerTitle;
     bool OwnerEnabled = true;
-    std::wstring LogWhileShown; // the text of the watched log pane
+    // Of the watched window, if any: whether it took input, and its log.
+    bool WindowEnabled = true;
+    std::wstring LogWhileShown;
 };
 
 // While it lives, every message box of this thread is noted and closed.
 class TMessageBoxWatcher {
 public:
-    explicit TMessageBoxWatcher(HWND logPane = nullptr);
+    explicit TMessageBoxWatcher(const TForm1* watched = nullptr);
     ~TMessageBoxWatcher();
     TMessageBoxWatcher(const TMessageBoxWatcher&) = delete;
     TMessageBoxWatcher& operator=(const TMessageBoxWatcher&) = delete;
@@ -52,7 +56,7 @@ private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept;
     void Look();
 
-    HWND LogPane_;
+    const TForm1* Watched_;
     UINT_PTR Timer_;
     std::vector<TSeenBox> Seen_;
 };
@@ -60,3 +64,40 @@ private:
 // The path as a Windows program sees it: a path of the Linux file system
 // under Wine goes through drive Z:.
 std::wstring WindowsPath(const std::string& path);
+
+// Directories nested inside `base` until the full path is longer than the
+// 260 characters that the ANSI file functions take, with files written and
+// read through the "\\?\" form; everything in them is removed at the end.
+// Throws std::runtime_error when the system refuses a directory or a file.
+class TDeepDirectory {
+public:
+    explicit TDeepDirectory(const std::filesystem::path& base);
+    ~TDeepDirectory();
+    TDeepDirectory(const TDeepDirectory&) = delete;
+    TDeepDirectory& operator=(const TDeepDirectory&) = delete;
+
+    // The path in the ANSI code page, as a user would type it.
+    const std::string& Path() const { return Path_; }
+    // The part below `base`, as typed relative to it.
+    const std::string& BelowBase() const { return BelowBase_; }
+    std::string operator/(std::string_view name) const { return Path_ + "\\" + std::string(name); }
+
+    void Write(std::string_view name, std::string_view bytes) const;
+    // The file's bytes; empty when there is no such file.
+    std::string Read(std::string_view name) const;
+
+private:
+    std::wstring Extended(std::string_view name) const;
+
+    std::string Path_;
+    std::string BelowBase_;
+    std::wstring Top_; // the outermost of the nested directories, "\\?\" form
+};
+
+// The ink of the text that a control shows: the sum over the pixels of its
+// client area, inset by `inset` pixels, of how far each lies from
+// `background` towards `text`. Read from the screen once the window has painted.
+double ShownInk(HWND control, int inset, COLORREF background, COLORREF text);
+// The same measure of `caption` drawn in `font` with those colours, on one
+// line, in a bitmap of its own.
+double DrawnInk(HFONT font, const std::wstring& caption, COLORREF background, COLORREF text);
