@@ -53,7 +53,7 @@ const TSampleLines& SampleLines()
 TRunSettings SampleSettings()
 {
     return { "41", "links.html", "2001\xB3\xE2-02\xBF\xF9-01\xC0\xCF", "WebSource", "Site Editor",
-        "editor@example.com" };
+        "site@example.com" };
 }
 
 // Arg 1 of the path benchmarks: 1 for the mask scanner, 0 for the scalar

@@ -22,5 +22,5 @@ struct TForm1Defaults {
 // constexpr, so that the layout's table shows these very texts.
 constexpr TForm1Defaults Form1Defaults()
 {
-    return { "2001년-02월-01일", "WebSource", "Site Editor", "editor@example.com", "Quorvane " };
+    return { "2001년-02월-01일", "WebSource", "Site Editor", "site@example.com", "Quorvane " };
 }

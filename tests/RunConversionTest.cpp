@@ -109,14 +109,14 @@ TEST(RunConversion, UnwritableDbFailsAfterLoggingTheFirstLink)
 
 TEST(RunConversion, WindowValuesGoIntoEveryRecordAsTyped)
 {
-    TRunSettings settings { "0", "list.html", "2001\xB3\xE2-02", "Web|Source", "Site Editor", "editor@example.com" };
+    TRunSettings settings { "0", "list.html", "2001\xB3\xE2-02", "Web|Source", "Site Editor", "site@example.com" };
     std::optional<std::string> db;
 
     TRecordingView view;
     RunConversion(settings, view, InMemory("<a href=http://a/><b>\xC7\xD1</b></a>\n\xB1\xDB<br>", db));
 
     EXPECT_EQ(db,
-        "1|\xC7\xD1|http://a/|2001\xB3\xE2-02|Web~~Source||\xB1\xDB||Site Editor|editor@example.com"
+        "1|\xC7\xD1|http://a/|2001\xB3\xE2-02|Web~~Source||\xB1\xDB||Site Editor|site@example.com"
         "|0|No|No|0|0|Yes||No\r\n");
 }
 

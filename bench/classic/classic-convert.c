@@ -23,7 +23,7 @@
 static const char* const EntryDate = "2001년-02월-01일";
 static const char* const Category = "WebSource";
 static const char* const ContactName = "Site Editor";
-static const char* const ContactEmail = "editor@example.com";
+static const char* const ContactEmail = "site@example.com";
 
 /* What reading in text mode does on the program's first platform. */
 static void drop_carriage_returns(char* line)

@@ -19,7 +19,7 @@ BEGIN {
     date = "2001년-02월-01일"
     category = "WebSource"
     name = "Site Editor"
-    email = "editor@example.com"
+    email = "site@example.com"
 }
 
 { gsub(/\r/, "") }

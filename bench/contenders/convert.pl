@@ -6,7 +6,7 @@ use strict;
 use warnings;
 
 my ($number, $input, $db) = @ARGV;
-my ($date, $category, $name, $email) = ("2001년-02월-01일", "WebSource", "Site Editor", "editor\@example.com");
+my ($date, $category, $name, $email) = ("2001년-02월-01일", "WebSource", "Site Editor", "site\@example.com");
 
 open(my $in, '<:raw', $input) or die "$input: $!\n";
 open(my $out, '>>:raw', $db) or die "$db: $!\n";

@@ -8,7 +8,7 @@ import sys
 DATE = "2001년-02월-01일".encode()
 CATEGORY = b"WebSource"
 NAME = b"Site Editor"
-EMAIL = b"editor@example.com"
+EMAIL = b"site@example.com"
 
 
 def up_to(text, stop):

@@ -147,7 +147,7 @@ const TShownControl ShownControls[] = {
     { "Panel4", nullptr, { 12, 30, 49, 19 }, "이름:", false, RightAligned },
     { "Edit3", nullptr, { 60, 30, 115, 20 }, "Site Editor", true },
     { "Panel3", nullptr, { 12, 50, 49, 19 }, "매일:", false, RightAligned },
-    { "Edit2", nullptr, { 60, 50, 115, 20 }, "editor@example.com", true },
+    { "Edit2", nullptr, { 60, 50, 115, 20 }, "site@example.com", true },
     { "Panel2", nullptr, { 12, 70, 49, 19 }, "분류명:", false, RightAligned },
     { "Edit1", nullptr, { 60, 70, 115, 20 }, "WebSource", true },
     { "Panel1", nullptr, { 12, 90, 49, 19 }, "입력일:", false, Centred },
@@ -216,12 +216,21 @@ private slots:
         QVERIFY(form.GroupBox1->contentsRect().contains(form.Label1->geometry()));
     }
 
-    void fieldsShowTheStartOfTheirText()
+    // Each start text shows its start, and fits whole: with the cursor at
+    // its end a field too narrow would have scrolled its first characters
+    // out of view.
+    void startTextsShowWhole()
     {
         TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         for (QLineEdit* edit : { form.Edit1, form.Edit2, form.Edit3, form.Edit4 }) {
             QVERIFY(!edit->text().isEmpty());
             QCOMPARE(edit->cursorPosition(), 0);
+            edit->setCursorPosition(int(edit->text().size()));
+            // The field scrolls as it paints.
+            edit->repaint();
+            QVERIFY2(edit->cursorPositionAt(QPoint(1, edit->height() / 2)) == 0, qPrintable(edit->text()));
         }
     }
 

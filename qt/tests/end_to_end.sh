@@ -27,7 +27,7 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 printf '<a href=http://www.example.com/><b>Example Site</b></a>\r\nA line about it.<br>\r\n<a href=http://www.example.org/><b>Example Org</b></a>\r\nAnother line.<br>' > "$work/list.html"
-expected=$'42|Example Site|http://www.example.com/|2001년-02월-01일|WebSource||A line about it.||Site Editor|editor@example.com|0|No|No|0|0|Yes||No\r\n43|Example Org|http://www.example.org/|2001년-02월-01일|WebSource||Another line.||Site Editor|editor@example.com|0|No|No|0|0|Yes||No\r'
+expected=$'42|Example Site|http://www.example.com/|2001년-02월-01일|WebSource||A line about it.||Site Editor|site@example.com|0|No|No|0|0|Yes||No\r\n43|Example Org|http://www.example.org/|2001년-02월-01일|WebSource||Another line.||Site Editor|site@example.com|0|No|No|0|0|Yes||No\r'
 
 # The frame's place and size as "X Y WIDTH HEIGHT": the window's own plus
 # the borders the window manager reports (none on a bare server).
