@@ -81,15 +81,21 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
       import -window root "$picture.screen.png"
       [ "$(frame "$window")" = "$place" ] || continue
       if [[ $(convert "$picture.screen.png" -format %c histogram:info:-) == *"#FF869B"* ]]; then
-        shown=yes
-        break
+        # The other controls paint after it: the picture is taken once two
+        # in a row, a second apart, are the same.
+        sleep 1
+        import -window root "$picture.again.png"
+        if [ "$(compare -metric AE "$picture.screen.png" "$picture.again.png" null: 2>&1)" = 0 ]; then
+          shown=yes
+          break
+        fi
       fi
     done
     kill "$program" 2>/dev/null || true
     wait "$program" 2>/dev/null || true
     [ -n "$shown" ] || { echo "test-windows: the window did not show within the tries"; exit 1; }
     convert "$picture.screen.png" -crop "$place" +repage "$picture"
-    rm "$picture.screen.png"
+    rm "$picture.screen.png" "$picture.again.png"
     echo "test-windows: the window at $place in $picture"
     shown_at=$place
   }

@@ -125,7 +125,7 @@ const TShownControl ShownControls[] = {
     { "Panel4", "", 12, 30, 49, 19, "이름:" },
     { "Edit3", "", 60, 30, 115, 20, "Site Editor" },
     { "Panel3", "", 12, 50, 49, 19, "매일:" },
-    { "Edit2", "", 60, 50, 115, 20, "editor@example.com" },
+    { "Edit2", "", 60, 50, 115, 20, "site@example.com" },
     { "Panel2", "", 12, 70, 49, 19, "분류명:" },
     { "Edit1", "", 60, 70, 115, 20, "WebSource" },
     { "Panel1", "", 12, 90, 49, 19, "입력일:" },
@@ -360,7 +360,7 @@ TEST_F(Form1Window, ConversionAppendsTheRecordsAndShowsEveryLinkInTheLog)
     ClickButton1();
 
     const std::string entryDate = "2001\xB3\xE2-02\xBF\xF9-01\xC0\xCF"; // 2001년-02월-01일 in code page 949
-    TRunSettings typed { "41", "", entryDate, "WebSource", "Site Editor", "editor@example.com" };
+    TRunSettings typed { "41", "", entryDate, "WebSource", "Site Editor", "site@example.com" };
     std::string expected;
     for (int n = 1; n <= 3; ++n) {
         TLinkRecord record { "http://site" + std::to_string(n) + ".example/", "Title " + std::to_string(n),
