@@ -299,10 +299,8 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::PlaceOnDesktop()
 {
+    // Placed twice with the same frame, it does not move.
     QSize window = frameGeometry().size();
-    if (window == PlacedWithFrame_)
-        return;
-    PlacedWithFrame_ = window;
     switch (Form1Layout().Position) {
     case TPosition::DesktopCentre: {
         QRect desktop = screen()->virtualGeometry();

@@ -79,7 +79,6 @@ private:
     // The first show puts the window where the layout says, frame included.
     enum class TPlacing { AtFirstShow, UntilFirstPaint, Done };
     TPlacing Placing_ = TPlacing::AtFirstShow;
-    QSize PlacedWithFrame_;
 };
 
 // The main window, set when the application creates it.

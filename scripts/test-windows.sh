@@ -51,19 +51,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
   fi
   ctest --preset windows
 
-  # Where the window stands, its frame included: the X window, and around
-  # it what a window manager has put there (_NET_FRAME_EXTENTS).
-  frame() {
-    local info extents left right top bottom x y width height
-    info=$(xwininfo -id "$1")
-    x=$(sed -n "s/.*Absolute upper-left X: *//p" <<<"$info")
-    y=$(sed -n "s/.*Absolute upper-left Y: *//p" <<<"$info")
-    width=$(sed -n "s/.*Width: *//p" <<<"$info")
-    height=$(sed -n "s/.*Height: *//p" <<<"$info")
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n "s/.*= *//p" | tr -d " ")
-    IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
-    echo "$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))"
-  }
+  source testing/window_frame.sh
 
   # Starts the program and keeps a picture of its window, frame and all,
   # once the window is mapped, stands still and has painted: its status
@@ -77,9 +65,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
       sleep 0.2
       window=$(xdotool search --name "Quorvane Version" 2>/dev/null | head -n 1) || true
       [ -n "$window" ] && [[ $(xwininfo -id "$window" 2>/dev/null) == *"Map State: IsViewable"* ]] || continue
-      place=$(frame "$window")
+      place=$(window_frame "$window")
       import -window root "$picture.screen.png"
-      [ "$(frame "$window")" = "$place" ] || continue
+      [ "$(window_frame "$window")" = "$place" ] || continue
       if [[ $(convert "$picture.screen.png" -format %c histogram:info:-) == *"#FF869B"* ]]; then
         # The other controls paint after it: the picture is taken once two
         # in a row, a second apart, are the same.

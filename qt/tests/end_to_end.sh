@@ -11,6 +11,8 @@ program=$1
 close_window=$2
 artefacts=$3
 mkdir -p "$artefacts"
+# shellcheck source=testing/window_frame.sh
+source "$(dirname "$0")/../../testing/window_frame.sh"
 work=$(mktemp -d)
 trap 'kill ${app:-} ${manager:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -29,21 +31,6 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 printf '<a href=http://www.example.com/><b>Example Site</b></a>\r\nA line about it.<br>\r\n<a href=http://www.example.org/><b>Example Org</b></a>\r\nAnother line.<br>' > "$work/list.html"
 expected=$'42|Example Site|http://www.example.com/|2001년-02월-01일|WebSource||A line about it.||Site Editor|site@example.com|0|No|No|0|0|Yes||No\r\n43|Example Org|http://www.example.org/|2001년-02월-01일|WebSource||Another line.||Site Editor|site@example.com|0|No|No|0|0|Yes||No\r'
 
-# The frame's place and size as "X Y WIDTH HEIGHT": the window's own plus
-# the borders the window manager reports (none on a bare server).
-frame_of() {
-  local window=$1 left=0 right=0 top=0 bottom=0 X Y WIDTH HEIGHT info
-  info=$(xwininfo -id "$window")
-  X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
-  HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
-  local extents
-  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
-  [ -n "$extents" ] && IFS=, read -r left right top bottom <<<"$extents"
-  echo "$((X - left)) $((Y - top)) $((WIDTH + left + right)) $((HEIGHT + top + bottom))"
-}
-
 # One run of the program: MODE is bare or openbox.
 run_window() {
   local mode=$1 shot=$2
@@ -61,15 +48,16 @@ run_window() {
   [ "$title" = "Quorvane Version ㄱ.ㄱ" ] || { echo "end_to_end ($mode): caption is '$title'"; exit 1; }
   sleep 0.5
 
-  local x y width height
-  read -r x y width height <<<"$(frame_of "$window")"
+  local frame x y width height
+  frame=$(window_frame "$window")
+  IFS=x+ read -r width height x y <<<"$frame"
   if [ "$mode" = openbox ]; then
     [ "$height" -gt 454 ] || { echo "end_to_end (openbox): the window got no frame"; exit 1; }
     local want_x=$(((screen_width - width) / 2)) want_y=$(((screen_height - height) / 2))
     [ "$x $y" = "$want_x $want_y" ] ||
       { echo "end_to_end (openbox): the ${width}x$height frame stands at $x,$y, not centred at $want_x,$want_y"; exit 1; }
   fi
-  xwd -silent -root | convert xwd:- -crop "${width}x${height}+${x}+${y}" +repage "$artefacts/$shot"
+  xwd -silent -root | convert xwd:- -crop "$frame" +repage "$artefacts/$shot"
 
   xdotool windowfocus --sync "$window"
   sleep 0.3
