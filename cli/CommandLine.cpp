@@ -58,9 +58,9 @@ std::pair<std::string, std::string> ParseColumnMapping(const std::string& value)
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
-const std::array<TOption, 18>& Options()
+const std::array<TOption, 19>& Options()
 {
-    static const std::array<TOption, 18> options { {
+    static const std::array<TOption, 19> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TForm1Defaults::EntryDate,
             [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
@@ -82,6 +82,7 @@ const std::array<TOption, 18>& Options()
         { 0, "categories", true, nullptr, [](TCommandLine& c, std::string v) { c.CategoriesPath = std::move(v); } },
         { 0, "encoding", true, nullptr, [](TCommandLine& c, std::string v) { c.DbEncoding = std::move(v); } },
         { 0, "input-encoding", true, nullptr, [](TCommandLine& c, std::string v) { c.InputEncoding = std::move(v); } },
+        { 0, "build-wait", true, nullptr, [](TCommandLine& c, std::string v) { c.BuildWait = std::move(v); } },
         { 0, "column", true, nullptr,
             [](TCommandLine& c, std::string v) { c.ColumnMappings.push_back(ParseColumnMapping(v)); } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
@@ -153,9 +154,9 @@ public:
         }
         if (!line.SiteFolder
             && (line.SkipDuplicates || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()
-                || line.DbEncoding || line.InputEncoding))
-            throw EUsageError("--skip-duplicates, --id-file, --categories, --column, --encoding and --input-encoding "
-                              "need --site");
+                || line.DbEncoding || line.InputEncoding || line.BuildWait))
+            throw EUsageError("--skip-duplicates, --id-file, --categories, --column, --encoding, --input-encoding "
+                              "and --build-wait need --site");
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError("no start number given (--start N, or --start next)");
         // Only a conversion writes the start texts, so only it may fail on one.

@@ -45,6 +45,8 @@ struct TCommandLine {
     // With --site: links.db's encoding and the list's, by name.
     std::optional<std::string> DbEncoding;
     std::optional<std::string> InputEncoding;
+    // With --site: how long to wait for the directory's page build, seconds.
+    std::optional<std::string> BuildWait;
 };
 
 // The arguments after the program's name, as ProgramArguments gives them.

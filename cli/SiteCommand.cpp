@@ -2,20 +2,20 @@
 
 #include "cli/CommandReport.h"
 #include "cli/ConsoleRunView.h"
+#include "cli/SpoolFile.h"
 #include "cli/StandardStreams.h"
+#include "cli/StopSignals.h"
 #include "cli/SystemText.h"
 #include "conversion/InputFile.h"
 #include "conversion/StartNumber.h"
 #include "directory/SiteError.h"
 #include "directory/SiteImport.h"
 
-#include <filesystem>
+#include <charconv>
+#include <cstdio>
 #include <fstream>
-#include <random>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Standard input, which can be read once only, kept in a file of its own for
 // the check and the writing; a named INPUT is opened afresh for each.
@@ -26,8 +26,11 @@ public:
     {
         if (line.InputPath != "-")
             return;
-        std::random_device random;
-        Spooled_ = (fs::temp_directory_path() / ("quorvane-stdin-" + std::to_string(random()) + ".html")).string();
+        try {
+            Spooled_ = CreateSpoolFile();
+        } catch (const std::runtime_error& failure) {
+            throw ESiteError(failure.what());
+        }
         Path_ = Spooled_;
         std::ofstream copy(Spooled_, std::ios::binary | std::ios::trunc);
         std::unique_ptr<TInputFile> input = TInputFile::StandardInput();
@@ -39,9 +42,8 @@ public:
     }
     ~TReadableTwice()
     {
-        std::error_code ignored;
         if (!Spooled_.empty())
-            fs::remove(Spooled_, ignored);
+            std::remove(Spooled_.c_str());
     }
     TReadableTwice(const TReadableTwice&) = delete;
     TReadableTwice& operator=(const TReadableTwice&) = delete;
@@ -50,6 +52,8 @@ public:
     {
         return [path = Path_] { return TInputFile::Open(path); };
     }
+    // Empty for a named INPUT.
+    const std::string& Spooled() const { return Spooled_; }
 
 private:
     std::string Path_;
@@ -89,6 +93,18 @@ std::optional<TEncoding> EncodingOf(const std::optional<std::string>& name, cons
     throw ESiteError(std::string(option) + " takes cp949 or utf-8, not '" + *name + "'");
 }
 
+std::chrono::milliseconds BuildWaitOf(const TCommandLine& line)
+{
+    if (!line.BuildWait)
+        return std::chrono::minutes(10);
+    const std::string& text = *line.BuildWait;
+    int64_t seconds = -1;
+    auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || stop != text.data() + text.size() || seconds < 0 || seconds > 86400)
+        throw ESiteError("--build-wait takes seconds, 0 to 86400, not '" + text + "'");
+    return std::chrono::seconds(seconds);
+}
+
 TSiteImport ImportOf(const TCommandLine& line)
 {
     TSiteImport import;
@@ -102,37 +118,109 @@ TSiteImport ImportOf(const TCommandLine& line)
     import.DbEncoding = EncodingOf(line.DbEncoding, "--encoding");
     import.InputEncoding = EncodingOf(line.InputEncoding, "--input-encoding");
     import.ValuesEncoding = SystemTextEncoding();
+    import.PageBuildWait = BuildWaitOf(line);
+    import.Notice = [](const std::string& text) { Report(text); };
     return import;
 }
 
-void ReportFindings(const TCommandLine& line, const std::vector<TSiteFinding>& findings)
+void ReportFindings(const TCommandLine& line, const TSiteFindings& findings, std::string_view kind)
 {
-    for (const TSiteFinding& finding : findings)
+    for (const TSiteFinding& finding : findings.First)
         Report(finding.Line > 0 ? InputName(line) + ":" + std::to_string(finding.Line) + ": " + finding.Text
                                 : finding.Text);
+    if (findings.Count > static_cast<int64_t>(findings.First.size()))
+        Report("and " + std::to_string(findings.Count - static_cast<int64_t>(findings.First.size())) + " more "
+            + std::string(kind));
 }
 
-int Write(const TCommandLine& line, const TSiteImport& import, const TSiteCheck& check)
+// Says what the check found; true when the list may be written.
+bool ReportCheck(const TCommandLine& line, const TSiteCheck& check)
 {
-    TStandardOutput output;
-    TConsoleRunView view(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
-        StandardOutputIsTerminal() ? TLogBytes::ControlBytesEscaped : TLogBytes::AsTheyAre);
-    TSiteResult result = WriteSiteImport(import, check, view);
-    output.Flush();
+    ReportFindings(line, check.Problems, "problems");
+    if (!check.Problems.Empty()) {
+        Report(line.Action == TCommandAction::Check ? InputName(line) + ": "
+                    + CountOf(check.Problems.Count, "problem", "problems")
+                                                    : std::string("nothing was written"));
+        return false;
+    }
+    ReportFindings(line, check.Skipped, "skipped");
+    ReportFindings(line, check.Warnings, "warnings");
+    if (check.LinksToWrite == 0)
+        Report(InputName(line) + ": every link is in the directory already; nothing to write");
+    return check.LinksToWrite > 0;
+}
+
+std::string IdsOf(int64_t first, int64_t last)
+{
+    return first == last ? "id " + std::to_string(first) : "ids " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+int ReportCollisions(const TSiteImport& import, const TSiteResult& result)
+{
+    for (const TIdCollision& collision : result.Collisions)
+        Report("id " + std::to_string(collision.Id) + " is held by two records: \"" + collision.ImportedUrl + "\" in "
+            + import.Files.LinksDb + " (this import) and \"" + collision.PendingUrl + "\" pending in "
+            + import.Files.Validate + ", numbered by the directory's add form from the id file as it stood before");
+    if (result.Collisions.empty())
+        return Success;
+    Report("give each pending one a new id: delete it in the directory's validation and add it again (" + import.Files.IdFile
+        + " now holds " + std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)) + ")");
+    return Failure;
+}
+
+int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSiteResult& result)
+{
     int status = Success;
     if (!result.Run.Succeeded())
         status = ReportFailedRun(line, result.Run);
     else
-        Report(DescribeRecords(result.Run) + " appended to " + import.Files.LinksDb + "; " + import.Files.IdFile
-            + " now holds " + std::to_string(result.Run.LastNumber) + "; rebuild the directory's pages to show them");
-    if (result.IdFileFailure) {
+        Report(DescribeRecords(result.Run) + " appended to " + import.Files.LinksDb + " (" + std::string(NameOf(*import.DbEncoding))
+            + "); " + import.Files.IdFile + " now holds " + std::to_string(result.IdFileValue.value_or(result.Run.LastNumber))
+            + "; rebuild the directory's pages to show them");
+    if (result.IdFileFailure && result.Run.RecordsWritten > 0) {
         Report(*result.IdFileFailure + ": it must hold " + std::to_string(result.Run.LastNumber)
             + " before the directory adds a link");
         status = Failure;
     }
+    if (ReportCollisions(import, result) != Success)
+        status = Failure;
+    return status;
+}
+
+int Write(const TCommandLine& line, const TSiteImport& import, TStopSignals& signals)
+{
+    TStandardOutput output;
+    TConsoleRunView view(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
+        StandardOutputIsTerminal() ? TLogBytes::ControlBytesEscaped : TLogBytes::AsTheyAre);
+    TSiteImport holding = import;
+    holding.HoldStops = [&] { signals.Hold(); };
+    holding.StopRequested = [&] { return signals.Recorded() != 0; };
+    TSiteResult result;
+    try {
+        result = ImportIntoSite(holding, view, [&](const TSiteCheck& check) { ReportCheck(line, check); });
+    } catch (const ESiteError& failure) {
+        output.Flush();
+        Report(failure.what());
+        Report("nothing was written");
+        return Failure;
+    }
+    output.Flush();
+    if (!result.Written)
+        return result.Check.Problems.Empty() ? Success : Failure;
+    int status = ReportWritten(line, import, result);
     if (!output.Failure().empty())
         Report("standard output: " + output.Failure() + ": the log is incomplete, but every record was appended");
     return status;
+}
+
+int Check(const TCommandLine& line, const TSiteImport& import)
+{
+    TSiteCheck check = CheckSiteImport(import);
+    if (!ReportCheck(line, check))
+        return check.Problems.Empty() ? Success : Failure;
+    Report(InputName(line) + ": " + CountOf(check.LinksToWrite, "link", "links") + " would be written as "
+        + IdsOf(check.FirstId, check.FirstId + check.LinksToWrite - 1));
+    return Success;
 }
 
 }
@@ -142,36 +230,31 @@ int RunSiteCommand(const TCommandLine& given)
     TSiteImport import;
     TCommandLine line = given;
     std::optional<TReadableTwice> input;
+    std::optional<TStopSignals> signals;
     try {
         import = ImportOf(line);
         line.LinksDbPath = import.Files.LinksDb;
         input.emplace(line);
+        signals.emplace(input->Spooled());
         import.OpenInput = input->Opener();
         SettleEncoding(import);
         RefuseValuesTheSiteRejects(import);
+    } catch (const ESiteFileError& error) {
+        Report(error.what());
+        return Failure;
     } catch (const ESiteError& error) {
         Report(error.what());
         return UsageFailure;
     }
-
-    TSiteCheck check = CheckSiteImport(import);
-    ReportFindings(line, check.Problems);
-    if (!check.Problems.empty()) {
-        Report(line.Action == TCommandAction::Check ? InputName(line) + ": "
-                    + CountOf(static_cast<int64_t>(check.Problems.size()), "problem", "problems")
-                                                    : std::string("nothing was written"));
-        return Failure;
+    int status = Failure;
+    try {
+        status = line.Action == TCommandAction::Check ? Check(line, import) : Write(line, import, *signals);
+    } catch (const ESiteError& error) {
+        Report(error.what());
     }
-    ReportFindings(line, check.Skipped);
-    ReportFindings(line, check.Warnings);
-    if (check.LinksToWrite == 0) {
-        Report(InputName(line) + ": every link is in the directory already; nothing to write");
-        return Success;
+    if (signals->Recorded() != 0) {
+        input.reset();
+        signals->EndByRecorded();
     }
-    if (line.Action == TCommandAction::Check) {
-        Report(InputName(line) + ": " + CountOf(check.LinksToWrite, "link", "links") + " would be written as ids "
-            + std::to_string(check.FirstId) + " to " + std::to_string(check.FirstId + check.LinksToWrite - 1));
-        return Success;
-    }
-    return Write(line, import, check);
+    return status;
 }

@@ -15,6 +15,10 @@ public:
     // ELinkConversionError (InputNotOpened) for a missing file, no access, an
     // empty path or a directory.
     static std::unique_ptr<TInputFile> Open(const std::string& path);
+    // Opens a regular file only: a FIFO, socket or device is refused before a
+    // byte is read from it, and opening one neither waits nor has an effect
+    // of its own. Throws ELinkConversionError (InputNotOpened) as Open does.
+    static std::unique_ptr<TInputFile> OpenRegular(const std::string& path);
     // The process's standard input; it stays open after this object is gone.
     static std::unique_ptr<TInputFile> StandardInput();
 

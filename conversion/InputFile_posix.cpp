@@ -44,6 +44,25 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& path)
     return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { descriptor, true, size })));
 }
 
+std::unique_ptr<TInputFile> TInputFile::OpenRegular(const std::string& path)
+{
+    // Non-blocking, so that a FIFO put at the path does not hold the open
+    // until a writer comes; it is refused right after.
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0)
+        throw ELinkConversionError(TFailureKind::InputNotOpened, std::strerror(errno));
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        throw ELinkConversionError(TFailureKind::InputNotOpened,
+            S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file (a FIFO, socket or device)");
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return std::unique_ptr<TInputFile>(
+        new TInputFile(std::make_unique<TNative>(TNative { descriptor, true, status.st_size })));
+}
+
 std::unique_ptr<TInputFile> TInputFile::StandardInput()
 {
     return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { STDIN_FILENO, false })));

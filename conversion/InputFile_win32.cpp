@@ -62,6 +62,20 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& path)
     return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { handle, true })));
 }
 
+std::unique_ptr<TInputFile> TInputFile::OpenRegular(const std::string& path)
+{
+    // A device's name ("COM1", "AUX") opens the device, and a read from it
+    // may wait without end: such names are refused before they are opened,
+    // and whatever opened is asked what it is before it is read.
+    std::wstring openable = ExtendedLengthPath(path);
+    if (openable.starts_with(L"\\\\.\\"))
+        throw ELinkConversionError(TFailureKind::InputNotOpened, "not a regular file (a device)");
+    std::unique_ptr<TInputFile> file = Open(path);
+    if (GetFileType(file->Native_->Handle) != FILE_TYPE_DISK)
+        throw ELinkConversionError(TFailureKind::InputNotOpened, "not a regular file (a pipe or a device)");
+    return file;
+}
+
 std::unique_ptr<TInputFile> TInputFile::StandardInput()
 {
     HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);

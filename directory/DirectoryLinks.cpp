@@ -3,7 +3,11 @@
 #include "conversion/DataLines.h"
 #include "conversion/RecordNumbers.h"
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include <algorithm>
+#include <utility>
 
 std::string_view DuplicateKey(std::string_view url)
 {
@@ -12,12 +16,34 @@ std::string_view DuplicateKey(std::string_view url)
     return url;
 }
 
-namespace {
-
-// The third field of a record line, empty when it has fewer.
-std::string_view AddressOf(std::string_view line)
+std::string DecodedAsTheDirectory(std::string_view field)
 {
-    for (int field = 0; field < 2; ++field) {
+    std::string value;
+    value.reserve(field.size());
+    for (size_t at = 0; at < field.size(); ++at) {
+        if (at + 1 < field.size() && field[at] == '~' && field[at + 1] == '~') {
+            value += '|';
+            ++at;
+        } else if (at + 1 < field.size() && field[at] == '`' && field[at + 1] == '`') {
+            value += '\n';
+            ++at;
+        } else {
+            value += field[at];
+        }
+    }
+    return value;
+}
+
+TKeyHash AddressKey(std::string_view url)
+{
+    std::string_view key = DuplicateKey(url);
+    XXH128_hash_t hash = XXH3_128bits(key.data(), key.size());
+    return { hash.high64, hash.low64 };
+}
+
+std::string_view FieldAt(std::string_view line, size_t column)
+{
+    for (size_t field = 0; field < column; ++field) {
         size_t separator = line.find('|');
         if (separator == std::string_view::npos)
             return {};
@@ -26,32 +52,97 @@ std::string_view AddressOf(std::string_view line)
     return line.substr(0, line.find('|'));
 }
 
+namespace {
+
+bool ByHash(const auto& left, const auto& right)
+{
+    return left.Hash < right.Hash;
+}
+
+}
+
+TDirectoryLinks::TDirectoryLinks(TRecordColumns columns)
+    : Columns_(columns)
+{
 }
 
 void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
 {
+    uint32_t fileIndex = static_cast<uint32_t>(Files_.size());
+    Files_.push_back(file);
     TDataLines lines(source);
     std::string_view line;
     while (lines.ReadLine(line)) {
-        std::optional<int32_t> id = RecordNumberOf(line);
+        // The directory's Perl reads its lines without their CR LF on a
+        // system that keeps CR LF, and the last field is compared so.
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        std::optional<int32_t> id = RecordNumberOf(FieldAt(line, Columns_.Id));
         if (!id)
             continue;
         LargestId_ = std::max(LargestId_.value_or(*id), *id);
-        Ids_.emplace(*id, std::string(file));
-        std::string_view address = AddressOf(line);
-        if (!address.empty())
-            Urls_.emplace(std::string(DuplicateKey(address)), TKnownLink { *id, std::string(file) });
+        ById_.push_back({ {}, *id, fileIndex });
+        std::string_view address = FieldAt(line, Columns_.Url);
+        if (address.empty())
+            continue;
+        ByHash_.push_back({ AddressKey(DecodedAsTheDirectory(address)), *id, fileIndex });
+    }
+    Sort();
+}
+
+void TDirectoryLinks::Sort()
+{
+    // Stable: of records with one address, the first read is the one named.
+    std::stable_sort(ByHash_.begin(), ByHash_.end(), ByHash<TEntry, TEntry>);
+    std::stable_sort(
+        ById_.begin(), ById_.end(), [](const TEntry& left, const TEntry& right) { return left.Id < right.Id; });
+}
+
+std::optional<TKnownLink> TDirectoryLinks::IdWithin(int32_t first, int32_t last) const
+{
+    auto found = std::lower_bound(
+        ById_.begin(), ById_.end(), first, [](const TEntry& entry, int32_t id) { return entry.Id < id; });
+    if (found == ById_.end() || found->Id > last)
+        return std::nullopt;
+    return TKnownLink { found->Id, Files_[found->File] };
+}
+
+std::optional<TKnownLink> TDirectoryLinks::Find(const TKeyHash& key) const
+{
+    TEntry wanted { key };
+    auto found = std::lower_bound(ByHash_.begin(), ByHash_.end(), wanted, ByHash<TEntry, TEntry>);
+    if (found == ByHash_.end() || found->Hash != wanted.Hash)
+        return std::nullopt;
+    return TKnownLink { found->Id, Files_[found->File] };
+}
+
+std::optional<int64_t> TListKeys::EarlierLine(const TKeyHash& key, int64_t line)
+{
+    if ((Used_ + 1) * 4 > Slots_.size() * 3)
+        Grow();
+    size_t mask = Slots_.size() - 1;
+    for (size_t at = key.Low & mask;; at = (at + 1) & mask) {
+        TSlot& slot = Slots_[at];
+        if (slot.Line == 0) {
+            slot = { key, line };
+            ++Used_;
+            return std::nullopt;
+        }
+        if (slot.Key == key)
+            return slot.Line;
     }
 }
 
-const std::string* TDirectoryLinks::FileHoldingId(int32_t id) const
+void TListKeys::Grow()
 {
-    auto found = Ids_.find(id);
-    return found == Ids_.end() ? nullptr : &found->second;
-}
-
-const TKnownLink* TDirectoryLinks::FindUrl(std::string_view url) const
-{
-    auto found = Urls_.find(std::string(DuplicateKey(url)));
-    return found == Urls_.end() ? nullptr : &found->second;
+    std::vector<TSlot> old = std::exchange(Slots_, std::vector<TSlot>(std::max<size_t>(64, Slots_.size() * 2)));
+    size_t mask = Slots_.size() - 1;
+    for (const TSlot& slot : old) {
+        if (slot.Line == 0)
+            continue;
+        size_t at = slot.Key.Low & mask;
+        while (Slots_[at].Line != 0)
+            at = (at + 1) & mask;
+        Slots_[at] = slot;
+    }
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 // The links a LINKS directory holds (links.db) and has pending (validate.db):
-// their ids, the first field, and their addresses, the third, as an import
-// must know them to number after them and to find what it would add twice.
-// Addresses are compared as the directory's own duplicate report does: one
+// their ids and their addresses, read from the columns the directory's
+// layout gives them, as an import must know them to number after them and
+// to find what it would add twice. Addresses are compared as the directory
+// reads them back (its escapes decoded, the line's end removed) with one
 // trailing "/" removed, bytes otherwise exact.
+//
+// Memory stays small whatever the directory's size: an address is kept as a
+// 128-bit hash of its key, never as its text, and an id as four bytes.
 
 #include "conversion/ByteStream.h"
 
@@ -12,31 +16,89 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 // The address as duplicates are found: one trailing "/" removed.
 std::string_view DuplicateKey(std::string_view url);
 
+// A value of a record line as the directory reads it back: "~~" as "|" and
+// two backquotes as a line break.
+std::string DecodedAsTheDirectory(std::string_view field);
+
+// The field at `column` (from 0) of a record line, empty when the line has
+// fewer.
+std::string_view FieldAt(std::string_view line, size_t column);
+
+// Which of a record's fields hold the id and the address, from 0.
+struct TRecordColumns {
+    size_t Id = 0;
+    size_t Url = 2;
+};
+
 struct TKnownLink {
     int32_t Id = 0;
-    std::string File; // "links.db", "validate.db"
+    std::string_view File; // "links.db", "validate.db"
 };
+
+// A key's 128-bit hash: two keys with one hash are taken as one address,
+// which happens by chance about once in 10^20 imports of a million links.
+struct TKeyHash {
+    uint64_t High = 0;
+    uint64_t Low = 0;
+
+    friend bool operator==(const TKeyHash&, const TKeyHash&) = default;
+    friend auto operator<=>(const TKeyHash&, const TKeyHash&) = default;
+};
+
+// The key of an address as a value of the list or of a record: its hash
+// without one trailing "/".
+TKeyHash AddressKey(std::string_view url);
 
 class TDirectoryLinks {
 public:
+    explicit TDirectoryLinks(TRecordColumns columns = {});
+
     // Adds the records of one of the directory's files, named `file` in
-    // messages. Throws what the source throws.
+    // messages ("links.db" or "validate.db", kept by the caller). Throws what
+    // the source throws.
     void Read(TByteSource& source, std::string_view file);
 
     std::optional<int32_t> LargestId() const { return LargestId_; }
-    // The file that holds a record with this id, if one does.
-    const std::string* FileHoldingId(int32_t id) const;
-    // The first record with this address, if one has it.
-    const TKnownLink* FindUrl(std::string_view url) const;
+    // A record whose id is within first..last, if one has one.
+    std::optional<TKnownLink> IdWithin(int32_t first, int32_t last) const;
+    // The first record whose address has this key, if one has.
+    std::optional<TKnownLink> Find(const TKeyHash& key) const;
 
 private:
+    struct TEntry {
+        TKeyHash Hash;
+        int32_t Id = 0;
+        uint32_t File = 0;
+    };
+    // Sorted after each Read, for lookups by binary search.
+    void Sort();
+
+    TRecordColumns Columns_;
+    std::vector<std::string_view> Files_;
     std::optional<int32_t> LargestId_;
-    std::unordered_map<int32_t, std::string> Ids_;
-    std::unordered_map<std::string, TKnownLink> Urls_;
+    std::vector<TEntry> ByHash_;
+    std::vector<TEntry> ById_;
+};
+
+// The keys of one list seen so far, each with the line where it first came.
+class TListKeys {
+public:
+    // The line of an earlier link with this key, or empty when it is new,
+    // which is then kept with `line`.
+    std::optional<int64_t> EarlierLine(const TKeyHash& key, int64_t line);
+
+private:
+    struct TSlot {
+        TKeyHash Key;
+        int64_t Line = 0; // 0: empty
+    };
+    void Grow();
+
+    std::vector<TSlot> Slots_;
+    size_t Used_ = 0;
 };

@@ -2,9 +2,13 @@
 
 // A LINKS directory's id file, linksid.txt: one decimal number, the last id
 // the directory gave, without a line break. The directory's scripts take an
-// exclusive advisory lock on it while they read and raise it; an import
-// holds the same lock from its look at the number to its update, so that the
+// exclusive advisory lock on it while they raise it; an import holds the
+// same lock from its look at the number to its update, so that the
 // directory's own forms wait for it and then go on after its records.
+//
+// The number is only ever raised, and written in place as the directory
+// writes it: the file keeps its owner, group, permissions and links, so the
+// directory's scripts can go on writing it whoever ran the import.
 
 #include <cstdint>
 #include <memory>
@@ -12,13 +16,28 @@
 #include <string>
 #include <string_view>
 
-// The number an id file's text holds, empty for none; a line break after it,
-// as an editor leaves one, is no fault. Throws ESiteError, naming `path`,
-// for any other text.
+// The number an id file's whole text holds, empty for none: digits only,
+// leading zeros as the directory's Perl reads them, and a line break after
+// them, as an editor leaves one. Throws ESiteError, naming `path`, for any
+// other text.
 std::optional<int64_t> ParseIdFileText(std::string_view text, const std::string& path);
 
-// The number the file at `path` holds now, read without a lock, for a look
-// that changes nothing; empty for a missing file. Throws ESiteError.
+// What the file holds once `value` is written over `old` from its start:
+// the number padded with zeros to the old digits' length, so that no byte of
+// the old text is left to extend it and the file never has to be cut.
+std::string IdFileTextOver(std::string_view old, int64_t value);
+
+// More than any number with its line break: a longer file is refused
+// whole, and no more of it is read.
+inline constexpr size_t LongestIdFileText = 4096;
+
+// Refuses a text longer than an id file holds, as ParseIdFileText refuses
+// one that is not a number.
+void RefuseLongIdFileText(std::string_view text, const std::string& path);
+
+// The number the file at `path` holds now, for a look that changes nothing;
+// empty for a missing file. Throws ESiteError, also for a file that is not
+// a regular one.
 std::optional<int64_t> PeekIdFile(const std::string& path);
 
 class TIdFile {
@@ -26,8 +45,8 @@ public:
     // Locks the file, waiting for the directory's scripts. A missing file is
     // created empty, so that other imports wait for this one too; it holds
     // no number, and is removed again when this object goes without having
-    // replaced it. Throws ESiteError when the file cannot be opened or
-    // locked.
+    // written it. Throws ESiteError when the file cannot be opened or locked,
+    // or is no regular file.
     static TIdFile Lock(const std::string& path);
 
     ~TIdFile();
@@ -38,14 +57,18 @@ public:
     // ESiteError when it holds anything else.
     std::optional<int64_t> Read() const;
 
-    // Makes the file hold `lastId`, so that no reader ever sees it half
-    // written: on POSIX a new file in the same folder, with the old one's
-    // permissions, renamed over it; on Windows, where the lock keeps readers
-    // out, the number written in place. Throws ESiteError.
-    void Replace(int32_t lastId);
+    // Makes the file hold at least `lastId`: a larger number already there
+    // stays. Returns the number it holds now. Throws ESiteError.
+    int64_t Raise(int64_t lastId);
 
 private:
     struct TNative;
     explicit TIdFile(std::unique_ptr<TNative> native);
+    // The file's whole text, read under the lock.
+    std::string Text() const;
+    const std::string& Path() const;
+    // Writes `text` from the file's start and makes it durable.
+    void WriteFromStart(const std::string& text);
+
     std::unique_ptr<TNative> Native_;
 };

@@ -1,6 +1,7 @@
 #include "directory/IdFile.h"
 
 #include "directory/SiteError.h"
+#include "directory/SiteFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,25 +16,11 @@ namespace {
 
 [[noreturn]] void ThrowFailed(const std::string& path, const char* what, int error)
 {
-    throw ESiteError(path + ": cannot " + what + ": " + std::strerror(error));
-}
-
-void WriteAll(int descriptor, std::string_view text, const std::string& path)
-{
-    while (!text.empty()) {
-        ssize_t count = ::write(descriptor, text.data(), text.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            ThrowFailed(path, "write", count < 0 ? errno : EIO);
-        text.remove_prefix(static_cast<size_t>(count));
-    }
-}
-
+    throw ESiteFileError(path + ": cannot " + what + ": " + std::strerror(error));
 }
 
 // Whether the path still names the file open: another import may have
-// renamed its new file over it before the lock was had.
+// removed the empty file it had created before the lock was had.
 bool StillAtPath(int descriptor, const std::string& path)
 {
     struct stat open {}, named {};
@@ -41,18 +28,55 @@ bool StillAtPath(int descriptor, const std::string& path)
         && open.st_ino == named.st_ino;
 }
 
+// Opens without waiting (a FIFO put at the path meanwhile is refused right
+// after) and refuses what is no regular file.
+int OpenRegular(const std::string& path, int flags, mode_t mode = 0)
+{
+    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    if (descriptor < 0)
+        return descriptor;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        throw ESiteFileError(path + ": not a regular file (a FIFO, socket or device)");
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+std::string TextOf(int descriptor, const std::string& path)
+{
+    std::string text(LongestIdFileText + 1, '\0');
+    size_t filled = 0;
+    while (filled < text.size()) {
+        ssize_t count = ::pread(descriptor, text.data() + filled, text.size() - filled, static_cast<off_t>(filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            ThrowFailed(path, "read", errno);
+        if (count == 0)
+            break;
+        filled += static_cast<size_t>(count);
+    }
+    text.resize(filled);
+    RefuseLongIdFileText(text, path);
+    return text;
+}
+
+}
+
 struct TIdFile::TNative {
     std::string Path;
     int Descriptor = -1;
     bool Created = false;
-    bool Replaced = false;
+    bool Written = false;
 
     ~TNative()
     {
         if (Descriptor < 0)
             return;
         struct stat status {};
-        if (Created && !Replaced && ::fstat(Descriptor, &status) == 0 && status.st_size == 0
+        if (Created && !Written && ::fstat(Descriptor, &status) == 0 && status.st_size == 0
             && StillAtPath(Descriptor, Path))
             ::unlink(Path.c_str());
         // Closing the descriptor gives up the lock.
@@ -69,30 +93,35 @@ TIdFile::~TIdFile() = default;
 TIdFile::TIdFile(TIdFile&&) noexcept = default;
 TIdFile& TIdFile::operator=(TIdFile&&) noexcept = default;
 
+const std::string& TIdFile::Path() const
+{
+    return Native_->Path;
+}
+
 std::optional<int64_t> PeekIdFile(const std::string& path)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    RefuseUnlessRegularOrMissing(path);
+    int descriptor = OpenRegular(path, O_RDONLY);
     if (descriptor < 0 && errno == ENOENT)
         return std::nullopt;
     if (descriptor < 0)
         ThrowFailed(path, "open", errno);
-    char text[32];
-    ssize_t count = ::pread(descriptor, text, sizeof text, 0);
-    int error = errno;
-    ::close(descriptor);
-    if (count < 0)
-        ThrowFailed(path, "read", error);
-    return ParseIdFileText(std::string_view(text, static_cast<size_t>(count)), path);
+    struct TClose {
+        int Descriptor;
+        ~TClose() { ::close(Descriptor); }
+    } close { descriptor };
+    return ParseIdFileText(TextOf(descriptor, path), path);
 }
 
 TIdFile TIdFile::Lock(const std::string& path)
 {
+    RefuseUnlessRegularOrMissing(path);
     for (;;) {
         auto native = std::make_unique<TNative>();
         native->Path = path;
-        native->Descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        native->Descriptor = OpenRegular(path, O_RDWR);
         if (native->Descriptor < 0 && errno == ENOENT) {
-            native->Descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+            native->Descriptor = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL, 0644);
             native->Created = native->Descriptor >= 0;
             if (native->Descriptor < 0 && errno == EEXIST)
                 continue;
@@ -108,41 +137,23 @@ TIdFile TIdFile::Lock(const std::string& path)
     }
 }
 
-std::optional<int64_t> TIdFile::Read() const
+std::string TIdFile::Text() const
 {
-    char text[32];
-    ssize_t count = ::pread(Native_->Descriptor, text, sizeof text, 0);
-    if (count < 0)
-        ThrowFailed(Native_->Path, "read", errno);
-    return ParseIdFileText(std::string_view(text, static_cast<size_t>(count)), Native_->Path);
+    return TextOf(Native_->Descriptor, Native_->Path);
 }
 
-void TIdFile::Replace(int32_t lastId)
+// In place, as the directory writes it, but without its cut to nothing
+// first: the new text is never shorter than the old number, so a reader
+// that takes no lock sees the old number or the new one.
+void TIdFile::WriteFromStart(const std::string& text)
 {
-    const std::string& path = Native_->Path;
-    mode_t mode = 0644;
-    struct stat status {};
-    if (::fstat(Native_->Descriptor, &status) == 0)
-        mode = status.st_mode & 07777;
-    std::string temporary = path + ".quorvane-XXXXXX";
-    int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
-        ThrowFailed(temporary, "create", errno);
-    try {
-        WriteAll(descriptor, std::to_string(lastId), temporary);
-        if (::fchmod(descriptor, mode) != 0)
-            ThrowFailed(temporary, "set the permissions of", errno);
-        if (::fsync(descriptor) != 0)
-            ThrowFailed(temporary, "write", errno);
-        if (::close(std::exchange(descriptor, -1)) != 0)
-            ThrowFailed(temporary, "write", errno);
-        if (::rename(temporary.c_str(), path.c_str()) != 0)
-            ThrowFailed(path, "replace", errno);
-        Native_->Replaced = true;
-    } catch (...) {
-        if (descriptor >= 0)
-            ::close(descriptor);
-        ::unlink(temporary.c_str());
-        throw;
-    }
+    ssize_t count = 0;
+    do
+        count = ::pwrite(Native_->Descriptor, text.data(), text.size(), 0);
+    while (count < 0 && errno == EINTR);
+    if (count != static_cast<ssize_t>(text.size()))
+        ThrowFailed(Native_->Path, "write", count < 0 ? errno : EIO);
+    Native_->Written = true;
+    if (::fsync(Native_->Descriptor) != 0)
+        ThrowFailed(Native_->Path, "write", errno);
 }

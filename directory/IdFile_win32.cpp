@@ -1,7 +1,9 @@
 #include "directory/IdFile.h"
 
 #include "conversion/WindowsError.h"
+#include "conversion/WindowsFile.h"
 #include "directory/SiteError.h"
+#include "directory/SiteFiles.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -12,20 +14,64 @@ namespace {
 
 [[noreturn]] void ThrowFailed(const std::string& path, const char* what)
 {
-    throw ESiteError(path + ": cannot " + what + ": " + DescribeWindowsError(GetLastError()));
+    throw ESiteFileError(path + ": cannot " + what + ": " + DescribeWindowsError(GetLastError()));
 }
+
+// The path in the wide long-path form the other file layers open, so that a
+// Korean or long folder name reaches the same file.
+HANDLE OpenIdFile(const std::string& path, DWORD access, DWORD disposition)
+{
+    return CreateFileW(ExtendedLengthPath(path).c_str(), access,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The whole file's range, as the directory's scripts lock it; shared for a
+// look, which Windows' locks would otherwise refuse while an import writes.
+void LockWhole(HANDLE handle, DWORD flags, const std::string& path)
+{
+    OVERLAPPED whole {};
+    if (!LockFileEx(handle, flags, 0, MAXDWORD, MAXDWORD, &whole))
+        ThrowFailed(path, "lock");
+}
+
+std::string TextOf(HANDLE handle, const std::string& path)
+{
+    std::string text(LongestIdFileText + 1, '\0');
+    DWORD count = 0;
+    OVERLAPPED start {};
+    if (!ReadFile(handle, text.data(), static_cast<DWORD>(text.size()), &count, &start)
+        && GetLastError() != ERROR_HANDLE_EOF)
+        ThrowFailed(path, "read");
+    text.resize(count);
+    RefuseLongIdFileText(text, path);
+    return text;
+}
+
+struct THandle {
+    HANDLE Handle;
+    ~THandle() { CloseHandle(Handle); }
+};
 
 }
 
 struct TIdFile::TNative {
     std::string Path;
     HANDLE Handle = INVALID_HANDLE_VALUE;
+    bool Created = false;
+    bool Written = false;
 
     ~TNative()
     {
+        if (Handle == INVALID_HANDLE_VALUE)
+            return;
+        // A file created here and never written goes when the handle closes.
+        LARGE_INTEGER size {};
+        if (Created && !Written && GetFileSizeEx(Handle, &size) && size.QuadPart == 0) {
+            FILE_DISPOSITION_INFO remove { TRUE };
+            SetFileInformationByHandle(Handle, FileDispositionInfo, &remove, sizeof remove);
+        }
         // Closing the handle gives up the lock.
-        if (Handle != INVALID_HANDLE_VALUE)
-            CloseHandle(Handle);
+        CloseHandle(Handle);
     }
 };
 
@@ -38,76 +84,58 @@ TIdFile::~TIdFile() = default;
 TIdFile::TIdFile(TIdFile&&) noexcept = default;
 TIdFile& TIdFile::operator=(TIdFile&&) noexcept = default;
 
-namespace {
-
-HANDLE OpenIdFile(const std::string& path, DWORD access, DWORD disposition)
+const std::string& TIdFile::Path() const
 {
-    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-std::optional<int64_t> ReadFrom(HANDLE handle, const std::string& path)
-{
-    char text[32];
-    DWORD count = 0;
-    OVERLAPPED start {};
-    if (!ReadFile(handle, text, sizeof text, &count, &start) && GetLastError() != ERROR_HANDLE_EOF)
-        ThrowFailed(path, "read");
-    return ParseIdFileText(std::string_view(text, count), path);
-}
-
+    return Native_->Path;
 }
 
 std::optional<int64_t> PeekIdFile(const std::string& path)
 {
+    RefuseUnlessRegularOrMissing(path);
     HANDLE handle = OpenIdFile(path, GENERIC_READ, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
         return std::nullopt;
     if (handle == INVALID_HANDLE_VALUE)
         ThrowFailed(path, "open");
-    struct TClose {
-        HANDLE Handle;
-        ~TClose() { CloseHandle(Handle); }
-    } close { handle };
-    return ReadFrom(handle, path);
+    THandle close { handle };
+    if (GetFileType(handle) != FILE_TYPE_DISK)
+        throw ESiteFileError(path + ": not a regular file (a device)");
+    // Waits for an import that holds the lock, as a read under it would fail.
+    LockWhole(handle, 0, path);
+    return ParseIdFileText(TextOf(handle, path), path);
 }
 
-// A file created here and never replaced stays behind empty: Windows
-// removes no file that another process may hold open.
 TIdFile TIdFile::Lock(const std::string& path)
 {
+    RefuseUnlessRegularOrMissing(path);
     auto native = std::make_unique<TNative>();
     native->Path = path;
-    native->Handle = OpenIdFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    native->Handle = OpenIdFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_ALWAYS);
     if (native->Handle == INVALID_HANDLE_VALUE)
         ThrowFailed(path, "open");
-    // The whole file's range, as the directory's scripts lock it.
-    OVERLAPPED whole {};
-    if (!LockFileEx(native->Handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-        ThrowFailed(path, "lock");
+    native->Created = GetLastError() != ERROR_ALREADY_EXISTS;
+    if (GetFileType(native->Handle) != FILE_TYPE_DISK)
+        throw ESiteFileError(path + ": not a regular file (a device)");
+    LockWhole(native->Handle, LOCKFILE_EXCLUSIVE_LOCK, path);
     return TIdFile(std::move(native));
 }
 
-std::optional<int64_t> TIdFile::Read() const
+std::string TIdFile::Text() const
 {
-    return ReadFrom(Native_->Handle, Native_->Path);
+    return TextOf(Native_->Handle, Native_->Path);
 }
 
-// Windows renames no file over one that is open, and its byte-range locks
-// keep every other reader out while this object holds the lock: the number
-// is written in place, before the end is cut, so that a number at least as
-// long as the old one is whole even should the cut not follow.
-void TIdFile::Replace(int32_t lastId)
+// In place, as the directory writes it: Windows renames no file over one
+// that is open. The new text is never shorter than the old number, so the
+// file is never cut.
+void TIdFile::WriteFromStart(const std::string& text)
 {
-    std::string text = std::to_string(lastId);
     DWORD written = 0;
     OVERLAPPED start {};
     if (!WriteFile(Native_->Handle, text.data(), static_cast<DWORD>(text.size()), &written, &start)
         || written != text.size())
         ThrowFailed(Native_->Path, "write");
-    FILE_END_OF_FILE_INFO end {};
-    end.EndOfFile.QuadPart = static_cast<LONGLONG>(text.size());
-    if (!SetFileInformationByHandle(Native_->Handle, FileEndOfFileInfo, &end, sizeof end)
-        || !FlushFileBuffers(Native_->Handle))
+    Native_->Written = true;
+    if (!FlushFileBuffers(Native_->Handle))
         ThrowFailed(Native_->Path, "write");
 }

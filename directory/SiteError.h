@@ -10,3 +10,11 @@ class ESiteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A file of the directory that cannot be used as it is: missing where it
+// must be, unreadable, broken, or no regular file. The import fails (it is
+// not the command line that is wrong) and names the file.
+class ESiteFileError : public ESiteError {
+public:
+    using ESiteError::ESiteError;
+};

@@ -2,52 +2,93 @@
 
 #include "directory/SiteError.h"
 
-#include <filesystem>
-#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* DataFiles[] = { "links.db", "linksid.txt", "validate.db", "categories.db" };
+// The files that only an admin folder holds: a stray links.db there (a
+// keeper's backup) must not make it pass for the data folder.
+constexpr const char* AdminFiles[] = { "links.def", "links.cfg" };
 
-bool IsDataFolder(const fs::path& folder)
+bool HoldsAny(const std::string& folder, const auto& names)
 {
-    std::error_code ignored;
-    for (const char* name : DataFiles) {
-        if (fs::is_regular_file(folder / name, ignored))
+    for (const char* name : names) {
+        if (LookAtPath(PathInFolder(folder, name)).Kind == TPathKind::Regular)
             return true;
     }
     return false;
 }
 
-TSiteFiles FilesIn(const fs::path& data)
+TSiteFiles FilesIn(const std::string& data)
 {
-    return { (data / "links.db").string(), (data / "linksid.txt").string(), (data / "validate.db").string(),
-        (data / "categories.db").string(), std::nullopt };
+    return { PathInFolder(data, "links.db"), PathInFolder(data, "linksid.txt"), PathInFolder(data, "validate.db"),
+        PathInFolder(data, "categories.db"), std::nullopt };
+}
+
+std::string Refusal(const std::string& path, const TPathLook& look)
+{
+    switch (look.Kind) {
+    case TPathKind::Folder:
+        return path + ": is a folder, not a file";
+    case TPathKind::Other:
+        return path + ": not a regular file (a FIFO, socket or device)";
+    case TPathKind::DanglingLink:
+        return path + ": a symbolic link to \"" + look.LinkTarget + "\", which names no file";
+    default:
+        return {};
+    }
 }
 
 }
 
 TSiteFiles FindSiteFiles(const std::string& folder)
 {
-    const fs::path named(folder);
-    std::error_code ignored;
-    if (!fs::is_directory(named, ignored))
+    if (LookAtPath(folder).Kind != TPathKind::Folder)
         throw ESiteError(folder + ": no such folder");
-    if (IsDataFolder(named))
-        return FilesIn(named);
-    if (IsDataFolder(named / "data")) {
-        TSiteFiles files = FilesIn(named / "data");
-        files.LinksDef = (named / "links.def").string();
+    std::string data = PathInFolder(folder, "data");
+    if (HoldsAny(folder, AdminFiles) && LookAtPath(data).Kind == TPathKind::Folder) {
+        TSiteFiles files = FilesIn(data);
+        files.LinksDef = PathInFolder(folder, "links.def");
+        return files;
+    }
+    if (HoldsAny(folder, DataFiles))
+        return FilesIn(folder);
+    if (HoldsAny(data, DataFiles)) {
+        TSiteFiles files = FilesIn(data);
+        files.LinksDef = PathInFolder(folder, "links.def");
         return files;
     }
     throw ESiteError(folder + ": holds no directory's data (links.db, linksid.txt, validate.db, categories.db), "
                               "neither itself nor in data/");
 }
 
-bool SiteFileExists(const std::string& path)
+void RefuseUnlessRegularOrMissing(const std::string& path)
 {
-    std::error_code ignored;
-    return fs::exists(path, ignored);
+    TPathLook look = LookAtPath(path);
+    if (look.Kind != TPathKind::Missing && look.Kind != TPathKind::Regular)
+        throw ESiteFileError(Refusal(path, look));
+}
+
+void RefuseUnusableSiteFiles(const TSiteFiles& files)
+{
+    std::vector<std::pair<const std::string*, TFileIdentity>> seen;
+    for (const std::string* path : { &files.LinksDb, &files.IdFile, &files.Validate, &files.Categories,
+             files.LinksDef ? &*files.LinksDef : nullptr }) {
+        if (!path)
+            continue;
+        TPathLook look = LookAtPath(*path);
+        if (look.Kind != TPathKind::Missing && look.Kind != TPathKind::Regular)
+            throw ESiteFileError(Refusal(*path, look));
+        if (!look.Identity)
+            continue;
+        // The id file's lock and links.db's are two locks on one file then:
+        // the run would wait for itself.
+        for (const auto& [earlier, identity] : seen) {
+            if (identity == *look.Identity)
+                throw ESiteFileError(*path + " and " + *earlier + " are one file: the directory keeps them apart");
+        }
+        seen.emplace_back(path, *look.Identity);
+    }
 }

@@ -2,7 +2,10 @@
 
 // Where a LINKS directory keeps the files an import reads and writes: its
 // data folder, holding links.db, linksid.txt, validate.db and categories.db,
-// and the admin folder above it, holding links.def.
+// and the admin folder above it, holding links.def. Only regular files (or
+// links to them) are read or written: a FIFO would hold the run without end,
+// a device is no file at all, and a link that names nothing would be created
+// anew in its target's place.
 
 #include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
@@ -11,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct TSiteFiles {
     std::string LinksDb;
@@ -20,24 +24,50 @@ struct TSiteFiles {
     std::optional<std::string> LinksDef; // only when the admin folder was named
 };
 
-// `folder` is the data folder, or the admin folder that holds it as data/.
-// Throws ESiteError for a folder that is missing or holds neither.
+// `folder` is the data folder, or the admin folder (the one that holds
+// links.def or links.cfg) with the data folder as its data/. Throws
+// ESiteError for a folder that is missing or holds neither.
 TSiteFiles FindSiteFiles(const std::string& folder);
 
-bool SiteFileExists(const std::string& path);
+// Refuses, before any is opened: a file that is there but is no regular
+// file, a symbolic link that names nothing, and one file given for two.
+// Throws ESiteError naming the file.
+void RefuseUnusableSiteFiles(const TSiteFiles& files);
+
+// What is at a path, symbolic links followed.
+enum class TPathKind { Missing, Regular, Folder, Other, DanglingLink };
+
+struct TPathLook {
+    TPathKind Kind = TPathKind::Missing;
+    std::optional<TFileIdentity> Identity; // of a regular file
+    std::string LinkTarget;                 // of a dangling link, as it reads
+};
+
+TPathLook LookAtPath(const std::string& path);
+
+// The path of `name` inside `folder`, with the system's separator.
+std::string PathInFolder(const std::string& folder, std::string_view name);
+
+// Whether this process may write the file at `path`, or, when it is
+// missing, create files in its folder.
+bool MayWrite(const std::string& path);
+
+// Throws ESiteError naming `path` unless it is missing or a regular file.
+void RefuseUnlessRegularOrMissing(const std::string& path);
 
 // Reads the directory's file at `path` with `read(TByteSource&)`; a file that
 // is missing holds nothing and is not read. Throws ESiteError naming the
-// file when it cannot be read.
+// file when it cannot be read or is no regular file.
 template <typename TRead>
 void ReadSiteFile(const std::string& path, TRead read)
 {
-    if (!SiteFileExists(path))
+    RefuseUnlessRegularOrMissing(path);
+    if (LookAtPath(path).Kind == TPathKind::Missing)
         return;
     try {
-        std::unique_ptr<TInputFile> file = TInputFile::Open(path);
+        std::unique_ptr<TInputFile> file = TInputFile::OpenRegular(path);
         read(*file);
     } catch (const ELinkConversionError& failure) {
-        throw ESiteError(path + ": " + failure.what());
+        throw ESiteFileError(path + ": " + failure.what());
     }
 }

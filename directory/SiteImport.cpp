@@ -1,6 +1,7 @@
 #include "directory/SiteImport.h"
 
 #include "conversion/AppendFile.h"
+#include "conversion/DataLines.h"
 #include "conversion/InputFile.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkListReader.h"
@@ -11,26 +12,22 @@
 #include "directory/DirectoryLinks.h"
 #include "directory/IdFile.h"
 #include "directory/LinkWarnings.h"
+#include "directory/PageBuild.h"
 #include "directory/SiteError.h"
 #include "directory/SiteRecordCheck.h"
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
+#include <thread>
 
 namespace {
 
 constexpr int64_t LargestId = std::numeric_limits<int32_t>::max();
 // The length of the ID column of the directory's links.def as it comes.
 constexpr int64_t LargestIdOfEightDigits = 99999999;
-
-TDirectoryLinks ReadDirectoryLinks(const TSiteFiles& files)
-{
-    TDirectoryLinks links;
-    ReadSiteFile(files.LinksDb, [&](TByteSource& source) { links.Read(source, "links.db"); });
-    ReadSiteFile(files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
-    return links;
-}
+// How long the id file is let go before it is looked at again: the add form
+// that waited for the import's lock writes its number at once.
+constexpr auto FormsTurn = std::chrono::milliseconds(200);
 
 std::string Joined(const std::vector<std::string>& names)
 {
@@ -40,9 +37,18 @@ std::string Joined(const std::vector<std::string>& names)
     return text;
 }
 
-// The link's values in links.db's encoding; throws ETextNotConverted naming
-// the value.
-TLinkRecord InDbEncoding(const TSiteImport& import, const TLinkText& link)
+TDirectoryLinks ReadDirectoryLinks(const TSiteFiles& files, TRecordColumns columns)
+{
+    TDirectoryLinks links(columns);
+    ReadSiteFile(files.LinksDb, [&](TByteSource& source) { links.Read(source, "links.db"); });
+    ReadSiteFile(files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
+    return links;
+}
+
+// The link's values as the directory is to hold them: in links.db's
+// encoding, and the address without the quote that closed an href="...".
+// Throws ETextNotConverted naming the value.
+TLinkRecord SiteRecordOf(const TSiteImport& import, const TLinkText& link, bool& quoteLeftOut)
 {
     TEncoding from = import.InputEncoding.value_or(*import.DbEncoding);
     TLinkRecord converted;
@@ -56,7 +62,17 @@ TLinkRecord InDbEncoding(const TSiteImport& import, const TLinkText& link)
             throw ETextNotConverted(std::string("the ") + name + ": " + failure.what());
         }
     }
+    quoteLeftOut = converted.Url.ends_with('"') || converted.Url.ends_with('\'');
+    if (quoteLeftOut)
+        converted.Url.pop_back();
     return converted;
+}
+
+// The value as the directory's writer keeps it, which is the address it
+// compares.
+uint32_t KeyCheckOf(const TKeyHash& key)
+{
+    return static_cast<uint32_t>(key.Low);
 }
 
 // The links of the list, checked against the directory, its rules and each
@@ -75,43 +91,49 @@ public:
 
     void Take(const TLinkText& given, int64_t line)
     {
+        if (Import_.StopRequested())
+            throw ESiteError("stopped by a signal before anything was written");
         TLinkRecord record;
+        bool quoteLeftOut = false;
         try {
-            record = InDbEncoding(Import_, given);
+            record = SiteRecordOf(Import_, given, quoteLeftOut);
         } catch (const ETextNotConverted& failure) {
             if (!std::exchange(EncodingRefused_, true))
-                Check_.Problems.push_back({ line, std::string(failure.what()) + " (links.db is "
-                        + std::string(NameOf(*Import_.DbEncoding)) + "; --input-encoding names the list's)" });
+                Check_.Problems.Add(line, std::string(failure.what()) + " (links.db is "
+                        + std::string(NameOf(*Import_.DbEncoding)) + "; --input-encoding names the list's)");
             record = given.ToRecord();
         }
+        if (quoteLeftOut && !std::exchange(QuoteTold_, true))
+            Check_.Warnings.Add(line, "warning: the address \"" + std::string(given.Url)
+                    + "\" and any other quoted one are written without their closing quote, as the directory "
+                      "holds addresses");
         for (std::string& warning : WarningsOfLink(record))
-            Check_.Warnings.push_back({ line, std::move(warning) });
-        std::string key(DuplicateKey(record.Url));
+            Check_.Warnings.Add(line, std::move(warning));
+        TKeyHash key = AddressKey(TrimmedAsTheDirectory(record.Url));
         std::optional<std::string> duplicate = DuplicateOf(key, line);
-        Check_.LinkKeys.push_back(key);
+        Check_.LinkKeys.push_back(KeyCheckOf(key));
         Check_.LeftOut.push_back(duplicate.has_value());
         if (!duplicate) {
             ++Check_.LinksToWrite;
             int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite, LargestId));
             for (std::string& refusal : Records_.Refusals(id, record, Import_.Values))
-                Check_.Problems.push_back({ line, std::move(refusal) });
+                Check_.Problems.Add(line, std::move(refusal));
             return;
         }
         std::string text = "\"" + record.Url + "\" is a duplicate of " + *duplicate;
         if (Import_.Duplicates == TDuplicates::Skip)
-            Check_.Skipped.push_back({ line, "skipped: " + text });
+            Check_.Skipped.Add(line, "skipped: " + text);
         else
-            Check_.Problems.push_back({ line, text });
+            Check_.Problems.Add(line, text);
     }
 
 private:
-    std::optional<std::string> DuplicateOf(const std::string& key, int64_t line)
+    std::optional<std::string> DuplicateOf(const TKeyHash& key, int64_t line)
     {
-        if (const TKnownLink* known = Links_.FindUrl(key))
-            return "id " + std::to_string(known->Id) + " in " + known->File;
-        auto [earlier, first] = Seen_.emplace(key, line);
-        if (!first)
-            return "line " + std::to_string(earlier->second);
+        if (std::optional<TKnownLink> known = Links_.Find(key))
+            return "id " + std::to_string(known->Id) + " in " + std::string(known->File);
+        if (std::optional<int64_t> earlier = Seen_.EarlierLine(key, line))
+            return "line " + std::to_string(*earlier);
         return std::nullopt;
     }
 
@@ -120,36 +142,26 @@ private:
     const TSiteRecordCheck& Records_;
     int64_t Start_;
     TSiteCheck& Check_;
-    std::unordered_map<std::string, int64_t> Seen_;
+    TListKeys Seen_;
     bool EncodingRefused_ = false;
+    bool QuoteTold_ = false;
 };
 
-void CheckList(const TSiteImport& import, const TDirectoryLinks& links, int64_t start, TSiteCheck& check)
+void CheckList(const TSiteImport& import, const TDirectoryLinks& links, const TSiteRecordCheck& records,
+    int64_t start, TSiteCheck& check)
 {
     TLinkListReader reader;
     reader.Open(import.OpenInput);
-    TSiteRecordCheck records(import.Files, import.ColumnMappings);
     TListCheck list(import, links, records, start, check);
     try {
         CheckLinkList(
-            reader, [&](const ELinkConversionError& problem) { check.Problems.push_back({ problem.Line(), problem.what() }); },
+            reader, [&](const ELinkConversionError& problem) { check.Problems.Add(problem.Line(), problem.what()); },
             [&](const TLinkText& link, int64_t line) { list.Take(link, line); });
     } catch (const ELinkConversionError& problem) {
-        check.Problems.push_back({ problem.Line(), problem.what() });
+        check.Problems.Add(problem.Line(), problem.what());
     }
     for (const TInputWarning& warning : reader.Warnings())
-        check.Warnings.push_back({ warning.Line, "warning: " + warning.Describe() });
-}
-
-int64_t LargestKnownId(const TSiteFiles& files, const TDirectoryLinks& links)
-{
-    std::optional<int64_t> idFile = PeekIdFile(files.IdFile);
-    return std::max<int64_t>(idFile.value_or(0), links.LargestId().value_or(0));
-}
-
-int64_t StartOf(const TSiteImport& import, const TDirectoryLinks& links)
-{
-    return import.StartNumber ? *import.StartNumber : LargestKnownId(import.Files, links);
+        check.Warnings.Add(warning.Line, "warning: " + warning.Describe());
 }
 
 void CheckIds(const TSiteImport& import, const TDirectoryLinks& links, int64_t start, TSiteCheck& check)
@@ -157,22 +169,25 @@ void CheckIds(const TSiteImport& import, const TDirectoryLinks& links, int64_t s
     int64_t last = start + check.LinksToWrite;
     check.FirstId = static_cast<int32_t>(std::min(start + 1, LargestId));
     if (last > LargestId) {
-        check.Problems.push_back({ 0, "the ids " + std::to_string(start + 1) + " to " + std::to_string(last)
-                + " would pass the largest, 2147483647" });
+        check.Problems.Add(0, "the ids " + std::to_string(start + 1) + " to " + std::to_string(last)
+                + " would pass the largest, 2147483647");
         return;
     }
-    if (import.StartNumber) {
-        for (int64_t id = start + 1; id <= last; ++id) {
-            if (const std::string* file = links.FileHoldingId(static_cast<int32_t>(id))) {
-                check.Problems.push_back({ 0, "--start " + std::to_string(start) + ": id " + std::to_string(id)
-                        + " is taken in " + *file + " already" });
-                break;
-            }
-        }
+    if (import.StartNumber && check.LinksToWrite > 0) {
+        if (std::optional<TKnownLink> taken = links.IdWithin(check.FirstId, static_cast<int32_t>(last)))
+            check.Problems.Add(0, "--start " + std::to_string(start) + ": id " + std::to_string(taken->Id)
+                    + " is taken in " + std::string(taken->File) + " already");
     }
     if (last > LargestIdOfEightDigits)
-        check.Warnings.push_back({ 0, "warning: ids up to " + std::to_string(last)
-                + " are longer than the directory's 8 digits" });
+        check.Warnings.Add(0, "warning: ids up to " + std::to_string(last) + " are longer than the directory's 8 digits");
+}
+
+void WarnOfValuesWithoutColumn(const TSiteRecordCheck& records, TSiteCheck& check)
+{
+    std::vector<std::string> missing = records.Layout().ValuesWithoutColumn();
+    if (!missing.empty())
+        check.Warnings.Add(0, "warning: links.def has no column for " + Joined(missing)
+                + ": the import's values for them are not written");
 }
 
 TLineEnd LineEndFor(const TSiteImport& import)
@@ -184,17 +199,197 @@ TLineEnd LineEndFor(const TSiteImport& import)
     return last.value_or(HostLineEnd());
 }
 
+// The number before the first id, under the id file's lock: after the
+// largest of the id file, the check's look at the directory and the pending
+// links as they are now, one id left free.
+int32_t StartUnderLock(const TSiteImport& import, const TSiteCheck& check, const TIdFile& idFile,
+    TRecordColumns columns)
+{
+    if (import.StartNumber)
+        return *import.StartNumber;
+    int64_t largest = std::max(check.LargestKnownId, idFile.Read().value_or(0));
+    TDirectoryLinks pending(columns);
+    ReadSiteFile(import.Files.Validate, [&](TByteSource& source) { pending.Read(source, "validate.db"); });
+    largest = std::max<int64_t>(largest, pending.LargestId().value_or(0)) + 1;
+    if (largest + check.LinksToWrite > LargestId)
+        throw ESiteError("the ids after " + std::to_string(largest) + " would pass the largest, 2147483647");
+    return static_cast<int32_t>(largest);
+}
+
+// Opens links.db for the whole import: its lock held from the check to the
+// last record.
+std::unique_ptr<TByteSink> LockLinksDb(const std::string& path)
+{
+    try {
+        return TAppendFile::Open(path, TMissingFile::Create, TTurns::WholeUse);
+    } catch (const ELinkConversionError& failure) {
+        throw ESiteFileError(path + ": " + failure.what());
+    }
+}
+
+// What the writing pass does with each link: the check's verdict, the
+// record in the directory's values, formatted in its columns.
+class TSiteWriting {
+public:
+    TSiteWriting(const TSiteImport& import, const TSiteCheck& check, const TSiteRecordCheck& records)
+        : Import_(import)
+        , Check_(check)
+        , Records_(records)
+    {
+    }
+
+    bool LeavesOut(const TLinkText& link)
+    {
+        if (Import_.StopRequested())
+            throw ESiteError("stopped by a signal");
+        bool quoteLeftOut = false;
+        Current_ = SiteRecordOf(Import_, link, quoteLeftOut);
+        uint32_t key = KeyCheckOf(AddressKey(TrimmedAsTheDirectory(Current_.Url)));
+        if (Next_ >= Check_.LinkKeys.size() || Check_.LinkKeys[Next_] != key)
+            throw ESiteError("the list changed between its check and its writing");
+        return Check_.LeftOut[Next_++];
+    }
+
+    void Format(std::string& out, int32_t number, const TRunSettings& settings)
+    {
+        Records_.Layout().AppendLine(out, number, Current_, settings);
+        ++Formatted_;
+        LastFormatted_ = number;
+    }
+
+    int64_t Formatted() const { return Formatted_; }
+    int32_t LastFormatted() const { return LastFormatted_; }
+
+private:
+    const TSiteImport& Import_;
+    const TSiteCheck& Check_;
+    const TSiteRecordCheck& Records_;
+    size_t Next_ = 0;
+    TLinkRecord Current_;
+    int64_t Formatted_ = 0;
+    int32_t LastFormatted_ = 0;
+};
+
+// The ids first..last that a record of links.db holds: how many, and the
+// largest.
+std::pair<int64_t, int32_t> IdsHeld(const std::string& linksDb, TRecordColumns columns, int32_t first, int32_t last)
+{
+    std::vector<bool> held(static_cast<size_t>(int64_t(last) - first + 1));
+    int64_t count = 0;
+    int32_t largest = 0;
+    ReadSiteFile(linksDb, [&](TByteSource& source) {
+        TDataLines lines(source);
+        std::string_view line;
+        while (lines.ReadLine(line)) {
+            std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
+            if (!id || *id < first || *id > last || held[size_t(*id - first)])
+                continue;
+            held[size_t(*id - first)] = true;
+            ++count;
+            largest = std::max(largest, *id);
+        }
+    });
+    return { count, largest };
+}
+
+// After a page build replaced links.db or was under way at the end: waits
+// for it, then counts what of the import the links.db that results holds.
+void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, const TSiteWriting& writing, TSiteResult& result)
+{
+    TRunSummary& run = result.Run;
+    bool replaced = run.Failure && run.Failure->Kind == TFailureKind::DbReplaced;
+    if (writing.Formatted() == 0 || (!replaced && !PageBuildUnderWay(import.Files.LinksDb)))
+        return;
+    WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, [] { return false; });
+    auto [kept, largest] = IdsHeld(import.Files.LinksDb, columns, run.FirstNumber, writing.LastFormatted());
+    if (kept == writing.Formatted()) {
+        if (replaced)
+            run.Failure.reset();
+        run.RecordsWritten = kept;
+        run.LastNumber = writing.LastFormatted();
+        return;
+    }
+    result.LostToPageBuild = writing.Formatted() - kept;
+    run.RecordsWritten = kept;
+    run.LastNumber = largest;
+    run.Failure = TRunFailure { TFailureKind::DbReplaced,
+        "the directory's page build replaced links.db as the import wrote: " + std::to_string(result.LostToPageBuild)
+            + " of its " + std::to_string(writing.Formatted()) + " records are not in it",
+        0 };
+}
+
+// The pending links of validate.db with an id of the import's: the add form
+// numbered them from the id file as it stood before the import.
+std::vector<TIdCollision> PendingWithIds(const TSiteImport& import, TRecordColumns columns, int32_t first, int32_t last)
+{
+    std::vector<TIdCollision> collisions;
+    ReadSiteFile(import.Files.Validate, [&](TByteSource& source) {
+        TDataLines lines(source);
+        std::string_view line;
+        while (lines.ReadLine(line) && collisions.size() < TSiteFindings::Shown) {
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
+            if (id && *id >= first && *id <= last)
+                collisions.push_back({ *id, {}, DecodedAsTheDirectory(FieldAt(line, columns.Url)) });
+        }
+    });
+    if (collisions.empty())
+        return collisions;
+    ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) {
+        TDataLines lines(source);
+        std::string_view line;
+        while (lines.ReadLine(line)) {
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
+            for (TIdCollision& collision : collisions) {
+                if (id == collision.Id && collision.ImportedUrl.empty())
+                    collision.ImportedUrl = DecodedAsTheDirectory(FieldAt(line, columns.Url));
+            }
+        }
+    });
+    return collisions;
+}
+
+// Once the id file has been let go: an add form that read it before the
+// import has written its own, lower number by now. The number is raised
+// back to the largest id in use, and the ids given twice are named.
+void LookAgainAfterTheForms(const TSiteImport& import, TRecordColumns columns, TSiteResult& result)
+{
+    std::this_thread::sleep_for(FormsTurn);
+    TIdFile idFile = TIdFile::Lock(import.Files.IdFile);
+    TDirectoryLinks pending(columns);
+    ReadSiteFile(import.Files.Validate, [&](TByteSource& source) { pending.Read(source, "validate.db"); });
+    int64_t inUse = std::max<int64_t>(result.Run.LastNumber, pending.LargestId().value_or(0));
+    result.IdFileValue = idFile.Raise(inUse);
+    result.Collisions = PendingWithIds(import, columns, result.Run.FirstNumber, result.Run.LastNumber);
+}
+
+}
+
+void TSiteFindings::Add(int64_t line, std::string text)
+{
+    if (First.size() < Shown)
+        First.push_back({ line, std::move(text) });
+    ++Count;
 }
 
 void RefuseValuesTheSiteRejects(const TSiteImport& import)
 {
+    RefuseUnusableSiteFiles(import.Files);
+    if (import.StartNumber && *import.StartNumber < 0)
+        throw ESiteError("--start " + std::to_string(*import.StartNumber)
+            + ": a directory's ids are positive: give 0 or more, or next");
     if (!IsDirectoryDate(import.Values.EntryDate))
         throw ESiteError("date \"" + import.Values.EntryDate + "\" is not one the directory reads: give "
             + std::string(DirectoryDateForm));
+    if (LookAtPath(import.Files.Categories).Kind == TPathKind::Missing)
+        throw ESiteFileError(import.Files.Categories + ": no such file");
     TCategories categories;
     ReadSiteFile(import.Files.Categories, [&](TByteSource& source) { categories = TCategories::Read(source); });
     if (categories.Names().empty())
-        throw ESiteError(import.Files.Categories + ": holds no category");
+        throw ESiteFileError(import.Files.Categories + ": holds no category");
     if (import.Values.Category.empty())
         throw ESiteError("no --category given; the directory has " + Joined(categories.Names()));
     if (!categories.Contains(import.Values.Category))
@@ -207,54 +402,60 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
 TSiteCheck CheckSiteImport(const TSiteImport& import)
 {
     TSiteCheck check;
-    TDirectoryLinks links = ReadDirectoryLinks(import.Files);
-    int64_t start = StartOf(import, links);
-    CheckList(import, links, start, check);
+    TSiteRecordCheck records(import.Files, import.ColumnMappings);
+    TDirectoryLinks links = ReadDirectoryLinks(import.Files, records.Layout().RecordColumns());
+    check.LargestKnownId
+        = std::max<int64_t>(PeekIdFile(import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
+    int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
+    WarnOfValuesWithoutColumn(records, check);
+    CheckList(import, links, records, start, check);
     CheckIds(import, links, start, check);
     return check;
 }
 
-TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, TRunView& view)
+TSiteResult ImportIntoSite(
+    const TSiteImport& import, TRunView& view, const std::function<void(const TSiteCheck& check)>& checked)
 {
-    std::optional<TIdFile> idFile;
-    TRunFiles files;
-    files.OpenInput = [&](const TRunSettings&) { return import.OpenInput(); };
-    files.OpenLinksDb = TAppendFile::Opener(import.Files.LinksDb);
-    files.Numbering = TNumbering::AfterLargestInLinksDb;
-    files.LineEnd = LineEndFor(import);
-    TSiteRecordCheck records(import.Files, import.ColumnMappings);
-    files.FormatRecord = [&](std::string& out, int32_t number, const TLinkText& link, const TRunSettings& settings) {
-        records.Layout().AppendLine(out, number, InDbEncoding(import, link), settings);
-    };
-    // Under the writers' lock on links.db: what other imports wrote is in.
-    files.NumberToGoOnAfter = [&](int32_t largestInLinksDb) {
-        idFile = TIdFile::Lock(import.Files.IdFile);
-        if (import.StartNumber)
-            return *import.StartNumber;
-        int64_t largest = std::max<int64_t>(largestInLinksDb, idFile->Read().value_or(0));
-        ReadSiteFile(import.Files.Validate, [&](TByteSource& source) {
-            largest = std::max<int64_t>(largest, LargestRecordNumber(source));
-        });
-        if (largest + check.LinksToWrite > LargestId)
-            throw ESiteError("the ids after " + std::to_string(largest) + " would pass the largest, 2147483647");
-        return static_cast<int32_t>(largest);
-    };
-    size_t next = 0;
-    files.LeavesOut = [&](const TLinkText& link) {
-        if (next >= check.LinkKeys.size() || check.LinkKeys[next] != DuplicateKey(InDbEncoding(import, link).Url))
-            throw ESiteError("the list changed between its check and its writing");
-        return check.LeftOut[next++];
-    };
-    TRunSettings settings = import.Values;
-    TSiteResult result { RunConversion(settings, view, files), std::nullopt, std::nullopt };
-    if (!idFile || result.Run.RecordsWritten == 0)
+    TSiteResult result;
+    std::unique_ptr<TByteSink> linksDb = LockLinksDb(import.Files.LinksDb);
+    import.HoldStops();
+    result.Check = CheckSiteImport(import);
+    checked(result.Check);
+    if (!result.Check.Problems.Empty() || result.Check.LinksToWrite == 0) {
+        linksDb->Close();
         return result;
-    try {
-        idFile->Replace(result.Run.LastNumber);
-        result.IdFileValue = result.Run.LastNumber;
-    } catch (const ESiteError& failure) {
-        result.IdFileFailure = failure.what();
     }
+    result.Written = true;
+    WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, import.StopRequested);
+
+    TSiteRecordCheck records(import.Files, import.ColumnMappings);
+    TRecordColumns columns = records.Layout().RecordColumns();
+    TSiteWriting writing(import, result.Check, records);
+    {
+        TIdFile idFile = TIdFile::Lock(import.Files.IdFile);
+        TRunSettings settings = import.Values;
+        settings.StartNumber = std::to_string(StartUnderLock(import, result.Check, idFile, columns));
+        TRunFiles files;
+        files.OpenInput = [&](const TRunSettings&) { return import.OpenInput(); };
+        // The file locked for the check: the run writes in the same hold.
+        files.OpenLinksDb = [&](TMissingFile, TTurns) { return std::move(linksDb); };
+        files.LineEnd = LineEndFor(import);
+        files.FormatRecord = [&](std::string& out, int32_t number, const TLinkText&, const TRunSettings& values) {
+            writing.Format(out, number, values);
+        };
+        files.LeavesOut = [&](const TLinkText& link) { return writing.LeavesOut(link); };
+        result.Run = RunConversion(settings, view, files);
+        MakeSureOfRecords(import, columns, writing, result);
+        if (result.Run.RecordsWritten == 0)
+            return result;
+        try {
+            result.IdFileValue = idFile.Raise(result.Run.LastNumber);
+        } catch (const ESiteError& failure) {
+            result.IdFileFailure = failure.what();
+            return result;
+        }
+    }
+    LookAgainAfterTheForms(import, columns, result);
     return result;
 }
 

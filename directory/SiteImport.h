@@ -1,13 +1,19 @@
 #pragma once
 
 // An import of a link list into a live LINKS directory, all or nothing: the
-// whole list is checked first against the directory (pairs, duplicates of
-// what it holds or has pending, ids that would collide or pass the largest),
-// and only a list without a problem is written, in one run that holds the
-// writers' lock on links.db and the directory's lock on its id file from
-// the numbering to the id file's update. The ids go on after the largest of
-// the id file, links.db and validate.db, so the directory's own forms go on
-// after the import.
+// whole list is checked against the directory (pairs, duplicates of what it
+// holds or has pending, ids that would collide or pass the largest) under
+// the writers' lock on links.db, so that imports at the same time check one
+// after another, and only a list without a problem is written, in the same
+// hold of that lock, with the directory's lock on its id file from the
+// numbering to the id file's update.
+//
+// The directory's own scripts take neither lock as an import needs: its page
+// build copies links.db and renames the copy over it, its add form reads the
+// id file before it locks it. The import waits for a build it sees, makes
+// sure afterwards that its records are in the links.db that results, and
+// looks again at the id file and the pending links once it has let the id
+// file go, to mend a number lowered and to name every id given twice.
 
 #include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
@@ -16,7 +22,9 @@
 #include "directory/SiteRecordLayout.h"
 #include "directory/TextEncoding.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +38,8 @@ struct TSiteImport {
     TSiteFiles Files;
     // Opens the list afresh, once for the check and once for the writing.
     TSourceOpener OpenInput;
-    // The number before the first id; empty: the directory's largest id.
+    // The number before the first id; empty: after the directory's largest
+    // id, with one id left free (see ImportIntoSite).
     std::optional<int32_t> StartNumber;
     // The date, category, contact name and e-mail of every record.
     TRunSettings Values;
@@ -48,6 +57,14 @@ struct TSiteImport {
     // The encoding of the values given on the command line; empty when
     // unknown: their bytes must then be valid in links.db's encoding.
     std::optional<TEncoding> ValuesEncoding;
+    // How long a page build of the directory is waited for.
+    std::chrono::milliseconds PageBuildWait = std::chrono::minutes(10);
+    // Told what the import waits for, once it has waited a second.
+    std::function<void(const std::string& text)> Notice = [](const std::string&) {};
+    // Called when links.db is first locked for writing: from then on a stop
+    // asked by the user is only recorded, and StopRequested tells of it.
+    std::function<void()> HoldStops = [] {};
+    std::function<bool()> StopRequested = [] { return false; };
 };
 
 // Settles links.db's encoding and converts the date, category, contact
@@ -60,36 +77,73 @@ struct TSiteFinding {
     std::string Text;
 };
 
+// Findings of one kind: the first hundred, and how many in all.
+struct TSiteFindings {
+    static constexpr size_t Shown = 100;
+    std::vector<TSiteFinding> First;
+    int64_t Count = 0;
+
+    void Add(int64_t line, std::string text);
+    bool Empty() const { return Count == 0; }
+};
+
 struct TSiteCheck {
-    std::vector<TSiteFinding> Problems; // any at all: nothing may be written
-    std::vector<TSiteFinding> Skipped;  // duplicates left out
-    std::vector<TSiteFinding> Warnings;
+    TSiteFindings Problems; // any at all: nothing may be written
+    TSiteFindings Skipped;  // duplicates left out
+    TSiteFindings Warnings;
     int64_t LinksToWrite = 0;
     int32_t FirstId = 0; // as the directory stands at the check
-    // For each well-formed link of the list in order: its address as
-    // duplicates are found, and whether it is left out.
-    std::vector<std::string> LinkKeys;
+    // The largest id the directory's files showed at the check.
+    int64_t LargestKnownId = 0;
+    // For each well-formed link of the list in order: part of its address's
+    // key, to see that the list read again is the one checked, and whether
+    // it is left out.
+    std::vector<uint32_t> LinkKeys;
     std::vector<bool> LeftOut;
 };
 
 // Refuses a date the directory cannot read, a category it has no page for,
-// a links.def it cannot be written by: throws ESiteError saying what it
+// a links.def it cannot be written by, site files that are no regular files
+// or one file given twice, an id below 0: throws ESiteError saying what it
 // takes.
 void RefuseValuesTheSiteRejects(const TSiteImport& import);
 
-// Reads the directory and the whole list; writes nothing. Throws ESiteError
-// for a directory file that cannot be read.
+// Reads the directory and the whole list; writes nothing and takes no lock.
+// Throws ESiteError for a directory file that cannot be read.
 TSiteCheck CheckSiteImport(const TSiteImport& import);
 
-struct TSiteResult {
-    TRunSummary Run;
-    // What the id file holds now, when the import replaced it.
-    std::optional<int32_t> IdFileValue;
-    // Why the id file could not be replaced, when records were written.
-    std::optional<std::string> IdFileFailure;
+// Two records that hold one id after the import: one of the import's in
+// links.db and one pending in validate.db that the directory's add form
+// numbered from the id file as it stood before.
+struct TIdCollision {
+    int32_t Id = 0;
+    std::string ImportedUrl;
+    std::string PendingUrl;
 };
 
-// Writes a list whose check found no problem, reporting through the view as
-// a run does; the id file is updated whenever records were written, also
-// when the run failed after them.
-TSiteResult WriteSiteImport(const TSiteImport& import, const TSiteCheck& check, TRunView& view);
+struct TSiteResult {
+    TSiteCheck Check;
+    // Whether the check let the list be written; when it did not, nothing
+    // was.
+    bool Written = false;
+    TRunSummary Run;
+    // What the id file holds now, when the import raised it.
+    std::optional<int64_t> IdFileValue;
+    // Why the id file could not be raised, when records were written.
+    std::optional<std::string> IdFileFailure;
+    // Records that a page build of the directory took away with the links.db
+    // it replaced: said in Run.Failure, and these many are not in links.db.
+    int64_t LostToPageBuild = 0;
+    std::vector<TIdCollision> Collisions;
+};
+
+// Checks the list under the writers' lock on links.db and, when the check
+// finds no problem, writes it, reporting through the view as a run does;
+// `checked` is told what the check found before anything is written. Ids go
+// on after the largest of the id file, links.db and validate.db with one id
+// left free: the directory's add form that read the id file just before the
+// import gives that one, not the import's first. Throws ESiteError for a
+// directory file that cannot be read or locked, or a page build that does
+// not end within the wait.
+TSiteResult ImportIntoSite(
+    const TSiteImport& import, TRunView& view, const std::function<void(const TSiteCheck& check)>& checked);

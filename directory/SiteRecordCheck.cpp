@@ -7,8 +7,15 @@ namespace {
 std::optional<TLinksDef> DefinitionOf(const TSiteFiles& files)
 {
     std::optional<TLinksDef> definition;
-    if (files.LinksDef)
+    if (!files.LinksDef)
+        return definition;
+    try {
         ReadSiteFile(*files.LinksDef, [&](TByteSource& source) { definition = TLinksDef::Read(source, *files.LinksDef); });
+    } catch (const ESiteFileError&) {
+        throw;
+    } catch (const ESiteError& broken) {
+        throw ESiteFileError(broken.what());
+    }
     return definition;
 }
 
@@ -29,8 +36,16 @@ TSiteRecordCheck::TSiteRecordCheck(const TSiteFiles& files, const std::vector<TC
     : Definition_(DefinitionOf(files))
     , Layout_(LayoutOf(files, mappings, Definition_))
 {
-    if (Definition_)
+    if (!Definition_)
+        return;
+    try {
         Rules_.emplace(*Definition_);
+    } catch (const ESiteFileError&) {
+        throw;
+    } catch (const ESiteError& broken) {
+        // A pattern that does not compile: links.def is broken.
+        throw ESiteFileError(broken.what());
+    }
 }
 
 std::vector<std::string> TSiteRecordCheck::Refusals(int32_t id, const TLinkRecord& record,

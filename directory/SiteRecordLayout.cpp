@@ -93,6 +93,24 @@ TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vec
     }
 }
 
+TRecordColumns TSiteRecordLayout::RecordColumns() const
+{
+    auto positionOf = [&](TImportValue value) {
+        return static_cast<size_t>(std::find(Takes_.begin(), Takes_.end(), value) - Takes_.begin());
+    };
+    return { positionOf(TImportValue::Id), positionOf(TImportValue::Url) };
+}
+
+std::vector<std::string> TSiteRecordLayout::ValuesWithoutColumn() const
+{
+    std::vector<std::string> names;
+    for (const TValueName& value : ValueNames) {
+        if (std::find(Takes_.begin(), Takes_.end(), value.Value) == Takes_.end())
+            names.emplace_back(value.Name);
+    }
+    return names;
+}
+
 TSiteRecordLayout TSiteRecordLayout::Standard()
 {
     TSiteRecordLayout layout;

@@ -8,6 +8,7 @@
 // the directory's writer trims them.
 
 #include "conversion/Conversion.h"
+#include "directory/DirectoryLinks.h"
 #include "directory/LinksDef.h"
 
 #include <cstdint>
@@ -34,6 +35,12 @@ public:
     static TSiteRecordLayout Standard();
 
     const std::vector<TColumn>& Columns() const { return Columns_; }
+    // Where the id and the address stand, for every reader of the
+    // directory's records.
+    TRecordColumns RecordColumns() const;
+    // The names of the import's values that no column takes ("Description",
+    // ...): they are not written.
+    std::vector<std::string> ValuesWithoutColumn() const;
 
     // The record's values in column order, trimmed; `date` stands for
     // links.def's "today" default.

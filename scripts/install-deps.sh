@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config libgtest-dev
   # Perl's regular expressions, for the patterns of a directory's links.def
   libpcre2-dev
+  # a small, fast hash of the addresses a directory holds, as plain headers
+  libxxhash-dev
   # the Qt window, its tests in a real X window (with and without a window
   # manager), Korean fonts like Gulim with real bold faces, and Qt's own
   # Korean texts

@@ -7,6 +7,7 @@
 #include "directory/IdFile.h"
 #include "directory/LinkWarnings.h"
 #include "directory/SiteError.h"
+#include "directory/SiteFiles.h"
 #include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
 
@@ -99,17 +100,23 @@ TEST(Categories, NamesAreTheSecondFieldAndTheNearestComeFirst)
     EXPECT_EQ(categories.Closest("New", 1), (std::vector<std::string> { "News" }));
 }
 
-TEST(DirectoryLinks, KnowsIdsAndAddressesWithoutTheirTrailingSlash)
+// Ids and addresses from the layout's columns, addresses as the directory
+// reads them back: escapes decoded, the CR of a CR LF line gone, one
+// trailing slash removed once.
+TEST(DirectoryLinks, KnowAddressesAsTheDirectoryReadsThemBack)
 {
     TDirectoryLinks links;
-    TMemorySource db("3|A|http://a.example/|x\r\n9|B|http://b.example|\nnot a record\n", 4);
+    TMemorySource db("3|A|http://a.example/|x\r\n9|B|http://b.example|\nnot a record\n"
+                     "14|P|http://p.example/a~~b|\n15|S|http://s.example//|\n16|T|http://t.example|\n",
+        4);
     TMemorySource pending("12|C|http://c.example/path/|\n", 4);
     links.Read(db, "links.db");
     links.Read(pending, "validate.db");
-    EXPECT_EQ(links.LargestId(), 12);
-    ASSERT_NE(links.FileHoldingId(12), nullptr);
-    EXPECT_EQ(*links.FileHoldingId(12), "validate.db");
-    EXPECT_EQ(links.FileHoldingId(4), nullptr);
+    EXPECT_EQ(links.LargestId(), 16);
+    ASSERT_TRUE(links.IdWithin(10, 12));
+    EXPECT_EQ(links.IdWithin(10, 12)->File, "validate.db");
+    EXPECT_EQ(links.IdWithin(10, 12)->Id, 12);
+    EXPECT_FALSE(links.IdWithin(4, 8));
     struct TCase {
         const char* Url;
         int32_t Id; // 0: none
@@ -121,28 +128,81 @@ TEST(DirectoryLinks, KnowsIdsAndAddressesWithoutTheirTrailingSlash)
         { "http://c.example/path", 12 },
         { "http://a.example//", 0 }, // one slash only
         { "http://A.example/", 0 },  // bytes exact
+        { "http://p.example/a|b", 14 },
+        { "http://p.example/a~~b", 0 },
+        { "http://s.example//", 15 },
+        { "http://s.example/", 0 },
+        { "http://t.example//", 0 },
+        { "http://t.example/", 16 },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Url);
-        const TKnownLink* found = links.FindUrl(row.Url);
+        std::optional<TKnownLink> found = links.Find(AddressKey(row.Url));
         EXPECT_EQ(found ? found->Id : 0, row.Id);
     }
 }
 
-TEST(IdFile, TextIsOneNumber)
+TEST(DirectoryLinks, TakeTheirColumnsFromTheLayout)
 {
-    EXPECT_EQ(ParseIdFileText("42", "linksid.txt"), 42);
-    EXPECT_EQ(ParseIdFileText("42\r\n", "linksid.txt"), 42);
-    EXPECT_EQ(ParseIdFileText("", "linksid.txt"), std::nullopt);
-    for (const char* text : { "4 2", "-1", "x", "42|" }) {
-        SCOPED_TRACE(text);
-        EXPECT_THROW(ParseIdFileText(text, "linksid.txt"), ESiteError);
+    TDirectoryLinks links({ .Id = 1, .Url = 3 });
+    TMemorySource db("x|7|Title|http://a.example/|\r\n", 4);
+    links.Read(db, "links.db");
+    EXPECT_EQ(links.LargestId(), 7);
+    EXPECT_EQ(links.Find(AddressKey("http://a.example"))->Id, 7);
+}
+
+TEST(ListKeys, NameTheLineWhereAKeyCameFirst)
+{
+    TListKeys keys;
+    for (int64_t line = 1; line <= 5000; ++line)
+        EXPECT_EQ(keys.EarlierLine(AddressKey("http://" + std::to_string(line) + ".example"), line), std::nullopt);
+    EXPECT_EQ(keys.EarlierLine(AddressKey("http://17.example/"), 9000), 17);
+    EXPECT_EQ(keys.EarlierLine(AddressKey("http://4999.example"), 9001), 4999);
+}
+
+TEST(IdFile, WholeTextIsOneNonNegativeNumber)
+{
+    const std::string zeros37 = std::string(34, '0') + "123";
+    struct TCase {
+        std::string Text;
+        std::optional<int64_t> Number; // empty with Refused: refused
+        bool Refused = false;
+    };
+    const TCase cases[] = {
+        { "42", 42 },
+        { "42\r\n", 42 },
+        { "", std::nullopt },
+        { zeros37, 123 },
+        { "0", 0 },
+        { "4 2", std::nullopt, true },
+        { "-1", std::nullopt, true },
+        { "-0", std::nullopt, true },
+        { "+5", std::nullopt, true },
+        { " 42", std::nullopt, true },
+        { "x", std::nullopt, true },
+        { "42|", std::nullopt, true },
+        { std::string(32, '\n') + "x", std::nullopt, true },
+        { "99999999999999999999", std::nullopt, true },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Text);
+        if (row.Refused)
+            EXPECT_THROW(ParseIdFileText(row.Text, "linksid.txt"), ESiteError);
+        else
+            EXPECT_EQ(ParseIdFileText(row.Text, "linksid.txt"), row.Number);
     }
 }
 
-// The id file on the real file system: replaced whole under its lock, its
-// permissions kept, no file of the replacing left behind.
-TEST(IdFile, IsReplacedWholeUnderItsLock)
+// Which file the path names, as the system numbers it.
+uint64_t InodeOf(const std::string& path)
+{
+    return LookAtPath(path).Identity.value_or(TFileIdentity {}).File;
+}
+
+// The id file on the real file system: raised in place under its lock, never
+// lowered, the file itself kept (its inode, so its owner, permissions and
+// links), a symbolic link still a link to it.
+TEST(IdFile, IsRaisedInPlaceUnderItsLock)
 {
     namespace fs = std::filesystem;
     TTemporaryDirectory directory;
@@ -150,21 +210,63 @@ TEST(IdFile, IsReplacedWholeUnderItsLock)
     {
         TIdFile created = TIdFile::Lock(path);
         EXPECT_EQ(created.Read(), std::nullopt);
-        created.Replace(7);
+        EXPECT_EQ(created.Raise(7), 7);
     }
     EXPECT_EQ(ReadWholeFile(path), "7");
 
-    WriteWholeFile(path, "41\n");
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const fs::perms before = fs::status(path).permissions();
-    TIdFile file = TIdFile::Lock(path);
-    EXPECT_EQ(file.Read(), 41);
-    file.Replace(42);
-    EXPECT_EQ(ReadWholeFile(path), "42");
-    EXPECT_EQ(PeekIdFile(path), 42);
-    EXPECT_EQ(fs::status(path).permissions(), before);
+    struct TCase {
+        std::string Before;
+        int64_t Raised;
+        int64_t Holds;
+        std::string After;
+    };
+    const TCase cases[] = {
+        { "41\n", 42, 42, "42\n" },
+        { "99\r\n", 1000, 1000, "1000" },
+        { "0000000123", 130, 130, "0000000130" },
+        { "100", 53, 100, "100" },
+        { std::string(34, '0') + "123", 124, 124, std::string(34, '0') + "124" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Before);
+        WriteWholeFile(path, row.Before);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const uint64_t inode = InodeOf(path);
+        TIdFile file = TIdFile::Lock(path);
+        EXPECT_EQ(file.Raise(row.Raised), row.Holds);
+        EXPECT_EQ(ReadWholeFile(path), row.After);
+        EXPECT_EQ(InodeOf(path), inode);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(directory.Path()), fs::directory_iterator()), 1);
     EXPECT_EQ(PeekIdFile(directory / "missing.txt"), std::nullopt);
+}
+
+TEST(IdFile, ThroughASymbolicLinkItsTargetIsRaised)
+{
+    namespace fs = std::filesystem;
+    TTemporaryDirectory directory;
+    const std::string path = directory / "linksid.txt";
+    const std::string link = directory / "link.txt";
+    WriteWholeFile(path, "5");
+    std::error_code failure;
+    fs::create_symlink(path, link, failure);
+    if (failure)
+        GTEST_SKIP() << "no symbolic links here: " << failure.message();
+    TIdFile(TIdFile::Lock(link)).Raise(500);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(path), "500");
+}
+
+// A file created for the lock and never written is gone again.
+TEST(IdFile, CreatedAndUnwrittenLeavesNothing)
+{
+    TTemporaryDirectory directory;
+    {
+        TIdFile file = TIdFile::Lock(directory / "linksid.txt");
+        EXPECT_EQ(file.Read(), std::nullopt);
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.Path() / "linksid.txt"));
 }
 
 }

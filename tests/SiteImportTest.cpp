@@ -67,7 +67,7 @@ std::vector<std::string> With(std::vector<std::string> arguments)
 std::string Summary(int count, int first, int idFile)
 {
     return "quorvane-convert: " + std::to_string(count) + " records (" + std::to_string(first) + " to "
-        + std::to_string(first + count - 1) + ") appended to data/links.db; data/linksid.txt now holds "
+        + std::to_string(first + count - 1) + ") appended to data/links.db (utf-8); data/linksid.txt now holds "
         + std::to_string(idFile) + "; rebuild the directory's pages to show them\n";
 }
 
@@ -83,15 +83,15 @@ const std::vector<TSiteCase>& SiteCases()
 {
     static const std::vector<TSiteCase> cases = {
         // Ids go on after the largest of the id file, links.db and validate.db.
-        { .Name = "IdFileAheadOfTheDb", .Arguments = With({ "list.html" }), .Error = Summary(2, 6, 7),
-            .AddedToDb = Imported(2, 6), .IdFileAfter = "7" },
+        { .Name = "IdFileAheadOfTheDb", .Arguments = With({ "list.html" }), .Error = Summary(2, 7, 8),
+            .AddedToDb = Imported(2, 7), .IdFileAfter = "8" },
         { .Name = "IdFileBehindTheDb", .Arguments = With({ "list.html" }), .Before = { .IdFile = "2" },
-            .Error = Summary(2, 4, 5), .AddedToDb = Imported(2, 4), .IdFileAfter = "5" },
+            .Error = Summary(2, 5, 6), .AddedToDb = Imported(2, 5), .IdFileAfter = "6" },
         { .Name = "NoIdFile", .Arguments = With({ "list.html" }), .Before = { .IdFile = std::nullopt },
-            .Error = Summary(2, 4, 5), .AddedToDb = Imported(2, 4), .IdFileAfter = "5" },
+            .Error = Summary(2, 5, 6), .AddedToDb = Imported(2, 5), .IdFileAfter = "6" },
         { .Name = "PendingIdsInValidate", .Arguments = With({ "list.html" }),
-            .Before = { .Validate = DirectoryRecord(9, "http://pending.example/") }, .Error = Summary(2, 10, 11),
-            .AddedToDb = Imported(2, 10), .IdFileAfter = "11" },
+            .Before = { .Validate = DirectoryRecord(9, "http://pending.example/") }, .Error = Summary(2, 11, 12),
+            .AddedToDb = Imported(2, 11), .IdFileAfter = "12" },
         { .Name = "ExplicitStartThatIsFree", .Arguments = With({ "--start", "100", "list.html" }),
             .Error = Summary(2, 101, 102), .AddedToDb = Imported(2, 101), .IdFileAfter = "102" },
         { .Name = "ExplicitStartThatCollides", .Arguments = With({ "-n", "2", "list.html" }), .ExitStatus = 1,
@@ -103,19 +103,19 @@ const std::vector<TSiteCase>& SiteCases()
 
         // Line ends as links.db's last line has them, or as asked.
         { .Name = "CrLfDbTakesCrLf", .Arguments = With({ "list.html" }),
-            .Before = { .LinksDb = "1|A|http://a.example/|x\n3|B|http://b.example/|y\r\n" }, .Error = Summary(2, 6, 7),
-            .AddedToDb = Imported(2, 6, "22-Dec-2026", 1, "\r\n"), .IdFileAfter = "7" },
+            .Before = { .LinksDb = "1|A|http://a.example/|x\n3|B|http://b.example/|y\r\n" }, .Error = Summary(2, 7, 8),
+            .AddedToDb = Imported(2, 7, "22-Dec-2026", 1, "\r\n"), .IdFileAfter = "8" },
         { .Name = "EmptyDbTakesTheHosts", .Arguments = With({ "list.html" }), .Before = { .LinksDb = "" },
-            .Error = Summary(2, 6, 7), .AddedToDb = Imported(2, 6), .IdFileAfter = "7" },
-        { .Name = "LineEndAsked", .Arguments = With({ "--line-end", "crlf", "list.html" }), .Error = Summary(2, 6, 7),
-            .AddedToDb = Imported(2, 6, "22-Dec-2026", 1, "\r\n"), .IdFileAfter = "7" },
+            .Error = Summary(2, 7, 8), .AddedToDb = Imported(2, 7), .IdFileAfter = "8" },
+        { .Name = "LineEndAsked", .Arguments = With({ "--line-end", "crlf", "list.html" }), .Error = Summary(2, 7, 8),
+            .AddedToDb = Imported(2, 7, "22-Dec-2026", 1, "\r\n"), .IdFileAfter = "8" },
         { .Name = "DbEndingInsideALineGetsItsLineEnd", .Arguments = With({ "list.html" }),
-            .Before = { .LinksDb = "1|A|http://a.example/|x\n3|B|http://b.example/|y" }, .Error = Summary(2, 6, 7),
-            .AddedToDb = "\n" + Imported(2, 6), .IdFileAfter = "7" },
+            .Before = { .LinksDb = "1|A|http://a.example/|x\n3|B|http://b.example/|y" }, .Error = Summary(2, 7, 8),
+            .AddedToDb = "\n" + Imported(2, 7), .IdFileAfter = "8" },
 
         // Dates and categories the directory accepts.
         { .Name = "LeapDay", .Arguments = { "--date=29-Feb-2024", "-c", "Arts", "--name=", "--email=", "list.html" },
-            .Error = Summary(2, 6, 7), .AddedToDb = Imported(2, 6, "29-Feb-2024"), .IdFileAfter = "7" },
+            .Error = Summary(2, 7, 8), .AddedToDb = Imported(2, 7, "29-Feb-2024"), .IdFileAfter = "8" },
         { .Name = "ImpossibleDate", .Arguments = { "--date=31-Feb-2026", "-c", "Arts", "list.html" }, .ExitStatus = 2,
             .Error = DateRefused("31-Feb-2026") },
         { .Name = "LeapDayOfACommonYear", .Arguments = { "-d", "29-Feb-2026", "-c", "Arts", "list.html" },
@@ -147,9 +147,9 @@ const std::vector<TSiteCase>& SiteCases()
                      "quorvane-convert: list.html:5: skipped: \"http://pending.example\" is a duplicate of id 9 in "
                      "validate.db\n"
                      "quorvane-convert: list.html:7: skipped: \"http://site1.example\" is a duplicate of line 3\n"
-                + std::string("quorvane-convert: 1 record (10) appended to data/links.db; data/linksid.txt now holds "
-                              "10; rebuild the directory's pages to show them\n"),
-            .AddedToDb = Imported(1, 10), .IdFileAfter = "10" },
+                + std::string("quorvane-convert: 1 record (11) appended to data/links.db (utf-8); data/linksid.txt now "
+                              "holds 11; rebuild the directory's pages to show them\n"),
+            .AddedToDb = Imported(1, 11), .IdFileAfter = "11" },
         { .Name = "DuplicateWithinTheListRefused", .Arguments = With({ "list.html" }),
             .List = SampleList(2) + "\n" + SampleList(1), .ExitStatus = 1,
             .Error = "quorvane-convert: list.html:5: \"http://site1.example/\" is a duplicate of line 1\n"
@@ -162,7 +162,7 @@ const std::vector<TSiteCase>& SiteCases()
             .ExitStatus = 1,
             .Error = "quorvane-convert: list.html:3: no \"http://\" on the anchor line\n" + NothingWritten },
         { .Name = "CheckWritesNothing", .Arguments = With({ "--check", "list.html" }),
-            .Error = "quorvane-convert: list.html: 2 links would be written as ids 6 to 7\n" },
+            .Error = "quorvane-convert: list.html: 2 links would be written as ids 7 to 8\n" },
     };
     return cases;
 }
@@ -222,7 +222,7 @@ TEST(SiteImport, DateDefaultsToTodayAndTheAdminFolderLeadsToItsData)
     TProcessResult result = Import(directory, { "-c", "Arts", "--name=", "--email=", "list.html" }, ".");
     EXPECT_EQ(result.ExitStatus, 0) << result.Error;
     std::string today = Today();
-    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb + Imported(1, 6, today));
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb + Imported(1, 7, today));
 }
 
 TEST(SiteImport, FolderThatHoldsNoDirectoryIsAUsageError)
@@ -252,8 +252,8 @@ TEST(SiteImport, RerunWithSkippedDuplicatesAppendsOnlyWhatIsMissing)
     TProcessResult third = Import(directory, With({ "--skip-duplicates", "list.html" }));
     EXPECT_EQ(third.ExitStatus, 0) << third.Error;
     EXPECT_EQ(ReadWholeFile(directory / "data/links.db"),
-        TDirectory().LinksDb + Imported(2, 6) + Imported(2, 8, "22-Dec-2026", 3));
-    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), "9");
+        TDirectory().LinksDb + Imported(2, 7) + Imported(2, 10, "22-Dec-2026", 3));
+    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), "11");
 }
 
 // Eight imports at once number one after another, and the id file ends on
@@ -279,22 +279,24 @@ TEST(SiteImport, ConcurrentImportsNumberOneAfterAnother)
     for (int process : processes)
         EXPECT_EQ(WaitForProcess(process), 0);
 
+    // Each import leaves one id free before its own two, side by side.
     std::string db = ReadWholeFile(directory / "data/links.db");
     ASSERT_TRUE(db.starts_with(TDirectory().LinksDb));
     std::istringstream added(db.substr(TDirectory().LinksDb.size()));
-    int expectedId = 6;
+    int expectedId = 5;
+    int records = 0;
     std::string previousRun;
-    for (std::string line; std::getline(added, line); ++expectedId) {
+    for (std::string line; std::getline(added, line); ++records) {
+        expectedId += records % 2 == 0 ? 2 : 1;
         EXPECT_EQ(line.substr(0, line.find('|')), std::to_string(expectedId)) << line;
         std::string site = line.substr(line.find("http://run") + 10);
         std::string run = site.substr(0, site.find('-'));
-        // Each import's two records side by side.
-        if (expectedId % 2 == 1)
+        if (records % 2 == 1)
             EXPECT_EQ(run, previousRun) << line;
         previousRun = run;
     }
-    EXPECT_EQ(expectedId, 6 + 2 * Imports);
-    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(5 + 2 * Imports));
+    EXPECT_EQ(records, 2 * Imports);
+    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(5 + 3 * Imports));
 }
 
 }
@@ -380,9 +382,9 @@ TEST(SiteImport, RecordsTakeTheColumnsOfTheDirectorysLinksDef)
     EXPECT_EQ(added.find('\r'), std::string::npos) << "a record kept a CR on a directory of LF lines";
     std::istringstream lines(added);
     const std::vector<std::vector<std::string>> expected {
-        { "6", "Pipe | Title", "http://a.example/x|y", "About a", "Kim", "kim@example.com", "0", "Arts", "No", "No", "0",
+        { "7", "Pipe | Title", "http://a.example/x|y", "About a", "Kim", "kim@example.com", "0", "Arts", "No", "No", "0",
             "0", "Yes", "22-Dec-2026", "New", "", "No", "5" },
-        { "7", "B", "http://c.example/", "About b", "Kim", "kim@example.com", "0", "Arts", "No", "No", "0", "0", "Yes",
+        { "8", "B", "http://c.example/", "About b", "Kim", "kim@example.com", "0", "Arts", "No", "No", "0", "0", "Yes",
             "22-Dec-2026", "New", "", "No", "5" },
     };
     for (const std::vector<std::string>& record : expected) {
@@ -450,7 +452,7 @@ TEST(SiteImport, LinksDefThatCannotBeReadNamesItsLine)
     WriteAdminFolder(directory, "%db_def = (\n    ID => [0, 'numer', 5, 8, 1, '', ''],\n    Title => [1, 'alpha',\n);\n");
     WriteWholeFile(directory / "list.html", SampleList(1));
     TProcessResult result = Import(directory, MappedWith({ "list.html" }), ".");
-    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_TRUE(result.Error.starts_with("quorvane-convert: ./links.def:3: ")) << result.Error;
     EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
 }
@@ -524,7 +526,7 @@ TEST(SiteImport, ValuesReachLinksDbInItsEncoding)
         std::string title = row.Added.substr(0, row.Added.find('|'));
         std::string category = row.Added.substr(row.Added.find('|') + 1);
         EXPECT_EQ(ReadWholeFile(directory / "data/links.db"),
-            row.DbBefore + "2|" + title + "|http://b.example/|22-Dec-2026|" + category + "||D||||0|No|No|0|0|Yes||No\n");
+            row.DbBefore + "3|" + title + "|http://b.example/|22-Dec-2026|" + category + "||D||||0|No|No|0|0|Yes||No\n");
     }
 }
 

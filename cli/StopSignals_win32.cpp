@@ -1,0 +1,62 @@
+#include "cli/StopSignals.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int Signals[] = { SIGINT, SIGTERM, SIGBREAK };
+
+volatile sig_atomic_t Held = 0;
+volatile sig_atomic_t RecordedSignal = 0;
+char RemoveOnStop[4096] = {};
+
+extern "C" void OnStopSignal(int signal)
+{
+    if (Held) {
+        if (RecordedSignal == 0)
+            RecordedSignal = signal;
+        std::signal(signal, OnStopSignal);
+        return;
+    }
+    if (RemoveOnStop[0] != '\0')
+        std::remove(RemoveOnStop);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}
+
+TStopSignals::TStopSignals(const std::string& removeOnStop)
+{
+    std::strncpy(RemoveOnStop, removeOnStop.c_str(), sizeof RemoveOnStop - 1);
+    for (int signal : Signals)
+        std::signal(signal, OnStopSignal);
+}
+
+TStopSignals::~TStopSignals()
+{
+    for (int signal : Signals)
+        std::signal(signal, SIG_DFL);
+    RemoveOnStop[0] = '\0';
+    Held = 0;
+}
+
+void TStopSignals::Hold()
+{
+    Held = 1;
+}
+
+int TStopSignals::Recorded() const
+{
+    return RecordedSignal;
+}
+
+void TStopSignals::EndByRecorded() const
+{
+    if (RecordedSignal == 0)
+        return;
+    std::signal(RecordedSignal, SIG_DFL);
+    std::raise(RecordedSignal);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The directory's page build as an import meets it: while it runs, its copy
+// links.db.bak stands beside links.db, and at its end the copy is renamed
+// over links.db. It takes no lock, so records appended after its copy has
+// read to the end go with the file the rename removes. An import waits for
+// a build to end before it writes and after, and then looks for its records.
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// The copy that a build under way keeps beside `linksDb`.
+std::string PageBuildCopyOf(const std::string& linksDb);
+
+bool PageBuildUnderWay(const std::string& linksDb);
+
+// Returns once no build is under way. Says what it waits for through
+// `notice` once it has waited a second. Throws ESiteError when the build
+// has not ended within `bound`, or when `stopRequested` says so.
+void WaitForPageBuild(const std::string& linksDb, std::chrono::milliseconds bound,
+    const std::function<void(const std::string& text)>& notice, const std::function<bool()>& stopRequested);

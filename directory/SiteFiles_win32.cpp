@@ -1,0 +1,57 @@
+#include "directory/SiteFiles.h"
+
+#include "conversion/WindowsFile.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+bool IsDeviceName(const std::wstring& openable)
+{
+    return openable.starts_with(L"\\\\.\\");
+}
+
+}
+
+TPathLook LookAtPath(const std::string& path)
+{
+    // The ANSI path in the wide long-path form: a Korean or long name is
+    // looked at where the file functions will open it.
+    std::wstring openable = ExtendedLengthPath(path);
+    if (openable.empty())
+        return {};
+    if (IsDeviceName(openable))
+        return { TPathKind::Other, std::nullopt, {} };
+    DWORD attributes = GetFileAttributesW(openable.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {};
+    std::optional<TFileIdentity> identity = IdentityOfPath(path);
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT && !identity)
+        return { TPathKind::DanglingLink, std::nullopt, path };
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return { TPathKind::Folder, std::nullopt, {} };
+    if (!identity)
+        return { TPathKind::Other, std::nullopt, {} };
+    return { TPathKind::Regular, identity, {} };
+}
+
+std::string PathInFolder(const std::string& folder, std::string_view name)
+{
+    if (folder.empty() || folder.ends_with('\\') || folder.ends_with('/'))
+        return folder + std::string(name);
+    return folder + "\\" + std::string(name);
+}
+
+bool MayWrite(const std::string& path)
+{
+    std::wstring openable = ExtendedLengthPath(path);
+    DWORD attributes = GetFileAttributesW(openable.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return !(attributes & FILE_ATTRIBUTE_READONLY);
+    size_t separator = openable.find_last_of(L"\\/");
+    if (separator == std::wstring::npos)
+        return true;
+    DWORD folder = GetFileAttributesW(openable.substr(0, separator).c_str());
+    return folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY);
+}
