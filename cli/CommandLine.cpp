@@ -290,6 +290,8 @@ std::string HelpText()
             "                       here are converted into it\n"
             "      --input-encoding ENC  with --site: the list's encoding, its values then\n"
             "                       converted (without it they must be valid in links.db's)\n"
+            "      --build-wait SECONDS  with --site: how long to wait for the directory's page\n"
+            "                       build (links.db.bak there) before failing (default 600)\n"
             "      --column NAME=VALUE  with --site: links.def's column NAME takes VALUE, one\n"
             "                       of ID, Title, URL, Date, Category, Description, Contact\n"
             "                       Name, Contact Email (records follow links.def's columns\n"

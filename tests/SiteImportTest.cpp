@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <sys/stat.h>
 #include <functional>
 #include <optional>
 
@@ -54,6 +55,9 @@ struct TSiteCase {
     std::string Error = {};
     std::string AddedToDb = {};
     std::optional<std::string> IdFileAfter = std::nullopt; // empty: as before
+    // What the row changes in the directory once it is written.
+    std::function<void(const fs::path& root)> Change = {};
+    std::string Folder = "data";
 };
 
 const std::vector<std::string> Values { "--date", "22-Dec-2026", "--category", "Arts", "--name=", "--email=" };
@@ -78,6 +82,12 @@ std::string DateRefused(std::string_view date)
 }
 
 const std::string NothingWritten = "quorvane-convert: nothing was written\n";
+
+void MakeFifo(const fs::path& path)
+{
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+}
 
 const std::vector<TSiteCase>& SiteCases()
 {
@@ -163,6 +173,88 @@ const std::vector<TSiteCase>& SiteCases()
             .Error = "quorvane-convert: list.html:3: no \"http://\" on the anchor line\n" + NothingWritten },
         { .Name = "CheckWritesNothing", .Arguments = With({ "--check", "list.html" }),
             .Error = "quorvane-convert: list.html: 2 links would be written as ids 7 to 8\n" },
+
+        // The id file: read whole, raised in place, never lowered.
+        { .Name = "IdFileWithLeadingZeros", .Arguments = With({ "list.html" }),
+            .Before = { .IdFile = std::string(36, '0') + "5" }, .Error = Summary(2, 7, 8), .AddedToDb = Imported(2, 7),
+            .IdFileAfter = std::string(36, '0') + "8" },
+        { .Name = "StartBelowTheIdFileLeavesItAsItIs", .Arguments = With({ "--start", "50", "list.html" }),
+            .Before = { .IdFile = "100" },
+            .Error = "quorvane-convert: 2 records (51 to 52) appended to data/links.db (utf-8); data/linksid.txt now "
+                     "holds 100; rebuild the directory's pages to show them\n",
+            .AddedToDb = Imported(2, 51) },
+        { .Name = "NegativeStartRefused", .Arguments = With({ "--start", "-5", "list.html" }), .ExitStatus = 2,
+            .Error = "quorvane-convert: --start -5: a directory's ids are positive: give 0 or more, or next\n" },
+        { .Name = "IdFileOfLineFeedsAndAByte", .Arguments = With({ "list.html" }),
+            .Before = { .IdFile = std::string(32, '\n') + "x" }, .ExitStatus = 1,
+            .Error = "quorvane-convert: data/linksid.txt: holds no id number: \"" + std::string(32, '\n') + "x\"\n"
+                + NothingWritten },
+
+        // Only regular files, each once.
+        { .Name = "FifoAsIdFile", .Arguments = With({ "list.html" }), .ExitStatus = 1,
+            .Error = "quorvane-convert: data/linksid.txt: not a regular file (a FIFO, socket or device)\n",
+            .Change = [](const fs::path& root) { MakeFifo(root / "data/linksid.txt"); } },
+        { .Name = "FifoAsValidate", .Arguments = With({ "--check", "list.html" }), .ExitStatus = 1,
+            .Error = "quorvane-convert: data/validate.db: not a regular file (a FIFO, socket or device)\n",
+            .Change = [](const fs::path& root) { MakeFifo(root / "data/validate.db"); } },
+        { .Name = "FifoAsCategories", .Arguments = With({ "list.html" }), .ExitStatus = 1,
+            .Error = "quorvane-convert: data/categories.db: not a regular file (a FIFO, socket or device)\n",
+            .Change = [](const fs::path& root) { MakeFifo(root / "data/categories.db"); } },
+        { .Name = "DeviceAsIdFile", .Arguments = With({ "--id-file", "/dev/null", "list.html" }), .ExitStatus = 1,
+            .Error = "quorvane-convert: /dev/null: not a regular file (a FIFO, socket or device)\n" },
+        { .Name = "DanglingLinkAsIdFile", .Arguments = With({ "list.html" }), .Before = { .IdFile = std::nullopt },
+            .ExitStatus = 1,
+            .Error = "quorvane-convert: data/linksid.txt: a symbolic link to \"gone.txt\", which names no file\n",
+            .Change = [](const fs::path& root) { fs::create_symlink("gone.txt", root / "data/linksid.txt"); } },
+        { .Name = "IdFileThatIsLinksDb", .Arguments = With({ "--id-file", "other.txt", "list.html" }), .ExitStatus = 1,
+            .Error = "quorvane-convert: other.txt and data/links.db are one file: the directory keeps them apart\n",
+            .Change = [](const fs::path& root) { fs::create_hard_link(root / "data/links.db", root / "other.txt"); } },
+        { .Name = "NoCategoriesFile", .Arguments = With({ "list.html" }), .ExitStatus = 1,
+            .Error = "quorvane-convert: data/categories.db: no such file\n",
+            .Change = [](const fs::path& root) { fs::remove(root / "data/categories.db"); } },
+        { .Name = "StrayDbInTheAdminFolder", .Arguments = With({ "list.html" }),
+            .Error = "quorvane-convert: 2 records (7 to 8) appended to ./data/links.db (utf-8); ./data/linksid.txt now "
+                     "holds 8; rebuild the directory's pages to show them\n",
+            .AddedToDb = Imported(2, 7), .IdFileAfter = "8",
+            .Change =
+                [](const fs::path& root) {
+                    WriteWholeFile(root / "links.db", "1|backup|http://x.example/|\n");
+                    WriteWholeFile(root / "categories.db", "1|Other|\n");
+                    WriteWholeFile(root / "links.cfg", "1;\n");
+                },
+            .Folder = "." },
+
+        // Addresses as the directory holds them and reads them back.
+        { .Name = "QuotedHrefWrittenWithoutItsQuote", .Arguments = With({ "list.html" }),
+            .List = "<a href=\"http://site1.example/\"><b>Title 1</b></a>\nAbout 1<br>\n"
+                    "<a href=\"http://site2.example/\"><b>Title 2</b></a>\nAbout 2<br>",
+            .Error = "quorvane-convert: list.html:1: warning: the address \"http://site1.example/\"\" and any other "
+                     "quoted one are written without their closing quote, as the directory holds addresses\n"
+                + Summary(2, 7, 8),
+            .AddedToDb = Imported(2, 7), .IdFileAfter = "8" },
+        { .Name = "QuotedHrefOfADuplicate", .Arguments = With({ "list.html" }),
+            .List = "<a href=\"http://b.example/\"><b>B</b></a>\nB<br>", .ExitStatus = 1,
+            .Error = "quorvane-convert: list.html:1: \"http://b.example/\" is a duplicate of id 3 in links.db\n"
+                + NothingWritten },
+        { .Name = "AddressWithAPipeOfTheDb", .Arguments = With({ "list.html" }),
+            .List = "<a href=http://p.example/a|b><b>P</b></a>\nP<br>",
+            .Before = { .LinksDb = DirectoryRecord(1, "http://p.example/a~~b") }, .ExitStatus = 1,
+            .Error = "quorvane-convert: list.html:1: \"http://p.example/a|b\" is a duplicate of id 1 in links.db\n"
+                + NothingWritten },
+        { .Name = "AddressEndingInTwoSlashes", .Arguments = With({ "list.html" }),
+            .List = "<a href=http://t.example//><b>T</b></a>\nT<br>",
+            .Before = { .LinksDb = DirectoryRecord(1, "http://t.example") },
+            .Error = "quorvane-convert: 1 record (7) appended to data/links.db (utf-8); data/linksid.txt now holds 7; "
+                     "rebuild the directory's pages to show them\n",
+            .AddedToDb = "7|T|http://t.example//|22-Dec-2026|Arts||T||||0|No|No|0|0|Yes||No\n",
+            .IdFileAfter = "7" },
+
+        // The directory's page build, which takes no lock, waited for.
+        { .Name = "PageBuildThatDoesNotEnd", .Arguments = With({ "--build-wait", "1", "list.html" }), .ExitStatus = 1,
+            .Error = "quorvane-convert: the directory's page build has not ended within 1 s (data/links.db.bak is "
+                     "still there); if no build runs, remove it and import again\n"
+                + NothingWritten,
+            .Change = [](const fs::path& root) { WriteWholeFile(root / "data/links.db.bak", ""); } },
     };
     return cases;
 }
@@ -192,15 +284,19 @@ TEST(SiteImport, NumbersDatesCategoriesAndDuplicatesAsTheDirectoryNeedsThem)
         TTemporaryDirectory directory;
         WriteDirectory(directory, row.Before);
         WriteWholeFile(directory / "list.html", row.List);
+        if (row.Change)
+            row.Change(directory.Path());
 
-        TProcessResult result = Import(directory, row.Arguments);
+        TProcessResult result = Import(directory, row.Arguments, row.Folder);
 
         EXPECT_EQ(result.ExitStatus, row.ExitStatus);
         EXPECT_EQ(result.Error, row.Error);
         EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), row.Before.LinksDb + row.AddedToDb);
         std::optional<std::string> idFile = row.IdFileAfter ? row.IdFileAfter : row.Before.IdFile;
-        EXPECT_EQ(fs::exists(directory / "data/linksid.txt") ? ReadWholeFile(directory / "data/linksid.txt") : "(none)",
-            idFile.value_or("(none)"));
+        if (!fs::is_fifo(directory / "data/linksid.txt"))
+            EXPECT_EQ(fs::exists(directory / "data/linksid.txt") ? ReadWholeFile(directory / "data/linksid.txt")
+                                                                  : "(none)",
+                idFile.value_or("(none)"));
     }
 }
 
