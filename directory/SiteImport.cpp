@@ -227,6 +227,19 @@ std::unique_ptr<TByteSink> LockLinksDb(const std::string& path)
     }
 }
 
+// links.db locked when no page build is under way: a build's rename
+// would take the file this descriptor writes to.
+std::unique_ptr<TByteSink> LockLinksDbBetweenBuilds(const TSiteImport& import)
+{
+    for (;;) {
+        WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, import.StopRequested);
+        std::unique_ptr<TByteSink> linksDb = LockLinksDb(import.Files.LinksDb);
+        if (!PageBuildUnderWay(import.Files.LinksDb) && linksDb->Identity() == LookAtPath(import.Files.LinksDb).Identity)
+            return linksDb;
+        linksDb->Close();
+    }
+}
+
 // What the writing pass does with each link: the check's verdict, the
 // record in the directory's values, formatted in its columns.
 class TSiteWriting {
@@ -417,7 +430,7 @@ TSiteResult ImportIntoSite(
     const TSiteImport& import, TRunView& view, const std::function<void(const TSiteCheck& check)>& checked)
 {
     TSiteResult result;
-    std::unique_ptr<TByteSink> linksDb = LockLinksDb(import.Files.LinksDb);
+    std::unique_ptr<TByteSink> linksDb = LockLinksDbBetweenBuilds(import);
     import.HoldStops();
     result.Check = CheckSiteImport(import);
     checked(result.Check);
@@ -426,7 +439,12 @@ TSiteResult ImportIntoSite(
         return result;
     }
     result.Written = true;
-    WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, import.StopRequested);
+    // A build that began during the check leaves the same records in a new
+    // file: the import writes to that one.
+    if (PageBuildUnderWay(import.Files.LinksDb) || linksDb->Identity() != LookAtPath(import.Files.LinksDb).Identity) {
+        linksDb->Close();
+        linksDb = LockLinksDbBetweenBuilds(import);
+    }
 
     TSiteRecordCheck records(import.Files, import.ColumnMappings);
     TRecordColumns columns = records.Layout().RecordColumns();

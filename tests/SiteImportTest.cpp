@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <sys/stat.h>
+#include <thread>
 #include <functional>
 #include <optional>
 
@@ -624,6 +628,124 @@ TEST(SiteImport, ValuesReachLinksDbInItsEncoding)
         EXPECT_EQ(ReadWholeFile(directory / "data/links.db"),
             row.DbBefore + "3|" + title + "|http://b.example/|22-Dec-2026|" + category + "||D||||0|No|No|0|0|Yes||No\n");
     }
+}
+
+}
+
+namespace {
+
+// The directory's scripts beside an import, as processes: its page build,
+// which copies links.db and renames the copy over it without a lock, and
+// the user's stop signals.
+
+std::vector<std::string> ImportCommand(const std::string& list, std::vector<std::string> more = {})
+{
+    std::vector<std::string> command { CONVERT_PROGRAM, "-q", "--site", "data" };
+    command.insert(command.end(), Values.begin(), Values.end());
+    command.insert(command.end(), more.begin(), more.end());
+    command.push_back(list);
+    return command;
+}
+
+int StartShell(const TTemporaryDirectory& directory, const std::string& script)
+{
+    return StartProcess({ "/bin/sh", "-c", script }, { directory.Path().string() });
+}
+
+size_t LinesOf(const std::string& text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(SiteImport, WaitsForAPageBuildUnderWayAndWritesIntoItsResult)
+{
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "list.html", SampleList(2));
+    int build = StartShell(directory, "cp data/links.db data/links.db.bak; sleep 2; mv data/links.db.bak data/links.db");
+    while (!fs::exists(directory.Path() / "data/links.db.bak"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    TProcessResult result = RunProcess(ImportCommand("list.html"), { directory.Path().string() });
+
+    EXPECT_EQ(WaitForProcess(build), 0);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Error,
+        "quorvane-convert: waiting for the directory's page build to end (data/links.db.bak is there)\n"
+            + Summary(2, 7, 8));
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb + Imported(2, 7));
+}
+
+// A build that starts once the import writes and renames its copy of the
+// old links.db over it afterwards: the import's records are gone, and it
+// says so instead of counting them.
+TEST(SiteImport, PageBuildThatTookTheRecordsAwayIsReportedAndTheIdFileKept)
+{
+    constexpr int Links = 400000;
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "list.html", SampleList(Links));
+    const size_t before = TDirectory().LinksDb.size();
+    const std::string script = "while [ $(stat -c %s data/links.db) -le " + std::to_string(before)
+        + " ]; do :; done; head -c " + std::to_string(before)
+        + " data/links.db > data/links.db.bak; sleep 0.5; mv data/links.db.bak data/links.db";
+    int build = StartShell(directory, script);
+
+    TProcessResult result = RunProcess(ImportCommand("list.html"), { directory.Path().string() });
+
+    EXPECT_EQ(WaitForProcess(build), 0);
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_NE(result.Error.find("data/links.db: the directory's page build replaced links.db as the import wrote: "
+                                + std::to_string(Links) + " of its " + std::to_string(Links)
+                                + " records are not in it"),
+        std::string::npos)
+        << result.Error;
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
+    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), "5");
+}
+
+TEST(SiteImport, StopSignalEndsTheImportWithTheIdFileOnItsLastRecord)
+{
+    constexpr int Links = 600000;
+    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(signal);
+        TTemporaryDirectory directory;
+        WriteDirectory(directory, {});
+        WriteWholeFile(directory / "list.html", SampleList(Links));
+        const size_t before = TDirectory().LinksDb.size();
+        int import = StartProcess(ImportCommand("list.html"), { directory.Path().string() });
+        while (fs::file_size(directory.Path() / "data/links.db") <= before)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ::kill(import, signal);
+        int endedBy = 0;
+        EXPECT_EQ(WaitForProcess(import, &endedBy), -1);
+        EXPECT_EQ(endedBy, signal);
+
+        std::string added = ReadWholeFile(directory / "data/links.db").substr(before);
+        ASSERT_TRUE(added.ends_with('\n'));
+        EXPECT_GT(LinesOf(added), 0u);
+        EXPECT_LT(LinesOf(added), size_t(Links)) << "the signal came after the last record";
+        std::string last = added.substr(added.rfind('\n', added.size() - 2) + 1);
+        EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), last.substr(0, last.find('|')));
+        EXPECT_EQ(LinesOf(added), std::stoul(last.substr(0, last.find('|'))) - 6);
+    }
+}
+
+// Two imports of one list at the same time: the second checks after the
+// first has written, so every address is written once.
+TEST(SiteImport, TwoImportsOfOneListAtOnceWriteItOnce)
+{
+    constexpr int Links = 3000;
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "list.html", SampleList(Links));
+    int first = StartProcess(ImportCommand("list.html"), { directory.Path().string() });
+    int second = StartProcess(ImportCommand("list.html"), { directory.Path().string() });
+    int statuses[] = { WaitForProcess(first), WaitForProcess(second) };
+    std::sort(std::begin(statuses), std::end(statuses));
+    EXPECT_EQ(statuses[0], 0);
+    EXPECT_EQ(statuses[1], 1);
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb + Imported(Links, 7));
 }
 
 }
