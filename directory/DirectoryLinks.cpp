@@ -81,7 +81,7 @@ void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
         if (!id)
             continue;
         LargestId_ = std::max(LargestId_.value_or(*id), *id);
-        ById_.push_back({ {}, *id, fileIndex });
+        ById_.push_back({ *id, fileIndex });
         std::string_view address = FieldAt(line, Columns_.Url);
         if (address.empty())
             continue;
@@ -94,14 +94,13 @@ void TDirectoryLinks::Sort()
 {
     // Stable: of records with one address, the first read is the one named.
     std::stable_sort(ByHash_.begin(), ByHash_.end(), ByHash<TEntry, TEntry>);
-    std::stable_sort(
-        ById_.begin(), ById_.end(), [](const TEntry& left, const TEntry& right) { return left.Id < right.Id; });
+    std::stable_sort(ById_.begin(), ById_.end(), [](const TId& left, const TId& right) { return left.Id < right.Id; });
 }
 
 std::optional<TKnownLink> TDirectoryLinks::IdWithin(int32_t first, int32_t last) const
 {
     auto found = std::lower_bound(
-        ById_.begin(), ById_.end(), first, [](const TEntry& entry, int32_t id) { return entry.Id < id; });
+        ById_.begin(), ById_.end(), first, [](const TId& entry, int32_t id) { return entry.Id < id; });
     if (found == ById_.end() || found->Id > last)
         return std::nullopt;
     return TKnownLink { found->Id, Files_[found->File] };

@@ -75,6 +75,10 @@ private:
         int32_t Id = 0;
         uint32_t File = 0;
     };
+    struct TId {
+        int32_t Id = 0;
+        uint32_t File = 0;
+    };
     // Sorted after each Read, for lookups by binary search.
     void Sort();
 
@@ -82,7 +86,7 @@ private:
     std::vector<std::string_view> Files_;
     std::optional<int32_t> LargestId_;
     std::vector<TEntry> ByHash_;
-    std::vector<TEntry> ById_;
+    std::vector<TId> ById_;
 };
 
 // The keys of one list seen so far, each with the line where it first came.
