@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -746,6 +747,68 @@ TEST(SiteImport, TwoImportsOfOneListAtOnceWriteItOnce)
     EXPECT_EQ(statuses[0], 0);
     EXPECT_EQ(statuses[1], 1);
     EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb + Imported(Links, 7));
+}
+
+}
+
+namespace {
+
+// The directory's add form, as it takes an id: reads linksid.txt without a
+// lock, opens it for writing (which empties it), locks it, writes the number
+// it read plus one, and appends the link to validate.db under a lock.
+const char* AddFormLoop = R"(
+use Fcntl qw(:flock);
+for my $n (1 .. $ARGV[0]) {
+    open(my $in, '<', 'data/linksid.txt') or next; my $id = <$in>; close($in);
+    $id = 0 unless defined $id && $id =~ /^\d+$/;
+    select(undef, undef, undef, rand(0.02));
+    open(my $out, '>', 'data/linksid.txt') or die; flock($out, LOCK_EX); print $out $id + 1; close($out);
+    open(my $db, '>>', 'data/validate.db') or die; flock($db, LOCK_EX);
+    print $db ($id + 1) . "|Form $n|http://form$n.example/|1-Jan-2026|Arts||D||||0|No|No|0|0|Yes||No\n"; close($db);
+    select(undef, undef, undef, rand(0.01));
+}
+)";
+
+// Every id in links.db and validate.db with how many records hold it.
+std::map<std::string, int> IdsIn(const TTemporaryDirectory& directory)
+{
+    std::map<std::string, int> ids;
+    for (const char* file : { "data/links.db", "data/validate.db" }) {
+        std::istringstream lines(ReadWholeFile(directory / file));
+        for (std::string line; std::getline(lines, line);)
+            ++ids[line.substr(0, line.find('|'))];
+    }
+    return ids;
+}
+
+TEST(SiteImport, IdsTheAddFormGivesTwiceAreMendedOrNamed)
+{
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "add.pl", AddFormLoop);
+    int form = StartProcess({ "/usr/bin/perl", "add.pl", "60" }, { directory.Path().string() });
+    std::string reported;
+    for (int run = 0; run < 12; ++run) {
+        std::string list;
+        for (int n = 0; n < 3; ++n)
+            list += "<a href=http://import" + std::to_string(run) + "-" + std::to_string(n)
+                + ".example/><b>T</b></a>\nD<br>\n";
+        WriteWholeFile(directory / "list.html", list);
+        TProcessResult result = RunProcess(ImportCommand("list.html"), { directory.Path().string() });
+        EXPECT_TRUE(result.ExitStatus == 0 || result.Error.find("is held by two records") != std::string::npos)
+            << result.Error;
+        reported += result.Error;
+    }
+    EXPECT_EQ(WaitForProcess(form), 0);
+    for (const auto& [id, holders] : IdsIn(directory)) {
+        if (holders > 1)
+            EXPECT_NE(reported.find("id " + id + " is held by two records"), std::string::npos) << "id " << id;
+    }
+    // The id file ends at or above every id in use, unless the form wrote last.
+    int largest = 0;
+    for (const auto& [id, holders] : IdsIn(directory))
+        largest = std::max(largest, std::stoi(id));
+    EXPECT_GE(std::stoi(ReadWholeFile(directory / "data/linksid.txt")), largest - 1);
 }
 
 }
