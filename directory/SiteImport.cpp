@@ -190,13 +190,27 @@ void WarnOfValuesWithoutColumn(const TSiteRecordCheck& records, TSiteCheck& chec
                 + ": the import's values for them are not written");
 }
 
+std::optional<TLineEnd> LastLineEndOfLinksDb(const TSiteImport& import)
+{
+    std::optional<TLineEnd> last;
+    ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
+    return last;
+}
+
+// The directory's Perl on Unix reads a CR LF record's CR as the end of its
+// last field.
+void WarnOfCrLfIntoLf(const TSiteImport& import, TSiteCheck& check)
+{
+    if (import.LineEnd == TLineEnd::CrLf && LastLineEndOfLinksDb(import) == TLineEnd::Lf)
+        check.Warnings.Add(0, "warning: links.db's lines end in LF: with --line-end crlf the directory keeps a CR "
+                              "at the end of each new record's last field");
+}
+
 TLineEnd LineEndFor(const TSiteImport& import)
 {
     if (import.LineEnd)
         return *import.LineEnd;
-    std::optional<TLineEnd> last;
-    ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
-    return last.value_or(HostLineEnd());
+    return LastLineEndOfLinksDb(import).value_or(HostLineEnd());
 }
 
 // The number before the first id, under the id file's lock: after the
@@ -421,6 +435,7 @@ TSiteCheck CheckSiteImport(const TSiteImport& import)
         = std::max<int64_t>(PeekIdFile(import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
     int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
     WarnOfValuesWithoutColumn(records, check);
+    WarnOfCrLfIntoLf(import, check);
     CheckList(import, links, records, start, check);
     CheckIds(import, links, start, check);
     return check;

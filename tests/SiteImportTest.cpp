@@ -122,7 +122,10 @@ const std::vector<TSiteCase>& SiteCases()
             .AddedToDb = Imported(2, 7, "22-Dec-2026", 1, "\r\n"), .IdFileAfter = "8" },
         { .Name = "EmptyDbTakesTheHosts", .Arguments = With({ "list.html" }), .Before = { .LinksDb = "" },
             .Error = Summary(2, 7, 8), .AddedToDb = Imported(2, 7), .IdFileAfter = "8" },
-        { .Name = "LineEndAsked", .Arguments = With({ "--line-end", "crlf", "list.html" }), .Error = Summary(2, 7, 8),
+        { .Name = "LineEndAsked", .Arguments = With({ "--line-end", "crlf", "list.html" }),
+            .Error = "quorvane-convert: warning: links.db's lines end in LF: with --line-end crlf the directory keeps a "
+                     "CR at the end of each new record's last field\n"
+                + Summary(2, 7, 8),
             .AddedToDb = Imported(2, 7, "22-Dec-2026", 1, "\r\n"), .IdFileAfter = "8" },
         { .Name = "DbEndingInsideALineGetsItsLineEnd", .Arguments = With({ "list.html" }),
             .Before = { .LinksDb = "1|A|http://a.example/|x\n3|B|http://b.example/|y" }, .Error = Summary(2, 7, 8),
