@@ -1,5 +1,6 @@
 #include "directory/DirectoryDate.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <ctime>
@@ -20,10 +21,13 @@ int DaysIn(int month, int year)
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-// All of `text` as a number of digits only, the first not 0.
+// All of `text` as a number of digits only, the first not 0. The digits are
+// looked at first: from_chars would take a minus sign, and "-224" is four
+// bytes long.
 bool ParseDigits(std::string_view text, int& value)
 {
-    if (text.empty() || text.front() == '0')
+    if (text.empty() || text.front() == '0'
+        || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && stop == text.data() + text.size();

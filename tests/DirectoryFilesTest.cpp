@@ -72,6 +72,13 @@ TEST(DirectoryDate, TakesRealDatesInTheDirectorysFormOnly)
         { "", false },
         { "32-Dec-2026", false },
         { "1--2026", false },
+        { "9-Feb--224", false }, // a year of four digits, no sign
+        { "1-Jan--000", false },
+        { "1-Jan-+202", false },
+        { "1-Jan- 202", false },
+        { "+1-Jan-2026", false }, // a day of digits only
+        { " 1-Jan-2026", false },
+        { "1 -Jan-2026", false },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Text);
