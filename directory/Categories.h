@@ -18,11 +18,18 @@ public:
     static TCategories Read(TByteSource& source);
 
     bool Contains(std::string_view name) const;
-    // Up to `count` names nearest to `name` by edit distance, letter case
-    // aside, nearest first; names equally near keep the file's order.
+    // Up to `count` names nearest to `name` by the edit distance of the first
+    // ClosestComparedBytes bytes of each, letter case aside, nearest first;
+    // names equally near keep the file's order. The bound keeps the time to
+    // the file's size times a constant however long `name` is.
     std::vector<std::string> Closest(std::string_view name, size_t count) const;
     // In the file's order.
     const std::vector<std::string>& Names() const { return Names_; }
+
+    // Room for a path of several levels of Korean, three bytes a syllable in
+    // UTF-8, while a name of ten thousand bytes is still answered in well
+    // under a second from a categories.db of a megabyte.
+    static constexpr size_t ClosestComparedBytes = 128;
 
 private:
     std::vector<std::string> Names_;

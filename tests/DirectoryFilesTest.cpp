@@ -107,6 +107,37 @@ TEST(Categories, NamesAreTheSecondFieldAndTheNearestComeFirst)
     EXPECT_EQ(categories.Closest("New", 1), (std::vector<std::string> { "News" }));
 }
 
+TEST(Categories, NearestAreCountedByDistanceThenByPlaceInTheFile)
+{
+    // A path of 128 bytes, as long as names are compared.
+    const std::string path = "Regional/Asia/Korea/Seoul/" + std::string(102, 'z');
+    TMemorySource source("1|News|\n2|Nexs|\n3|Arts|\n4|Newt|\n5|NEWS/Today|\n6|Arts/Literature|\n7|" + path
+            + "/Poetry|\n8|" + path + "/Prose|\n",
+        3);
+    TCategories categories = TCategories::Read(source);
+    struct TCase {
+        const char* Name;
+        std::string Asked;
+        size_t Count;
+        std::vector<std::string> Expected;
+    };
+    const TCase cases[] = {
+        { "one exact", "News", 1, { "News" } },
+        { "letter case aside", "nEWS", 2, { "News", "Nexs" } },
+        { "equally near in the file's order", "Newx", 5, { "News", "Newt", "Nexs", "Arts", "NEWS/Today" } },
+        { "none asked", "News", 0, {} },
+        { "more asked than there are", "Arts/Literature", 20,
+            { "Arts/Literature", "Arts", "NEWS/Today", "Newt", "News", "Nexs", path + "/Poetry", path + "/Prose" } },
+        { "a long name by its first bytes", "Arts/Literature" + std::string(10000, 'x'), 2, { "Arts/Literature", "Arts" } },
+        { "a long misspelt name", "arts/literatur" + std::string(10000, '/'), 1, { "Arts/Literature" } },
+        { "alike in the first 128 bytes", path + "/Prose", 2, { path + "/Poetry", path + "/Prose" } },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(categories.Closest(row.Asked, row.Count), row.Expected);
+    }
+}
+
 // Ids and addresses from the layout's columns, addresses as the directory
 // reads them back: escapes decoded, the CR of a CR LF line gone, one
 // trailing slash removed once.
