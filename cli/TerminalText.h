@@ -3,8 +3,9 @@
 // Log lines shown on a terminal. A title may hold any byte, and ESC or
 // another control byte written to a terminal could move its cursor, retitle
 // its window or answer back as typed input; such bytes are shown as "\x1B"
-// instead. Tab and every byte from 0x20 up pass unchanged, so Korean text and
-// UTF-8 read as they are.
+// instead, as conversion/ControlBytes.h escapes them for every message. Tab
+// and every byte from 0x20 up pass unchanged, so Korean text and UTF-8 read
+// as they are.
 
 #include <string>
 #include <string_view>

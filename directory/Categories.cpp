@@ -1,5 +1,6 @@
 #include "directory/Categories.h"
 
+#include "conversion/ControlBytes.h"
 #include "conversion/DataLines.h"
 
 #include <algorithm>
@@ -93,4 +94,11 @@ std::vector<std::string> TCategories::Closest(std::string_view name, size_t coun
     for (const auto& [distance, place] : nearest)
         closest.push_back(Names_[place]);
     return closest;
+}
+
+std::string ShownInMessage(std::string_view text)
+{
+    std::string shown;
+    AppendControlBytesEscaped(shown, text);
+    return shown;
 }

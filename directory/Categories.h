@@ -3,7 +3,8 @@
 // The categories of a LINKS directory, from its categories.db: one line per
 // category, "id|name|...", the name in the second field. The directory
 // builds pages only for these names, so a record in any other category
-// appears on none. Names are bytes, compared exactly.
+// appears on none. Names are bytes, compared exactly; a name may hold any
+// byte but LF and "|", so a message shows it through ShownInMessage.
 
 #include "conversion/ByteStream.h"
 
@@ -35,3 +36,8 @@ private:
     std::vector<std::string> Names_;
     std::unordered_set<std::string> Known_;
 };
+
+// A name, or any text of the directory's, as a message shows it: its
+// control bytes, NUL among them, escaped as the log escapes them on a
+// terminal (conversion/ControlBytes.h).
+std::string ShownInMessage(std::string_view text);

@@ -138,6 +138,30 @@ TEST(Categories, NearestAreCountedByDistanceThenByPlaceInTheFile)
     }
 }
 
+TEST(Categories, MessagesShowControlBytesEscaped)
+{
+    using namespace std::string_literals;
+    TMemorySource source("1|A\0B|\n2|C\rD|\n3|\x1B]0;E\x07|\n"s, 4);
+    TCategories categories = TCategories::Read(source);
+    EXPECT_EQ(categories.Names(), (std::vector<std::string> { "A\0B"s, "C\rD", "\x1B]0;E\x07" }));
+    struct TCase {
+        std::string Text;
+        std::string Shown;
+    };
+    const TCase cases[] = {
+        { "A\0B"s, "A\\x00B" },
+        { "C\rD", "C\\x0D" "D" },
+        { "\x1B]0;E\x07", "\\x1B]0;E\\x07" },
+        { "\x1F\t\x20", "\\x1F\t " },
+        { "\xED\x95\x9C|\xC7\xD1", "\xED\x95\x9C|\xC7\xD1" }, // Korean in UTF-8 and code page 949
+        { "", "" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Shown);
+        EXPECT_EQ(ShownInMessage(row.Text), row.Shown);
+    }
+}
+
 // Ids and addresses from the layout's columns, addresses as the directory
 // reads them back: escapes decoded, the CR of a CR LF line gone, one
 // trailing slash removed once.
