@@ -4,6 +4,84 @@
 
 #include <algorithm>
 
+namespace {
+
+bool IsIn(unsigned char byte, unsigned char first, unsigned char last)
+{
+    return byte >= first && byte <= last;
+}
+
+// The length of the UTF-8 character that `text` starts with, 0 when its bytes
+// are not one. The second byte's range is what shuts out overlong forms,
+// surrogates and what lies beyond U+10FFFF.
+size_t Utf8CharacterLength(std::string_view text)
+{
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char secondFirst = 0x80;
+    unsigned char secondLast = 0xBF;
+    if (IsIn(lead, 0xC2, 0xDF))
+        length = 2;
+    else if (IsIn(lead, 0xE0, 0xEF))
+        length = 3;
+    else if (IsIn(lead, 0xF0, 0xF4))
+        length = 4;
+    else
+        return 0;
+    if (lead == 0xE0)
+        secondFirst = 0xA0;
+    else if (lead == 0xED)
+        secondLast = 0x9F;
+    else if (lead == 0xF0)
+        secondFirst = 0x90;
+    else if (lead == 0xF4)
+        secondLast = 0x8F;
+    if (text.size() < length || !IsIn(byte(1), secondFirst, secondLast))
+        return 0;
+    for (size_t at = 2; at < length; ++at) {
+        if (!IsIn(byte(at), 0x80, 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+// The length of the code page 949 character that `text` starts with, 0 when
+// its bytes are not one. KS X 1001 fills leads 0xA1 to 0xFE with trails 0xA1
+// to 0xFE; the extended Hangul, the syllables KS X 1001 lacks, fills the rest
+// of leads 0x81 to 0xC6 with trails 0x41 to 0x5A, 0x61 to 0x7A and 0x81 to
+// 0xFE, and ends at C6 52. Which trails each lead takes matters: Korean in
+// UTF-8 such as ED 95 9C puts a trail below 0xA1 after a lead past 0xC6, and
+// is told apart by that alone.
+size_t Cp949CharacterLength(std::string_view text)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80)
+        return 1;
+    if (!IsIn(lead, 0x81, 0xFE) || text.size() < 2)
+        return 0;
+    const unsigned char trail = static_cast<unsigned char>(text[1]);
+    const bool ksX1001 = lead >= 0xA1 && IsIn(trail, 0xA1, 0xFE);
+    const bool extendedTrail = IsIn(trail, 0x41, 0x5A) || IsIn(trail, 0x61, 0x7A) || IsIn(trail, 0x81, 0xFE);
+    const bool extended = extendedTrail && (lead <= 0xC5 || (lead == 0xC6 && trail <= 0x52));
+    return ksX1001 || extended ? 2 : 0;
+}
+
+bool IsValid(std::string_view text, size_t (*characterLength)(std::string_view))
+{
+    while (!text.empty()) {
+        size_t length = characterLength(text);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+}
+
 std::optional<TEncoding> EncodingNamed(std::string_view name)
 {
     std::string folded(name);
@@ -20,24 +98,42 @@ std::string_view NameOf(TEncoding encoding)
     return encoding == TEncoding::Utf8 ? "utf-8" : "cp949";
 }
 
-std::optional<TEncoding> DetectEncoding(TByteSource& source)
+TDetectedEncoding DetectEncodings(TByteSource& source)
 {
-    // Valid UTF-8 is seldom valid by chance in code page 949's text, so a
-    // file whose every line is valid UTF-8 is taken to be UTF-8. An LF is
-    // part of no character in either, so lines are checked one by one and
-    // the file is never held whole.
+    // An LF is part of no character in either encoding, so lines are checked
+    // one by one and the data is never held whole.
     TDataLines lines(source);
-    std::optional<TEncoding> found;
+    bool nonAscii = false;
+    bool utf8 = true;
+    bool cp949 = true;
     std::string_view line;
-    while (lines.ReadLine(line)) {
+    while ((utf8 || cp949) && lines.ReadLine(line)) {
         if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             continue;
-        try {
-            ConvertText(line, TEncoding::Utf8, TEncoding::Utf8);
-            found = TEncoding::Utf8;
-        } catch (const ETextNotConverted&) {
-            return TEncoding::Cp949;
-        }
+        nonAscii = true;
+        utf8 = utf8 && IsValid(line, Utf8CharacterLength);
+        cp949 = cp949 && IsValid(line, Cp949CharacterLength);
     }
-    return found;
+    if (!nonAscii)
+        return TDetectedEncoding::Ascii;
+    if (utf8 && cp949)
+        return TDetectedEncoding::Either;
+    if (utf8)
+        return TDetectedEncoding::Utf8;
+    return cp949 ? TDetectedEncoding::Cp949 : TDetectedEncoding::Neither;
+}
+
+std::optional<TEncoding> DetectEncoding(TByteSource& source)
+{
+    switch (DetectEncodings(source)) {
+    case TDetectedEncoding::Ascii:
+        return std::nullopt;
+    case TDetectedEncoding::Utf8:
+    case TDetectedEncoding::Either:
+        return TEncoding::Utf8;
+    case TDetectedEncoding::Cp949:
+    case TDetectedEncoding::Neither:
+        break;
+    }
+    return TEncoding::Cp949;
 }

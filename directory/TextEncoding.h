@@ -29,7 +29,27 @@ public:
 // Throws ETextNotConverted.
 std::string ConvertText(std::string_view text, TEncoding from, TEncoding to);
 
-// The encoding of data with bytes above 0x7F: UTF-8 when all of it is valid
-// UTF-8, else code page 949; empty for data of ASCII only. Throws what the
-// source throws.
+// What the bytes of some data allow. Code page 949 holds Korean in pairs of
+// bytes above 0x7F, and many such pairs are valid UTF-8 too (C2 A1 is a
+// syllable in code page 949, U+00A1 in UTF-8), so data of either may be valid
+// in both: then only the user can say which it is.
+enum class TDetectedEncoding {
+    Ascii,  // no byte above 0x7F, the same in both
+    Utf8,   // valid UTF-8 only
+    Cp949,  // valid code page 949 only
+    Either, // valid in both
+    Neither,
+};
+
+// Which encodings the data is valid in, by the byte structure of each: UTF-8
+// without overlong forms, surrogates or anything above U+10FFFF; code page
+// 949 as a lead byte 0x81 to 0xFE with its trail byte in the ranges that lead
+// has characters in. Whether each character is assigned is left to the
+// conversion. Reads the data line by line, never holding it whole. Throws
+// what the source throws.
+TDetectedEncoding DetectEncodings(TByteSource& source);
+
+// The older answer, kept for its callers: UTF-8 for data valid as UTF-8,
+// Either among it, code page 949 for any other data with a byte above 0x7F,
+// empty for ASCII only. Throws what the source throws.
 std::optional<TEncoding> DetectEncoding(TByteSource& source);

@@ -1,5 +1,6 @@
 // The readers of a LINKS directory's own files and values: its dates, its
-// categories, the links it holds, its id file's text.
+// categories, the encoding of its links, the links it holds, its id file's
+// text.
 
 #include "directory/Categories.h"
 #include "directory/DirectoryDate.h"
@@ -7,6 +8,7 @@
 #include "directory/IdFile.h"
 #include "directory/LinkWarnings.h"
 #include "directory/SiteError.h"
+#include "directory/TextEncoding.h"
 #include "directory/SiteFiles.h"
 #include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
@@ -159,6 +161,46 @@ TEST(Categories, MessagesShowControlBytesEscaped)
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Shown);
         EXPECT_EQ(ShownInMessage(row.Text), row.Shown);
+    }
+}
+
+TEST(TextEncoding, DetectionTellsDataValidInBothApart)
+{
+    struct TCase {
+        const char* Name;
+        std::string Data;
+        TDetectedEncoding Detected;
+        std::optional<TEncoding> Older; // DetectEncoding's answer
+    };
+    const std::string utf8Korean = "\xED\x95\x9C\xEA\xB5\xAD"; // "Korea" in UTF-8
+    const std::string cp949Korean = "\xC7\xD1\xB1\xB9";         // and in code page 949
+    const std::string both = "\xC2\xA1\xC3\xA1"; // two syllables in code page 949, U+00A1 U+00E1 in UTF-8
+    const TCase cases[] = {
+        { "empty", "", TDetectedEncoding::Ascii, std::nullopt },
+        { "ASCII only", "1|T|http://a/|\r\n2|U|\n", TDetectedEncoding::Ascii, std::nullopt },
+        { "UTF-8", "1|" + utf8Korean + "|\n", TDetectedEncoding::Utf8, TEncoding::Utf8 },
+        { "code page 949", "1|" + cp949Korean + "|\n", TDetectedEncoding::Cp949, TEncoding::Cp949 },
+        { "valid in both", "1|" + both + "|\n2|x|\n", TDetectedEncoding::Either, TEncoding::Utf8 },
+        { "both, then code page 949 only", both + "\n" + cp949Korean, TDetectedEncoding::Cp949, TEncoding::Cp949 },
+        { "both, then UTF-8 only", both + "\n" + utf8Korean, TDetectedEncoding::Utf8, TEncoding::Utf8 },
+        { "UTF-8, then code page 949", utf8Korean + "\n" + cp949Korean, TDetectedEncoding::Neither, TEncoding::Cp949 },
+        { "a letter trails an extended lead", "\x81\x41\xC6\x52\xA1\x7A", TDetectedEncoding::Cp949, TEncoding::Cp949 },
+        { "no letter trails a lead past C6", "\xC7\x41", TDetectedEncoding::Neither, TEncoding::Cp949 },
+        { "the extension ends at C6 52", "\xC6\x53", TDetectedEncoding::Neither, TEncoding::Cp949 },
+        { "a lead at the line's end", "\xB0\n\xA1", TDetectedEncoding::Neither, TEncoding::Cp949 },
+        { "80 leads nothing", "\x80\x41", TDetectedEncoding::Neither, TEncoding::Cp949 },
+        { "FF leads nothing", "\xFF\xA1", TDetectedEncoding::Neither, TEncoding::Cp949 },
+        { "an overlong slash", "\xC0\xAF", TDetectedEncoding::Cp949, TEncoding::Cp949 },
+        { "a surrogate", "\xED\xA0\x80", TDetectedEncoding::Neither, TEncoding::Cp949 },
+        { "four bytes of UTF-8", "\xF0\x9F\x98\x80", TDetectedEncoding::Utf8, TEncoding::Utf8 },
+        { "beyond U+10FFFF", "\xF4\x90\x80\x80", TDetectedEncoding::Neither, TEncoding::Cp949 },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemorySource source(row.Data, 3);
+        EXPECT_EQ(DetectEncodings(source), row.Detected);
+        TMemorySource again(row.Data, 3);
+        EXPECT_EQ(DetectEncoding(again), row.Older);
     }
 }
 
