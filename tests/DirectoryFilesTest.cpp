@@ -8,8 +8,8 @@
 #include "directory/IdFile.h"
 #include "directory/LinkWarnings.h"
 #include "directory/SiteError.h"
-#include "directory/TextEncoding.h"
 #include "directory/SiteFiles.h"
+#include "directory/TextEncoding.h"
 #include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
 
