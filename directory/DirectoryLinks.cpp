@@ -85,7 +85,8 @@ void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
         std::string_view address = FieldAt(line, Columns_.Url);
         if (address.empty())
             continue;
-        ByHash_.push_back({ AddressKey(DecodedAsTheDirectory(address)), *id, fileIndex });
+        bool escaped = address.find_first_of("~`") != std::string_view::npos;
+        ByHash_.push_back({ AddressKey(escaped ? DecodedAsTheDirectory(address) : address), *id, fileIndex });
     }
     Sort();
 }
@@ -94,6 +95,14 @@ void TDirectoryLinks::Sort()
 {
     // Stable: of records with one address, the first read is the one named.
     std::stable_sort(ByHash_.begin(), ByHash_.end(), ByHash<TEntry, TEntry>);
+    StartBits_ = 1;
+    while (StartBits_ < 30 && (size_t(1) << StartBits_) < ByHash_.size())
+        ++StartBits_;
+    Starts_.assign((size_t(1) << StartBits_) + 1, 0);
+    for (const TEntry& entry : ByHash_)
+        ++Starts_[(entry.Hash.High >> (64 - StartBits_)) + 1];
+    for (size_t bucket = 1; bucket < Starts_.size(); ++bucket)
+        Starts_[bucket] += Starts_[bucket - 1];
     std::stable_sort(ById_.begin(), ById_.end(), [](const TId& left, const TId& right) { return left.Id < right.Id; });
 }
 
@@ -108,11 +117,17 @@ std::optional<TKnownLink> TDirectoryLinks::IdWithin(int32_t first, int32_t last)
 
 std::optional<TKnownLink> TDirectoryLinks::Find(const TKeyHash& key) const
 {
-    TEntry wanted { key };
-    auto found = std::lower_bound(ByHash_.begin(), ByHash_.end(), wanted, ByHash<TEntry, TEntry>);
-    if (found == ByHash_.end() || found->Hash != wanted.Hash)
+    if (Starts_.empty())
         return std::nullopt;
-    return TKnownLink { found->Id, Files_[found->File] };
+    size_t bucket = key.High >> (64 - StartBits_);
+    for (uint32_t at = Starts_[bucket]; at < Starts_[bucket + 1]; ++at) {
+        const TEntry& entry = ByHash_[at];
+        if (entry.Hash == key)
+            return TKnownLink { entry.Id, Files_[entry.File] };
+        if (key < entry.Hash)
+            break;
+    }
+    return std::nullopt;
 }
 
 std::optional<int64_t> TListKeys::EarlierLine(const TKeyHash& key, int64_t line)

@@ -86,6 +86,10 @@ private:
     std::vector<std::string_view> Files_;
     std::optional<int32_t> LargestId_;
     std::vector<TEntry> ByHash_;
+    // Where the entries whose hashes start with each run of high bits
+    // begin: a lookup reads one or two entries instead of searching them all.
+    std::vector<uint32_t> Starts_;
+    int StartBits_ = 0;
     std::vector<TId> ById_;
 };
 

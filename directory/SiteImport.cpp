@@ -56,8 +56,14 @@ TLinkRecord SiteRecordOf(const TSiteImport& import, const TLinkText& link, bool&
         = { { &TLinkRecord::Url, &TLinkText::Url, "address" }, { &TLinkRecord::Title, &TLinkText::Title, "title" },
               { &TLinkRecord::Description, &TLinkText::Description, "description" } };
     for (const auto& [value, text, name] : values) {
+        // Both encodings hold ASCII as it is, and most values are ASCII.
+        std::string_view given = link.*text;
+        if (std::all_of(given.begin(), given.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            converted.*value = given;
+            continue;
+        }
         try {
-            converted.*value = ConvertText(link.*text, from, *import.DbEncoding);
+            converted.*value = ConvertText(given, from, *import.DbEncoding);
         } catch (const ETextNotConverted& failure) {
             throw ETextNotConverted(std::string("the ") + name + ": " + failure.what());
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace {
 
@@ -34,11 +35,12 @@ std::optional<TImportValue> ValueNamed(std::string_view name)
     return std::nullopt;
 }
 
-std::string ValueOf(TImportValue value, int32_t id, const TLinkRecord& record, const TRunSettings& settings)
+// `id` is the id's text.
+std::string_view ValueOf(TImportValue value, std::string_view id, const TLinkRecord& record, const TRunSettings& settings)
 {
     switch (value) {
     case TImportValue::Id:
-        return std::to_string(id);
+        return id;
     case TImportValue::Title:
         return record.Title;
     case TImportValue::Url:
@@ -128,27 +130,35 @@ TSiteRecordLayout TSiteRecordLayout::Standard()
     return layout;
 }
 
+std::string_view TSiteRecordLayout::Value(size_t column, std::string_view id, const TLinkRecord& record,
+    const TRunSettings& settings) const
+{
+    const TColumn& definition = Columns_[column];
+    std::string_view value = Takes_[column] ? ValueOf(*Takes_[column], id, record, settings)
+                                            : (definition.DefaultIsToday ? std::string_view(settings.EntryDate)
+                                                                         : std::string_view(definition.Default));
+    return TrimmedAsTheDirectory(value);
+}
+
 std::vector<std::string> TSiteRecordLayout::Values(int32_t id, const TLinkRecord& record,
     const TRunSettings& settings) const
 {
+    std::string idText = std::to_string(id);
     std::vector<std::string> values;
-    for (size_t i = 0; i < Columns_.size(); ++i) {
-        const TColumn& column = Columns_[i];
-        std::string value = Takes_[i] ? ValueOf(*Takes_[i], id, record, settings)
-                                      : (column.DefaultIsToday ? settings.EntryDate : column.Default);
-        values.emplace_back(TrimmedAsTheDirectory(value));
-    }
+    for (size_t i = 0; i < Columns_.size(); ++i)
+        values.emplace_back(Value(i, idText, record, settings));
     return values;
 }
 
 void TSiteRecordLayout::AppendLine(std::string& out, int32_t id, const TLinkRecord& record,
     const TRunSettings& settings) const
 {
-    std::vector<std::string> values = Values(id, record, settings);
-    for (size_t i = 0; i < values.size(); ++i) {
+    char idText[16];
+    auto [end, error] = std::to_chars(idText, idText + sizeof idText, id);
+    for (size_t i = 0; i < Columns_.size(); ++i) {
         if (i > 0)
             out += '|';
-        AppendEscaped(out, values[i]);
+        AppendEscaped(out, Value(i, std::string_view(idText, size_t(end - idText)), record, settings));
     }
     out += '\n';
 }

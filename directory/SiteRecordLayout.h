@@ -51,6 +51,9 @@ public:
 
 private:
     TSiteRecordLayout() = default;
+    // The column's value, trimmed; `id` is the id's text.
+    std::string_view Value(size_t column, std::string_view id, const TLinkRecord& record,
+        const TRunSettings& settings) const;
 
     std::vector<TColumn> Columns_;
     std::vector<std::optional<TImportValue>> Takes_; // per column; empty: its default
