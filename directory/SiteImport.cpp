@@ -247,6 +247,24 @@ std::unique_ptr<TByteSink> LockLinksDb(const std::string& path)
     }
 }
 
+// What links.db's bytes show of its encoding; empty for ASCII only. Bytes
+// valid both as UTF-8 and as code page 949 are not guessed at: a wrong
+// guess would append records that are valid in neither.
+std::optional<TEncoding> DbEncodingShown(TByteSource& source, const std::string& path)
+{
+    switch (DetectEncodings(source)) {
+    case TDetectedEncoding::Ascii:
+        return std::nullopt;
+    case TDetectedEncoding::Utf8:
+        return TEncoding::Utf8;
+    case TDetectedEncoding::Either:
+        throw ESiteError(path + ": its bytes are valid both as UTF-8 and as code page 949: name its encoding with "
+                                "--encoding utf-8 or --encoding cp949");
+    default:
+        return TEncoding::Cp949;
+    }
+}
+
 // links.db locked when no page build is under way: a build's rename
 // would take the file this descriptor writes to.
 std::unique_ptr<TByteSink> LockLinksDbBetweenBuilds(const TSiteImport& import)
@@ -501,7 +519,7 @@ TSiteResult ImportIntoSite(
 void SettleEncoding(TSiteImport& import)
 {
     if (!import.DbEncoding)
-        ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) { import.DbEncoding = DetectEncoding(source); });
+        ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) { import.DbEncoding = DbEncodingShown(source, import.Files.LinksDb); });
     if (!import.DbEncoding && !import.InputEncoding) {
         std::unique_ptr<TByteSource> list = import.OpenInput();
         import.DbEncoding = DetectEncoding(*list);

@@ -608,6 +608,13 @@ TEST(SiteImport, ValuesReachLinksDbInItsEncoding)
             "" },
         { "EncodingNamedForAnAsciiDb", "1|A|http://a.example/|x\n", "1|" + NewsCp949 + "|\n", HanCp949,
             { "--encoding", "cp949", "-c", NewsUtf8, "list.html" }, 0, "", HanCp949 + "|" + NewsCp949 },
+        { "DbValidInBothAsksForItsEncoding", "1|\xC2\xA1|http://a.example/|x\n", "1|Arts|\n", "T",
+            { "-c", "Arts", "list.html" }, 2,
+            "quorvane-convert: data/links.db: its bytes are valid both as UTF-8 and as code page 949: name its "
+            "encoding with --encoding utf-8 or --encoding cp949\n",
+            "" },
+        { "DbValidInBothNamed", "1|\xC2\xA1|http://a.example/|x\n", "1|" + NewsCp949 + "|\n", HanCp949,
+            { "--encoding", "cp949", "-c", NewsUtf8, "list.html" }, 0, "", HanCp949 + "|" + NewsCp949 },
         { "NoSuchEncoding", utf8Db, "1|Arts|\n", "T", { "--encoding", "latin1", "-c", "Arts", "list.html" }, 2,
             "quorvane-convert: --encoding takes cp949 or utf-8, not 'latin1'\n", "" },
     };
