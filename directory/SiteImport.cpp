@@ -29,11 +29,12 @@ constexpr int64_t LargestIdOfEightDigits = 99999999;
 // that waited for the import's lock writes its number at once.
 constexpr auto FormsTurn = std::chrono::milliseconds(200);
 
+// The names quoted for a message, control bytes shown escaped.
 std::string Joined(const std::vector<std::string>& names)
 {
     std::string text;
     for (const std::string& name : names)
-        text += (text.empty() ? "\"" : ", \"") + name + "\"";
+        text += (text.empty() ? "\"" : ", \"") + ShownInMessage(name) + "\"";
     return text;
 }
 
@@ -447,13 +448,13 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
         throw ESiteError("category \"" + import.Values.Category + "\" is not in " + import.Files.Categories
             + "; the nearest: " + Joined(categories.Closest(import.Values.Category, 5)));
     // links.def must be readable, its columns mapped, its patterns whole.
-    TSiteRecordCheck columns(import.Files, import.ColumnMappings);
+    TSiteRecordCheck columns(import.Files, import.ColumnMappings, *import.DbEncoding);
 }
 
 TSiteCheck CheckSiteImport(const TSiteImport& import)
 {
     TSiteCheck check;
-    TSiteRecordCheck records(import.Files, import.ColumnMappings);
+    TSiteRecordCheck records(import.Files, import.ColumnMappings, *import.DbEncoding);
     TDirectoryLinks links = ReadDirectoryLinks(import.Files, records.Layout().RecordColumns());
     check.LargestKnownId
         = std::max<int64_t>(PeekIdFile(import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
@@ -485,7 +486,7 @@ TSiteResult ImportIntoSite(
         linksDb = LockLinksDbBetweenBuilds(import);
     }
 
-    TSiteRecordCheck records(import.Files, import.ColumnMappings);
+    TSiteRecordCheck records(import.Files, import.ColumnMappings, *import.DbEncoding);
     TRecordColumns columns = records.Layout().RecordColumns();
     TSiteWriting writing(import, result.Check, records);
     {

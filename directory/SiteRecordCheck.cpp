@@ -4,6 +4,23 @@
 
 namespace {
 
+// links.def is written in the directory's encoding, which need not be the
+// one links.db holds: each default goes in as links.db holds text.
+std::string DefaultInto(const TColumn& column, TEncoding dbEncoding, const std::string& fileName)
+{
+    TEncoding other = dbEncoding == TEncoding::Utf8 ? TEncoding::Cp949 : TEncoding::Utf8;
+    try {
+        return ConvertText(column.Default, dbEncoding, dbEncoding);
+    } catch (const ETextNotConverted&) {
+    }
+    try {
+        return ConvertText(column.Default, other, dbEncoding);
+    } catch (const ETextNotConverted& failure) {
+        throw ESiteFileError(fileName + ":" + std::to_string(column.Line) + ": the default of " + column.Name
+            + " is valid in neither UTF-8 nor code page 949: " + failure.what());
+    }
+}
+
 std::optional<TLinksDef> DefinitionOf(const TSiteFiles& files)
 {
     std::optional<TLinksDef> definition;
@@ -32,12 +49,15 @@ TSiteRecordLayout LayoutOf(const TSiteFiles& files, const std::vector<TColumnMap
 
 }
 
-TSiteRecordCheck::TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings)
+TSiteRecordCheck::TSiteRecordCheck(
+    const TSiteFiles& files, const std::vector<TColumnMapping>& mappings, TEncoding dbEncoding)
     : Definition_(DefinitionOf(files))
     , Layout_(LayoutOf(files, mappings, Definition_))
 {
     if (!Definition_)
         return;
+    Layout_.ReplaceDefaults(
+        [&](const TColumn& column) { return DefaultInto(column, dbEncoding, Definition_->FileName()); });
     try {
         Rules_.emplace(*Definition_);
     } catch (const ESiteFileError&) {

@@ -9,6 +9,7 @@
 #include "directory/LinksDef.h"
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordLayout.h"
+#include "directory/TextEncoding.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,11 +18,13 @@
 
 class TSiteRecordCheck {
 public:
-    // Reads the admin folder's links.def when there is one. Throws
-    // ESiteError for a links.def that cannot be read, a mapping that names
-    // no column or value, a pattern that does not compile, or a mapping with
-    // no links.def to map.
-    TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings);
+    // Reads the admin folder's links.def when there is one, its defaults
+    // taken into `dbEncoding` (a default not valid in it is taken as the
+    // other encoding's and converted). Throws ESiteError for a links.def
+    // that cannot be read, a mapping that names no column or value, a
+    // pattern that does not compile, a default valid in neither encoding,
+    // or a mapping with no links.def to map.
+    TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings, TEncoding dbEncoding);
 
     const TSiteRecordLayout& Layout() const { return Layout_; }
 

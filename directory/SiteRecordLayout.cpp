@@ -95,6 +95,12 @@ TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vec
     }
 }
 
+void TSiteRecordLayout::ReplaceDefaults(const std::function<std::string(const TColumn& column)>& replaced)
+{
+    for (TColumn& column : Columns_)
+        column.Default = replaced(column);
+}
+
 TRecordColumns TSiteRecordLayout::RecordColumns() const
 {
     auto positionOf = [&](TImportValue value) {

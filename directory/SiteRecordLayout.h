@@ -12,6 +12,7 @@
 #include "directory/LinksDef.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +42,9 @@ public:
     // The names of the import's values that no column takes ("Description",
     // ...): they are not written.
     std::vector<std::string> ValuesWithoutColumn() const;
+
+    // Gives every column the default `replaced` makes of it.
+    void ReplaceDefaults(const std::function<std::string(const TColumn& column)>& replaced);
 
     // The record's values in column order, trimmed; `date` stands for
     // links.def's "today" default.

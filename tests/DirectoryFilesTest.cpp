@@ -290,10 +290,11 @@ TEST(IdFile, WholeTextIsOneNonNegativeNumber)
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Text);
-        if (row.Refused)
+        if (row.Refused) {
             EXPECT_THROW(ParseIdFileText(row.Text, "linksid.txt"), ESiteError);
-        else
+        } else {
             EXPECT_EQ(ParseIdFileText(row.Text, "linksid.txt"), row.Number);
+        }
     }
 }
 

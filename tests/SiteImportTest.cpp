@@ -143,10 +143,16 @@ const std::vector<TSiteCase>& SiteCases()
             .Error = DateRefused("01-Feb-26") },
         { .Name = "LowerCaseMonth", .Arguments = { "-d", "1-feb-2026", "-c", "Arts", "list.html" }, .ExitStatus = 2,
             .Error = DateRefused("1-feb-2026") },
+        { .Name = "NegativeYear", .Arguments = { "-d", "9-Feb--224", "-c", "Arts", "list.html" }, .ExitStatus = 2,
+            .Error = DateRefused("9-Feb--224") },
         { .Name = "UnknownCategory", .Arguments = { "-d", "1-Feb-2026", "-c", "computers/internet", "list.html" },
             .ExitStatus = 2,
             .Error = "quorvane-convert: category \"computers/internet\" is not in data/categories.db; the nearest: "
                      "\"Computers/Internet\", \"Computers/Software\", \"Arts\"\n" },
+        { .Name = "CategoryNamesShownEscaped", .Arguments = { "-d", "1-Feb-2026", "-c", "Artz", "list.html" },
+            .Before = { .Categories = std::string("1|Arts|\n2|A\0B|\n", 15) }, .ExitStatus = 2,
+            .Error = "quorvane-convert: category \"Artz\" is not in data/categories.db; the nearest: \"Arts\", "
+                     "\"A\\x00B\"\n" },
         { .Name = "NoCategory", .Arguments = { "-d", "1-Feb-2026", "list.html" }, .ExitStatus = 2,
             .Error = "quorvane-convert: no --category given; the directory has \"Arts\", \"Computers/Internet\", "
                      "\"Computers/Software\"\n" },
@@ -301,10 +307,11 @@ TEST(SiteImport, NumbersDatesCategoriesAndDuplicatesAsTheDirectoryNeedsThem)
         EXPECT_EQ(result.Error, row.Error);
         EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), row.Before.LinksDb + row.AddedToDb);
         std::optional<std::string> idFile = row.IdFileAfter ? row.IdFileAfter : row.Before.IdFile;
-        if (!fs::is_fifo(directory / "data/linksid.txt"))
+        if (!fs::is_fifo(directory / "data/linksid.txt")) {
             EXPECT_EQ(fs::exists(directory / "data/linksid.txt") ? ReadWholeFile(directory / "data/linksid.txt")
                                                                   : "(none)",
                 idFile.value_or("(none)"));
+        }
     }
 }
 
@@ -395,8 +402,9 @@ TEST(SiteImport, ConcurrentImportsNumberOneAfterAnother)
         EXPECT_EQ(line.substr(0, line.find('|')), std::to_string(expectedId)) << line;
         std::string site = line.substr(line.find("http://run") + 10);
         std::string run = site.substr(0, site.find('-'));
-        if (records % 2 == 1)
+        if (records % 2 == 1) {
             EXPECT_EQ(run, previousRun) << line;
+        }
         previousRun = run;
     }
     EXPECT_EQ(records, 2 * Imports);
@@ -548,6 +556,30 @@ TEST(SiteImport, EveryRecordMustPassTheRulesOfLinksDefOrNothingIsWritten)
             EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
         }
     }
+}
+
+// A links.def of the directory's own encoding, code page 949, beside a UTF-8
+// links.db, and without a Description column.
+TEST(SiteImport, LinksDefDefaultsGoInAsLinksDbHoldsTextAndMissingColumnsAreSaid)
+{
+    TTemporaryDirectory directory;
+    WriteAdminFolder(directory, "%db_def = (\n"
+                                "    ID => [0, 'numer', 5, 8, 1, '', ''],\n"
+                                "    Title => [1, 'alpha', 40, 75, 1, '', ''],\n"
+                                "    URL => [2, 'alpha', 40, 75, 1, 'http://', ''],\n"
+                                "    Status => [3, 'alpha', 10, 10, 0, '\xB4\xBA\xBD\xBA', ''],\n"
+                                ");\n");
+    WriteWholeFile(directory / "data/links.db", "1|" + std::string("\xED\x95\x9C") + "|http://a.example/|x\n");
+    WriteWholeFile(directory / "list.html", SampleList(1));
+    TProcessResult result = Import(directory, { "-d", "22-Dec-2026", "-c", "Arts", "--name=", "--email=", "list.html" }, ".");
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Error,
+        "quorvane-convert: warning: links.def has no column for \"Date\", \"Category\", \"Description\", \"Contact "
+        "Name\", \"Contact Email\": the import's values for them are not written\n"
+        "quorvane-convert: 1 record (7) appended to ./data/links.db (utf-8); ./data/linksid.txt now holds 7; rebuild "
+        "the directory's pages to show them\n");
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), "1|\xED\x95\x9C|http://a.example/|x\n"
+                                                         "7|Title 1|http://site1.example/|\xEB\x89\xB4\xEC\x8A\xA4\n");
 }
 
 TEST(SiteImport, LinksDefThatCannotBeReadNamesItsLine)
@@ -811,8 +843,9 @@ TEST(SiteImport, IdsTheAddFormGivesTwiceAreMendedOrNamed)
     }
     EXPECT_EQ(WaitForProcess(form), 0);
     for (const auto& [id, holders] : IdsIn(directory)) {
-        if (holders > 1)
+        if (holders > 1) {
             EXPECT_NE(reported.find("id " + id + " is held by two records"), std::string::npos) << "id " << id;
+        }
     }
     // The id file ends at or above every id in use, unless the form wrote last.
     int largest = 0;
