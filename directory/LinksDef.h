@@ -1,17 +1,21 @@
 #pragma once
 
 // The record columns of a LINKS directory, from its links.def: the Perl hash
-// %db_def with one column a line,
+// %db_def with one entry a column,
 //     'Contact Name' => [6, 'alpha', 40, 75, 1, '', ''],
 // giving its position, type, form width, maximum length in bytes, not-null
 // flag, default and validity pattern. Directories add, rename and reorder
 // columns, so a caller finds them by name.
 //
-// This reads that one entry shape, not Perl: lines that are not entries
-// (comments, the hash's opening and closing, other settings) are skipped, as
-// are entries inside any other hash. Quoted texts follow Perl's single
-// quotes (only \\ and \' are escapes); in double quotes only \" and \\ are
-// escapes and nothing is interpolated.
+// links.def is Perl, and is read as Perl reads it, without running any of
+// it: its statements one by one, %db_def's list with Perl's commas (repeated
+// and trailing ones, => or a comma after a quoted name), texts in single and
+// double quotes with Perl's escapes, numbers as Perl writes them (010 is 8),
+// comments, entries over several lines. $db_delim must be '|', the
+// delimiter records are written with. Other statements are passed over
+// whole. What is code (a variable in double quotes, a bare word Perl may
+// call, a statement that changes %db_def) or what Perl would read otherwise
+// than written is refused, naming the line; nothing is run.
 
 #include "conversion/ByteStream.h"
 
@@ -36,8 +40,9 @@ class TLinksDef {
 public:
     // Throws ESiteError ("directory/SiteError.h") naming `fileName` and the
     // line of an entry it cannot read ("links.def:7: cannot read this column:
-    // ..."), a name or position given twice, a gap in the positions or no
-    // column at all; otherwise what the source throws.
+    // ..."), of code or a delimiter other than '|', a name or position given
+    // twice, a gap in the positions or no column at all; otherwise what the
+    // source throws.
     static TLinksDef Read(TByteSource& source, std::string_view fileName);
 
     // In position order: the positions run 0 to n-1.

@@ -44,6 +44,13 @@ TLinksDef ReadDef(std::string text, size_t pieceSize = SIZE_MAX)
     return TLinksDef::Read(source, "links.def");
 }
 
+// Entries in %db_def, the first on line 1, as Perl takes only these for
+// columns.
+std::string ColumnsDef(const std::string& entries)
+{
+    return "%db_def = (" + entries + ");\n";
+}
+
 std::vector<std::string> NamesOf(const TLinksDef& definition)
 {
     std::vector<std::string> names;
@@ -60,6 +67,31 @@ std::string ReadFailure(std::string text)
         return error.what();
     }
     return "(read without complaint)";
+}
+
+// Each column as "name|position|type|maximum length|not-null|default|pattern",
+// one a line, bytes outside printable ASCII as <hh>; a default of today's
+// date as <today>.
+std::string ColumnsOf(const TLinksDef& definition)
+{
+    auto shown = [](const std::string& text) {
+        std::string result;
+        for (unsigned char c : text) {
+            if (c >= 0x20 && c <= 0x7E) {
+                result += static_cast<char>(c);
+                continue;
+            }
+            const char* digits = "0123456789abcdef";
+            result += std::string("<") + digits[c >> 4] + digits[c & 15] + ">";
+        }
+        return result;
+    };
+    std::string lines;
+    for (const TColumn& column : definition.Columns())
+        lines += shown(column.Name) + "|" + std::to_string(column.Position) + "|" + shown(column.Type) + "|"
+            + std::to_string(column.MaxLength) + "|" + (column.NotNull ? "1" : "0") + "|"
+            + (column.DefaultIsToday ? "<today>" : shown(column.Default)) + "|" + shown(column.Pattern) + "\n";
+    return lines;
 }
 
 TEST(LinksDef, ReadsEveryFieldOfTheStandardColumns)
@@ -222,11 +254,38 @@ TEST(LinksDef, ReadsQuotedTextsAsPerlDoes)
         { "bare number", "42", "42" },
         { "comma inside", "'a, b'", "a, b" },
         { "bracket inside", "'[x]'", "[x]" },
+        // Double quotes as Perl 5.36 makes their values; each checked with perl.
+        { "escaped backslash and dollar", R"("^\\d+\$")", "^\\d+$" },
+        { "an unknown escape drops its backslash", R"("^\d+")", "^d+" },
+        { "an escaped dot", R"("a\.b")", "a.b" },
+        { "hexadecimal", R"("\x41\x4a\x4")", "AJ\x04" },
+        { "hexadecimal in braces", R"("\x{42}\x{ 43 }\x{4_4}")", "BCD" },
+        { "octal", R"("\101\0123")", "A\n3" },
+        { "octal stops at 8", R"("\18")", "\x01" "8" },
+        { "octal in braces", R"("\o{101}")", "A" },
+        { "control escapes", R"("\t\n\r\f\b\a\e")", "\t\n\r\f\b\a\x1b" },
+        { "control characters by name", R"("\c[\cA\c?")", "\x1b\x01\x7f" },
+        { "quotemeta up to \\E", R"("\Qa.b\E.c")", "a\\.b.c" },
+        { "quotemeta quotes bytes beyond ASCII", R"("\Q\xe9\E")", "\\\xe9" },
+        { "quotemeta inside an upper case", R"("\Ua\Qb.c\Ed\Ee")", "AB\\.CDe" },
+        { "\\u before \\L", R"("\u\LAB")", "Ab" },
+        { "\\L before \\u, read swapped", R"("\L\uaB")", "Ab" },
+        { "\\L ends \\U", R"("\Ua\Lb")", "Ab" },
+        { "\\E ends \\u on its way to \\Q", R"("\Qa\ub\E.c")", "aB.c" },
+        { "\\L right before \\E does nothing", R"("\Ua\L\Eb")", "AB" },
+        { "a \\E with nothing open does nothing", R"("\Ua\E\Eb")", "Ab" },
+        { "an @ before no name is itself", R"("a@ a@.b a@")", "a@ a@.b a@" },
+        { "escaped sigils and quote", R"("\@\$\"")", "@$\"" },
+        { "unknown letters and digits", R"("\y\i\8")", "yi8" },
+        { "q with nesting braces", R"(q{a{b}c\}d})", "a{b}c}d" },
+        { "qq", R"(qq{say "hi" \x41})", "say \"hi\" A" },
+        { "single quotes keep other escapes", R"('a\'b\\c\d')", "a'b\\c\\d" },
+        { "a quoted text over two lines", "\"a\nb\"", "a\nb" },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
-        TLinksDef definition = ReadDef(std::string("Field => [0, 'alpha', 10, 10, 0, ") + row.Written + ", "
-            + row.Written + "]\n");
+        TLinksDef definition = ReadDef(ColumnsDef(std::string("Field => [0, 'alpha', 10, 10, 0, ") + row.Written + ", "
+            + row.Written + "]\n"));
         EXPECT_EQ(definition.Columns()[0].Default, row.Text);
         EXPECT_EQ(definition.Columns()[0].Pattern, row.Text);
     }
@@ -242,7 +301,7 @@ TEST(LinksDef, NotNullIsPerlsTruth)
         { "2", true }, { "undef", false } };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Written);
-        TLinksDef definition = ReadDef(std::string("Field => [0, 'alpha', 10, 10, ") + row.Written + ", '', '']\n");
+        TLinksDef definition = ReadDef(ColumnsDef(std::string("Field => [0, 'alpha', 10, 10, ") + row.Written + ", '', '']\n"));
         EXPECT_EQ(definition.Columns()[0].NotNull, row.NotNull);
     }
 }
@@ -266,15 +325,16 @@ TEST(LinksDef, RefusesAnEntryItCannotReadWithItsLine)
             "links.def:3: cannot read this column: its maximum length 'long' is no whole number" },
         { "a negative position", "    Title => [-1, 'alpha', 40, 75, 1, '', ''],",
             "links.def:3: cannot read this column: its position '-1' is no whole number" },
+        // Perl's quoted texts run over lines: these run to the end of the file.
         { "an unended quote", "    Title => [1, 'alpha', 40, 75, 1, 'abc, ''],",
-            "links.def:3: cannot read this column: expected a comma before its pattern" },
+            "links.def:3: the quoted text that starts here does not end" },
         { "an unended last quote", "    Title => [1, 'alpha', 40, 75, 1, '', 'abc],",
-            "links.def:3: cannot read this column: its pattern is a quoted text that does not end on this line" },
+            "links.def:3: the quoted text that starts here does not end" },
         { "code other than the date", "    Title => [1, 'alpha', 40, 75, 1, \\&get_time, ''],",
             "links.def:3: cannot read this column: its default \\&get_time is code other than \\&get_date, today's "
             "date" },
         { "no closing bracket", "    Title => [1, 'alpha', 40, 75, 1, '', ''",
-            "links.def:3: cannot read this column: expected ] after its pattern, as a column has 7 fields" },
+            "links.def:3: cannot read this column: expected ] after its pattern, as a column has 7 fields (at line 4)" },
         { "more after the entry", "    Title => [1, 'alpha', 40, 75, 1, '', ''] x",
             "links.def:3: cannot read this column: more follows its ]" },
         { "a missing comma", "    Title => [1 'alpha', 40, 75, 1, '', ''],",
@@ -288,23 +348,206 @@ TEST(LinksDef, RefusesAnEntryItCannotReadWithItsLine)
     }
 }
 
-TEST(LinksDef, RefusesPositionsAndNamesThatDoNotMakeOneRecord)
+TEST(LinksDef, ReadsTheDirectorysFileWhoseLineEndsInTwoCommas)
+{
+    // The directory's own links.def: Perl takes the second comma for nothing.
+    std::string text = StandardDef;
+    const std::string votes = "'^\\d+$'],\n";
+    ASSERT_NE(text.find(votes), std::string::npos);
+    text.replace(text.find(votes), votes.size(), "'^\\d+$'],,\n");
+    TLinksDef definition = ReadDef(text);
+    ASSERT_EQ(definition.Columns().size(), 14u);
+    EXPECT_EQ(definition.Find("Votes")->Pattern, "^\\d+$");
+    EXPECT_EQ(definition.Find("ReceiveMail")->Position, 13);
+}
+
+TEST(LinksDef, ReadsPerlListsAsPerlDoes)
 {
     struct TCase {
         const char* Name;
         const char* Text;
+        const char* Columns; // as perl printed them after `do "links.def"`
+    };
+    const TCase cases[] = {
+        { "commas repeated, trailing, and after a quoted name", R"(%db_def = (
+    ID => [0, 'numer', 5, 8, 1, '', ''],,
+    Title => [1,, 'alpha', 40, 75,, 1, '', '',,],
+    'Contact Name', [2, 'alpha', 40, 75, 1, '', ''],
+    "Contact Email", [3 => 'alpha', 40 => 75, 1, '', ''],,
+);
+)",
+            "ID|0|numer|8|1||\n"
+            "Title|1|alpha|75|1||\n"
+            "Contact Name|2|alpha|75|1||\n"
+            "Contact Email|3|alpha|75|1||\n" },
+        { "comments at line ends, an entry over lines", R"(%db_def = (   # the columns
+    ID => [0, 'numer', 5, 8, 1, '', ''], # the key, 'quoted' # twice
+    Note => [1, 'alpha', 40, # a form field of 40
+             75, 0, '# no comment',
+             '^#\d+$'],
+);
+)",
+            "ID|0|numer|8|1||\n"
+            "Note|1|alpha|75|0|# no comment|^#\\d+$\n" },
+        { "numbers as Perl writes them", R"(%db_def = (
+    A => [0, 'alpha', 5, 010, 00, 0.50, ''],
+    B => [1, 'alpha', 5, 1_000, 0.0, -0, ''],
+    C => [2, 'alpha', 5, 0x4B, '0.0', +5, ''],
+    D => [3, 'alpha', 5, 0b11, 2, 1e3, ''],
+    E => [4, 'alpha', 5, 75.0, -1, 010, ''],
+);
+)",
+            "A|0|alpha|8|0|0.5|\n"
+            "B|1|alpha|1000|0|0|\n"
+            "C|2|alpha|75|1|5|\n"
+            "D|3|alpha|3|1|1000|\n"
+            "E|4|alpha|75|1|8|\n" },
+        { "names: any word before =>, a number, quoting forms", R"(%db_def = (
+    length => [0, 'alpha', 5, 5, 0, '', ''],
+    4 => [1, 'alpha', 5, 5, 0, '', ''],
+    q => [2, 'alpha', 5, 5, 0, '', ''],
+    "Big Name" => [3, q{alpha}, 5, 5, 0, qq{say "hi"}, q(a\)b)],
+);
+)",
+            "length|0|alpha|5|0||\n"
+            "4|1|alpha|5|0||\n"
+            "q|2|alpha|5|0||\n"
+            "Big Name|3|alpha|5|0|say \"hi\"|a)b\n" },
+        { "other statements passed over whole, nothing after __END__", R"($db_file_name = $db_links_name;  # set in links.cfg
+@search_fields = (1, 2, 5);
+@db_not_shown = qw(Hits Rating;);
+%add_system_fields = (
+    isNew => 'No',
+    Rank => [7, 'numer'],
+);
+sub build_list { my $text = "a;b}"; if ($text) { return 1 } else { return 0 } }
+%db_def = (ID => [0, 'numer', 5, 8, 1, '', '']);
+$db_key = 'ID';
+1;
+__END__
+%db_def = (Other => [1, 'alpha', 5, 5, 0, '', '']);
+)",
+            "ID|0|numer|8|1||\n" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(ColumnsOf(ReadDef(row.Text)), row.Columns);
+    }
+}
+
+TEST(LinksDef, RefusesCodeAndWhatPerlWouldReadOtherwiseNamingTheLine)
+{
+    const std::string before = "%db_def = (\n    ID => [0, 'numer', 5, 8, 1, '', ''],\n";
+    struct TCase {
+        const char* Name;
+        std::string Text;
         const char* Message;
     };
     const TCase cases[] = {
-        { "a gap", "A => [0, 'alpha', 1, 1, 0, '', '']\nC => [2, 'alpha', 1, 1, 0, '', '']\n",
+        // Perl calls a function of that name if there is one.
+        { "a bare name before a comma", before + "    Title, [1, 'alpha', 40, 75, 1, '', ''],\n);\n",
+            "links.def:3: cannot read this column: its name Title is a bare word before a comma, which Perl may read "
+            "as a call: write Title => or quote it" },
+        { "a bare word for a value", before + "    Title => [1, alpha, 40, 75, 1, '', ''],\n);\n",
+            "links.def:3: cannot read this column: its type is the bare word alpha, which Perl may read as a call: "
+            "quote it" },
+        // Perl: syntax error near "[,".
+        { "a comma before the first field", before + "    Title => [, 1, 'alpha', 40, 75, 1, '', ''],\n);\n",
+            "links.def:3: cannot read this column: expected its position, found ', 1, 'alpha', 40, 75'" },
+        // Perl: Final $ should be \$ or $name.
+        { "a $ ending double quotes", before + "    Votes => [1, 'numer', 10, 10, 1, 0, \"^\\d+$\"],\n);\n",
+            "links.def:3: a $ ends this double-quoted text, which Perl refuses: write \\$ for a dollar sign, or use "
+            "single quotes" },
+        { "a variable in double quotes", before + "    Votes => [1, 'numer', 10, 10, 1, \"$x\", ''],\n);\n",
+            "links.def:3: $x in double quotes is a variable, which is code: write \\$ for a dollar sign, or use single "
+            "quotes" },
+        // Perl makes "site.com" of it.
+        { "an array in double quotes", before + "    Mail => [1, 'alpha', 40, 75, 1, \"site@example.com\", ''],\n);\n",
+            "links.def:3: @example in double quotes is an array, which is code: write \\@ for an at sign, or use "
+            "single quotes" },
+        { "a named character", before + "    Mail => [1, 'alpha', 40, 75, 1, \"\\N{U+41}\", ''],\n);\n",
+            "links.def:3: \\N in double quotes names a character, which makes a text of characters where the "
+            "directory's are bytes: write the bytes as \\xHH" },
+        { "a character beyond a byte", before + "    Mail => [1, 'alpha', 40, 75, 1, \"\\x{100}\", ''],\n);\n",
+            "links.def:3: \\x stands for a character beyond one byte, which makes a text of characters where the "
+            "directory's are bytes: write the bytes as \\xHH" },
+        // Perl: syntax error near "\U\L".
+        { "\\L right after \\U", before + "    Title => [1, 'alpha', 40, 75, 1, \"\\U\\Lx\", ''],\n);\n",
+            "links.def:3: \\L closes the \\U before it with nothing between, which Perl refuses" },
+        // Perl: Illegal octal digit '8'.
+        { "an octal number with an 8", before + "    Title => [1, 'alpha', 40, 08, 1, '', ''],\n);\n",
+            "links.def:3: cannot read this column: its maximum length 08 is no number Perl reads as written" },
+        { "a call for a default", before + "    Title => [1, 'alpha', 40, 75, 1, &get_date, ''],\n);\n",
+            "links.def:3: cannot read this column: its default &get_date is code, which this reader does not run" },
+        { "code changing a column", before + ");\n$db_def{ID}[3] = 9;\n",
+            "links.def:4: code uses $db_def here, which this reader does not run: set it only as %db_def = (...);" },
+        { "a lexical %db_def", "my %db_def = (ID => [0, 'numer', 5, 8, 1, '', '']);\n",
+            "links.def:1: code uses %db_def here, which this reader does not run: set it only as %db_def = (...);" },
+        { "%db_def under a condition", before + ") if $x;\n",
+            "links.def:3: more follows the setting of %db_def: 'if $x;', which is code" },
+        { "%db_def twice", before + ");\n%db_def = (ID => [0, 'numer', 5, 8, 1, '', '']);\n",
+            "links.def:4: %db_def is set again, first at line 1" },
+        { "a here-document", "$intro = <<EOT;\n%db_def = (X => 1);\nEOT\n" + before + ");\n",
+            "links.def:1: a here-document, which this reader does not read" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(ReadFailure(row.Text), row.Message);
+    }
+}
+
+TEST(LinksDef, TakesOnlyThePipeForTheRecordsDelimiter)
+{
+    const std::string columns = "%db_def = (ID => [0, 'numer', 5, 8, 1, '', '']);\n";
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        const char* Message;
+    };
+    const char* const read = "(read without complaint)";
+    const TCase cases[] = {
+        { "a pipe", "$db_delim = '|';\n" + columns, read },
+        { "a pipe in double quotes", "$db_delim = \"|\";\n" + columns, read },
+        { "an escaped pipe in double quotes is a pipe", "$db_delim = \"\\|\";\n" + columns, read },
+        { "none, as in the tests' files", columns, read },
+        { "the last setting counts, as in Perl", "$db_delim = '~';\n$db_delim = '|';\n" + columns, read },
+        { "a tilde", "$db_key = 'ID';\n$db_delim = '~';\n" + columns,
+            "links.def:2: the records' delimiter $db_delim is '~', and records are written with '|' only" },
+        { "an escaped pipe in single quotes is two bytes", "$db_delim = '\\|';\n" + columns,
+            "links.def:1: the records' delimiter $db_delim is '\\|', and records are written with '|' only" },
+        { "after the columns", columns + "%db_sort = ();\n$db_delim = '::';\n",
+            "links.def:3: the records' delimiter $db_delim is '::', and records are written with '|' only" },
+        { "code", "$db_delim = $pipe;\n" + columns,
+            "links.def:1: $db_delim is set to '$pipe;', which is code or no text" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(ReadFailure(row.Text), row.Message);
+    }
+}
+
+TEST(LinksDef, RefusesPositionsAndNamesThatDoNotMakeOneRecord)
+{
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        { "a gap", ColumnsDef("A => [0, 'alpha', 1, 1, 0, '', ''],\nC => [2, 'alpha', 1, 1, 0, '', '']\n"),
             "links.def: no column has position 1, though C has 2" },
-        { "no position 0", "A => [1, 'alpha', 1, 1, 0, '', '']\n", "links.def: no column has position 0, though A has 1" },
+        { "no position 0", ColumnsDef("A => [1, 'alpha', 1, 1, 0, '', '']\n"),
+            "links.def: no column has position 0, though A has 1" },
         { "a position twice",
-            "A => [0, 'alpha', 1, 1, 0, '', '']\nB => [1, 'alpha', 1, 1, 0, '', '']\nC => [1, 'alpha', 1, 1, 0, '', '']\n",
+            ColumnsDef("A => [0, 'alpha', 1, 1, 0, '', ''],\nB => [1, 'alpha', 1, 1, 0, '', ''],\nC => [1, 'alpha', 1, 1, 0, "
+                       "'', '']\n"),
             "links.def:3: the columns B and C both have position 1" },
-        { "a name twice", "A => [0, 'alpha', 1, 1, 0, '', '']\n'A' => [1, 'alpha', 1, 1, 0, '', '']\n",
+        { "a name twice", ColumnsDef("A => [0, 'alpha', 1, 1, 0, '', ''],\n'A' => [1, 'alpha', 1, 1, 0, '', '']\n"),
             "links.def:2: the column A is defined twice, first at line 1" },
         { "no column", "%db_def = (\n);\n1;\n",
+            "links.def: no column definitions, such as ID => [0, 'numer', 5, 8, 1, '', '']" },
+        // Perl takes entries outside %db_def for no columns.
+        { "entries outside %db_def", "A => [0, 'alpha', 1, 1, 0, '', ''];\n%db_sort = (B => [0, 'alpha']);\n",
             "links.def: no column definitions, such as ID => [0, 'numer', 5, 8, 1, '', '']" },
     };
     for (const TCase& row : cases) {
@@ -384,7 +627,7 @@ TEST(ColumnRules, RefuseWhatTheDirectoryRefuses)
 
 TEST(ColumnRules, AMaximumOfNothingTakesOnlyBlanks)
 {
-    TLinksDef definition = ReadDef("Hidden => [0, 'alpha', 0, 0, 0, '', '']\n");
+    TLinksDef definition = ReadDef(ColumnsDef("Hidden => [0, 'alpha', 0, 0, 0, '', '']\n"));
     TColumnRules rules(definition);
     EXPECT_EQ(rules.Refusal(definition.Columns()[0], ""), std::nullopt);
     EXPECT_EQ(rules.Refusal(definition.Columns()[0], "x").value_or(""), "Too long");
@@ -392,7 +635,7 @@ TEST(ColumnRules, AMaximumOfNothingTakesOnlyBlanks)
 
 TEST(ColumnRules, TriesNoPatternOnABlankValueThatMayBeNull)
 {
-    TLinksDef definition = ReadDef("Phone => [0, 'alpha', 20, 20, 0, '', '^\\d+$']\n");
+    TLinksDef definition = ReadDef(ColumnsDef("Phone => [0, 'alpha', 20, 20, 0, '', '^\\d+$']\n"));
     TColumnRules rules(definition);
     const TColumn& phone = definition.Columns()[0];
     EXPECT_EQ(rules.Refusal(phone, ""), std::nullopt);
@@ -404,7 +647,7 @@ TEST(ColumnRules, TriesNoPatternOnABlankValueThatMayBeNull)
 TEST(ColumnRules, MatchesBytesNotCharacters)
 {
     // One dot for each byte: the syllable of 3 bytes fills three.
-    TLinksDef definition = ReadDef("Word => [0, 'alpha', 20, 20, 0, '', '^...$']\n");
+    TLinksDef definition = ReadDef(ColumnsDef("Word => [0, 'alpha', 20, 20, 0, '', '^...$']\n"));
     TColumnRules rules(definition);
     EXPECT_EQ(rules.Refusal(definition.Columns()[0], "\xED\x95\x9C"), std::nullopt);
     EXPECT_EQ(rules.Refusal(definition.Columns()[0], "\xED\x95\x9C\xED\x95\x9C").value_or(""), "Invalid format");
@@ -412,7 +655,8 @@ TEST(ColumnRules, MatchesBytesNotCharacters)
 
 TEST(ColumnRules, RefusesAPatternThatDoesNotCompileByItsColumn)
 {
-    TLinksDef definition = ReadDef("ID => [0, 'numer', 5, 8, 1, '', '']\nCode => [1, 'alpha', 10, 10, 0, '', '^(ab']\n");
+    TLinksDef definition
+        = ReadDef(ColumnsDef("ID => [0, 'numer', 5, 8, 1, '', ''],\nCode => [1, 'alpha', 10, 10, 0, '', '^(ab']\n"));
     try {
         TColumnRules rules(definition);
         ADD_FAILURE() << "the pattern ^(ab compiled";
