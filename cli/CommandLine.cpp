@@ -58,9 +58,18 @@ std::pair<std::string, std::string> ParseColumnMapping(const std::string& value)
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
-const std::array<TOption, 19>& Options()
+// NAME=TEXT, split at the first "=": a text may hold one.
+std::pair<std::string, std::string> ParseColumnText(const std::string& value)
 {
-    static const std::array<TOption, 19> options { {
+    size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw EUsageError("option '--value' takes NAME=TEXT, as 'Status=New', not '" + Shown(value) + "'");
+    return { value.substr(0, equals), value.substr(equals + 1) };
+}
+
+const std::array<TOption, 20>& Options()
+{
+    static const std::array<TOption, 20> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TForm1Defaults::EntryDate,
             [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
@@ -85,6 +94,8 @@ const std::array<TOption, 19>& Options()
         { 0, "build-wait", true, nullptr, [](TCommandLine& c, std::string v) { c.BuildWait = std::move(v); } },
         { 0, "column", true, nullptr,
             [](TCommandLine& c, std::string v) { c.ColumnMappings.push_back(ParseColumnMapping(v)); } },
+        { 0, "value", true, nullptr,
+            [](TCommandLine& c, std::string v) { c.ColumnTexts.push_back(ParseColumnText(v)); } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
         { 'q', "quiet", false, nullptr, [](TCommandLine& c, std::string) { c.Quiet = true; } },
         { 'h', "help", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
@@ -154,9 +165,9 @@ public:
         }
         if (!line.SiteFolder
             && (line.SkipDuplicates || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()
-                || line.DbEncoding || line.InputEncoding || line.BuildWait))
-            throw EUsageError("--skip-duplicates, --id-file, --categories, --column, --encoding, --input-encoding "
-                              "and --build-wait need --site");
+                || !line.ColumnTexts.empty() || line.DbEncoding || line.InputEncoding || line.BuildWait))
+            throw EUsageError("--skip-duplicates, --id-file, --categories, --column, --value, --encoding, "
+                              "--input-encoding and --build-wait need --site");
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError("no start number given (--start N, or --start next)");
         // Only a conversion writes the start texts, so only it may fail on one.
@@ -296,6 +307,8 @@ std::string HelpText()
             "                       of ID, Title, URL, Date, Category, Description, Contact\n"
             "                       Name, Contact Email (records follow links.def's columns\n"
             "                       and must pass its rules)\n"
+            "      --value NAME=TEXT  with --site: links.def's column NAME takes TEXT in every\n"
+            "                       record (for a column with no default that may not be blank)\n"
             "      --check          read and check the whole list, report every malformed\n"
             "                       pair and write nothing; needs no --start\n"
             "  -q, --quiet          do not print the log lines\n"

@@ -42,6 +42,8 @@ struct TCommandLine {
     std::optional<TLineEnd> LineEnd;
     // --column NAME=VALUE: links.def's column NAME takes the import's VALUE.
     std::vector<std::pair<std::string, std::string>> ColumnMappings;
+    // --value NAME=TEXT: links.def's column NAME takes TEXT in every record.
+    std::vector<std::pair<std::string, std::string>> ColumnTexts;
     // With --site: links.db's encoding and the list's, by name.
     std::optional<std::string> DbEncoding;
     std::optional<std::string> InputEncoding;

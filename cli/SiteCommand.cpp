@@ -115,9 +115,12 @@ TSiteImport ImportOf(const TCommandLine& line)
     import.LineEnd = line.LineEnd;
     for (const auto& [column, value] : line.ColumnMappings)
         import.ColumnMappings.push_back({ column, value });
+    for (const auto& [column, text] : line.ColumnTexts)
+        import.ColumnTexts.push_back({ column, text });
     import.DbEncoding = EncodingOf(line.DbEncoding, "--encoding");
     import.InputEncoding = EncodingOf(line.InputEncoding, "--input-encoding");
     import.ValuesEncoding = SystemTextEncoding();
+    import.ValuesLocale = SystemTextEncodingName();
     import.PageBuildWait = BuildWaitOf(line);
     import.Notice = [](const std::string& text) { Report(text); };
     return import;

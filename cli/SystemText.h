@@ -33,3 +33,7 @@ std::string SystemTextFromUtf8(std::string_view text, TMissingCharacter missing)
 // The encoding of the text the system hands the converter (the terminal's
 // on POSIX, the ANSI code page on Windows), when it is one a directory keeps.
 std::optional<TEncoding> SystemTextEncoding();
+
+// The system's own name of that encoding, for messages: the locale's
+// codeset ("UTF-8", "ANSI_X3.4-1968") or "code page 1252".
+std::string SystemTextEncodingName();

@@ -16,12 +16,18 @@ std::string SystemTextFromUtf8(std::string_view text, TMissingCharacter)
     return std::string(text);
 }
 
-std::optional<TEncoding> SystemTextEncoding()
+std::string SystemTextEncodingName()
 {
     // The locale's encoding, as the terminal's text comes in it.
     std::setlocale(LC_CTYPE, "");
-    std::string_view codeset = ::nl_langinfo(CODESET);
+    std::string codeset = ::nl_langinfo(CODESET);
     std::setlocale(LC_CTYPE, "C");
+    return codeset;
+}
+
+std::optional<TEncoding> SystemTextEncoding()
+{
+    std::string codeset = SystemTextEncodingName();
     if (codeset == "UTF-8")
         return TEncoding::Utf8;
     if (codeset == "EUC-KR" || codeset == "CP949")

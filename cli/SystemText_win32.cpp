@@ -41,3 +41,8 @@ std::optional<TEncoding> SystemTextEncoding()
         return std::nullopt;
     }
 }
+
+std::string SystemTextEncodingName()
+{
+    return "code page " + std::to_string(GetACP());
+}

@@ -448,13 +448,13 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
         throw ESiteError("category \"" + import.Values.Category + "\" is not in " + import.Files.Categories
             + "; the nearest: " + Joined(categories.Closest(import.Values.Category, 5)));
     // links.def must be readable, its columns mapped, its patterns whole.
-    TSiteRecordCheck columns(import.Files, import.ColumnMappings, *import.DbEncoding);
+    TSiteRecordCheck columns(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
 }
 
 TSiteCheck CheckSiteImport(const TSiteImport& import)
 {
     TSiteCheck check;
-    TSiteRecordCheck records(import.Files, import.ColumnMappings, *import.DbEncoding);
+    TSiteRecordCheck records(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
     TDirectoryLinks links = ReadDirectoryLinks(import.Files, records.Layout().RecordColumns());
     check.LargestKnownId
         = std::max<int64_t>(PeekIdFile(import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
@@ -486,7 +486,7 @@ TSiteResult ImportIntoSite(
         linksDb = LockLinksDbBetweenBuilds(import);
     }
 
-    TSiteRecordCheck records(import.Files, import.ColumnMappings, *import.DbEncoding);
+    TSiteRecordCheck records(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
     TRecordColumns columns = records.Layout().RecordColumns();
     TSiteWriting writing(import, result.Check, records);
     {
@@ -530,12 +530,19 @@ void SettleEncoding(TSiteImport& import)
     const std::pair<std::string TRunSettings::*, const char*> values[] = { { &TRunSettings::EntryDate, "--date" },
         { &TRunSettings::Category, "--category" }, { &TRunSettings::ContactName, "--name" },
         { &TRunSettings::ContactEmail, "--email" } };
-    for (const auto& [value, option] : values) {
+    auto converted = [&](const std::string& text, const std::string& option) {
         try {
-            import.Values.*value = ConvertText(import.Values.*value, from, *import.DbEncoding);
+            return ConvertText(text, from, *import.DbEncoding);
         } catch (const ETextNotConverted& failure) {
-            throw ESiteError(std::string(option) + " \"" + import.Values.*value + "\": " + failure.what()
-                + " (links.db is " + std::string(NameOf(*import.DbEncoding)) + ")");
+            std::string read = import.ValuesEncoding
+                ? "read in the locale's " + import.ValuesLocale
+                : "the locale's " + import.ValuesLocale + " is neither, so it was taken as links.db's";
+            throw ESiteError(option + " \"" + text + "\": " + failure.what() + " (links.db is "
+                + std::string(NameOf(*import.DbEncoding)) + "; " + read + ")");
         }
-    }
+    };
+    for (const auto& [value, option] : values)
+        import.Values.*value = converted(import.Values.*value, option);
+    for (TColumnText& text : import.ColumnTexts)
+        text.Text = converted(text.Text, "--value '" + text.Column + "=...'");
 }

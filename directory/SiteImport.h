@@ -49,6 +49,8 @@ struct TSiteImport {
     std::optional<TLineEnd> LineEnd;
     // Columns of links.def that take a value of another name.
     std::vector<TColumnMapping> ColumnMappings;
+    // Columns of links.def that take a text given on the command line.
+    std::vector<TColumnText> ColumnTexts;
     // The encoding of links.db; empty: as its bytes show, else the list's.
     std::optional<TEncoding> DbEncoding;
     // The list's encoding, when its values are to be converted into
@@ -57,6 +59,9 @@ struct TSiteImport {
     // The encoding of the values given on the command line; empty when
     // unknown: their bytes must then be valid in links.db's encoding.
     std::optional<TEncoding> ValuesEncoding;
+    // The name of the locale's encoding the values were read in, for
+    // messages ("UTF-8", "ANSI_X3.4-1968").
+    std::string ValuesLocale;
     // How long a page build of the directory is waited for.
     std::chrono::milliseconds PageBuildWait = std::chrono::minutes(10);
     // Told what the import waits for, once it has waited a second.

@@ -37,22 +37,22 @@ std::optional<TLinksDef> DefinitionOf(const TSiteFiles& files)
 }
 
 TSiteRecordLayout LayoutOf(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings,
-    const std::optional<TLinksDef>& definition)
+    const std::vector<TColumnText>& texts, const std::optional<TLinksDef>& definition)
 {
     if (definition)
-        return TSiteRecordLayout(*definition, mappings);
-    if (!mappings.empty())
-        throw ESiteError("--column needs the directory's links.def, and there is none"
+        return TSiteRecordLayout(*definition, mappings, texts);
+    if (!mappings.empty() || !texts.empty())
+        throw ESiteError("--column and --value need the directory's links.def, and there is none"
             + (files.LinksDef ? " at " + *files.LinksDef : std::string(": name its admin folder")));
     return TSiteRecordLayout::Standard();
 }
 
 }
 
-TSiteRecordCheck::TSiteRecordCheck(
-    const TSiteFiles& files, const std::vector<TColumnMapping>& mappings, TEncoding dbEncoding)
+TSiteRecordCheck::TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings,
+    const std::vector<TColumnText>& texts, TEncoding dbEncoding)
     : Definition_(DefinitionOf(files))
-    , Layout_(LayoutOf(files, mappings, Definition_))
+    , Layout_(LayoutOf(files, mappings, texts, Definition_))
 {
     if (!Definition_)
         return;

@@ -24,7 +24,8 @@ public:
     // that cannot be read, a mapping that names no column or value, a
     // pattern that does not compile, a default valid in neither encoding,
     // or a mapping with no links.def to map.
-    TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings, TEncoding dbEncoding);
+    TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings,
+        const std::vector<TColumnText>& texts, TEncoding dbEncoding);
 
     const TSiteRecordLayout& Layout() const { return Layout_; }
 

@@ -71,28 +71,57 @@ TColumn StandardColumn(int position, std::string_view name, std::string_view fix
 
 }
 
-TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vector<TColumnMapping>& mappings)
+TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vector<TColumnMapping>& mappings,
+    const std::vector<TColumnText>& texts)
     : Columns_(definition.Columns())
+    , Texts_(Columns_.size())
 {
     for (const TColumn& column : Columns_)
         Takes_.push_back(ValueNamed(column.Name));
-    for (const TColumnMapping& mapping : mappings) {
-        const TColumn* column = definition.Find(mapping.Column);
+    std::vector<bool> given(Columns_.size());
+    auto columnOf = [&](const std::string& option, const std::string& name) {
+        const TColumn* column = definition.Find(name);
         if (!column)
-            throw ESiteError("--column '" + mapping.Column + "=" + mapping.Value + "': " + definition.FileName()
-                + " has no column '" + mapping.Column + "'");
+            throw ESiteError(option + ": " + definition.FileName() + " has no column '" + name + "'");
+        size_t position = static_cast<size_t>(column->Position);
+        if (given[position])
+            throw ESiteError(option + ": the column '" + name + "' is given a value twice");
+        given[position] = true;
+        return position;
+    };
+    for (const TColumnMapping& mapping : mappings) {
+        std::string option = "--column '" + mapping.Column + "=" + mapping.Value + "'";
+        size_t position = columnOf(option, mapping.Column);
         std::optional<TImportValue> value = ValueNamed(mapping.Value);
         if (!value)
-            throw ESiteError("--column '" + mapping.Column + "=" + mapping.Value + "': no value '" + mapping.Value
+            throw ESiteError(option + ": no value '" + mapping.Value
                 + "'; the values are ID, Title, URL, Date, Category, Description, Contact Name, Contact Email");
-        Takes_[static_cast<size_t>(column->Position)] = value;
+        Takes_[position] = value;
     }
+    for (const TColumnText& text : texts) {
+        size_t position = columnOf("--value '" + text.Column + "=" + text.Text + "'", text.Column);
+        Takes_[position] = std::nullopt;
+        Texts_[position] = text.Text;
+    }
+    RefuseWithoutNeededColumns(definition.FileName());
+}
+
+void TSiteRecordLayout::RefuseWithoutNeededColumns(const std::string& fileName) const
+{
+    std::string names, options;
+    int missing = 0;
     for (TImportValue needed : { TImportValue::Id, TImportValue::Title, TImportValue::Url }) {
-        if (std::find(Takes_.begin(), Takes_.end(), needed) == Takes_.end())
-            throw ESiteError(definition.FileName() + " has no column for " + std::string(ValueNames[size_t(needed)].Name)
-                + ": name the one that takes it with --column 'NAME=" + std::string(ValueNames[size_t(needed)].Name)
-                + "'");
+        if (std::find(Takes_.begin(), Takes_.end(), needed) != Takes_.end())
+            continue;
+        std::string name(ValueNames[size_t(needed)].Name);
+        names += (missing > 0 ? ", " : "") + name;
+        options += (missing > 0 ? ", " : "") + ("--column 'NAME=" + name + "'");
+        ++missing;
     }
+    if (missing == 1)
+        throw ESiteError(fileName + " has no column for " + names + ": name the one that takes it with " + options);
+    if (missing > 1)
+        throw ESiteError(fileName + " has no column for " + names + ": name the ones that take them with " + options);
 }
 
 void TSiteRecordLayout::ReplaceDefaults(const std::function<std::string(const TColumn& column)>& replaced)
@@ -128,10 +157,12 @@ TSiteRecordLayout TSiteRecordLayout::Standard()
     for (int position = 0; position < 10; ++position) {
         layout.Columns_.push_back(StandardColumn(position, names[position]));
         layout.Takes_.push_back(ValueNamed(names[position]));
+        layout.Texts_.emplace_back();
     }
     for (int position = 10; position < 18; ++position) {
         layout.Columns_.push_back(StandardColumn(position, "", fixed[position - 10]));
         layout.Takes_.push_back(std::nullopt);
+        layout.Texts_.emplace_back();
     }
     return layout;
 }
@@ -140,6 +171,8 @@ std::string_view TSiteRecordLayout::Value(size_t column, std::string_view id, co
     const TRunSettings& settings) const
 {
     const TColumn& definition = Columns_[column];
+    if (Texts_[column])
+        return TrimmedAsTheDirectory(*Texts_[column]);
     std::string_view value = Takes_[column] ? ValueOf(*Takes_[column], id, record, settings)
                                             : (definition.DefaultIsToday ? std::string_view(settings.EntryDate)
                                                                          : std::string_view(definition.Default));

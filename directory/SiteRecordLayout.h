@@ -27,11 +27,20 @@ struct TColumnMapping {
     std::string Value;
 };
 
+// "Status=New": a column of links.def, and the text it takes in every
+// record, for a column that has no default and may not be blank.
+struct TColumnText {
+    std::string Column;
+    std::string Text;
+};
+
 class TSiteRecordLayout {
 public:
-    // The columns of links.def; throws ESiteError when a mapping names no
-    // column or no value, or no column takes the ID, the title or the address.
-    TSiteRecordLayout(const TLinksDef& definition, const std::vector<TColumnMapping>& mappings);
+    // The columns of links.def; throws ESiteError when a mapping or a text
+    // names no column, a mapping no value, a column is given twice, or no
+    // column takes the ID, the title or the address (naming all that lack).
+    TSiteRecordLayout(const TLinksDef& definition, const std::vector<TColumnMapping>& mappings,
+        const std::vector<TColumnText>& texts = {});
     // The LINKS 2.5 record.
     static TSiteRecordLayout Standard();
 
@@ -55,10 +64,12 @@ public:
 
 private:
     TSiteRecordLayout() = default;
+    void RefuseWithoutNeededColumns(const std::string& fileName) const;
     // The column's value, trimmed; `id` is the id's text.
     std::string_view Value(size_t column, std::string_view id, const TLinkRecord& record,
         const TRunSettings& settings) const;
 
     std::vector<TColumn> Columns_;
     std::vector<std::optional<TImportValue>> Takes_; // per column; empty: its default
+    std::vector<std::optional<std::string>> Texts_;  // per column: a text given instead
 };

@@ -538,6 +538,16 @@ TEST(SiteImport, EveryRecordMustPassTheRulesOfLinksDefOrNothingIsWritten)
         { "TitleColumnNotNamed", { "-d", "22-Dec-2026", "-c", "Arts", "list.html" }, SampleList(1), 2,
             "quorvane-convert: ./links.def has no column for Title: name the one that takes it with --column "
             "'NAME=Title'\n" },
+        { "ColumnGivenTwice", MappedWith({ "--column", "Program Name=Description", "list.html" }), SampleList(1), 2,
+            "quorvane-convert: --column 'Program Name=Description': the column 'Program Name' is given a value "
+            "twice\n" },
+        { "ColumnGivenAValueAndAText", MappedWith({ "--value", "Program Name=X", "list.html" }), SampleList(1), 2,
+            "quorvane-convert: --value 'Program Name=X': the column 'Program Name' is given a value twice\n" },
+        { "EveryNeededColumnMissingNamedAtOnce", { "--column", "URL=Description", "-d", "22-Dec-2026", "-c", "Arts",
+                                                     "list.html" },
+            SampleList(1), 2,
+            "quorvane-convert: ./links.def has no column for Title, URL: name the ones that take them with --column "
+            "'NAME=Title', --column 'NAME=URL'\n" },
         { "MappedToNoValue", MappedWith({ "--column", "Company=Firm", "list.html" }), SampleList(1), 2,
             "quorvane-convert: --column 'Company=Firm': no value 'Firm'; the values are ID, Title, URL, Date, "
             "Category, Description, Contact Name, Contact Email\n" },
@@ -582,6 +592,17 @@ TEST(SiteImport, LinksDefDefaultsGoInAsLinksDbHoldsTextAndMissingColumnsAreSaid)
                                                          "7|Title 1|http://site1.example/|\xEB\x89\xB4\xEC\x8A\xA4\n");
 }
 
+TEST(SiteImport, ValueGivesAColumnOneTextInEveryRecord)
+{
+    TTemporaryDirectory directory;
+    WriteAdminFolder(directory, ReorderedLinksDef);
+    WriteWholeFile(directory / "list.html", SampleList(1));
+    TProcessResult result = Import(directory, MappedWith({ "--value", "Company= Acme=Inc ", "list.html" }), ".");
+    ASSERT_EQ(result.ExitStatus, 0) << result.Error;
+    std::string added = ReadWholeFile(directory / "data/links.db").substr(TDirectory().LinksDb.size());
+    EXPECT_EQ(AsTheDirectoryReadsIt(added.substr(0, added.find('\n')), 18)[15], "Acme=Inc");
+}
+
 TEST(SiteImport, LinksDefThatCannotBeReadNamesItsLine)
 {
     TTemporaryDirectory directory;
@@ -603,12 +624,13 @@ const std::string NewsUtf8 = "\xEB\x89\xB4\xEC\x8A\xA4"; // 뉴스
 const std::string NewsCp949 = "\xB4\xBA\xBD\xBA";
 
 // The values given on the command line come in the terminal's UTF-8.
-TProcessResult ImportFromUtf8Terminal(const TTemporaryDirectory& directory, std::vector<std::string> arguments)
+TProcessResult ImportFromUtf8Terminal(
+    const TTemporaryDirectory& directory, std::vector<std::string> arguments, const char* locale = "C.UTF-8")
 {
     std::vector<std::string> command { CONVERT_PROGRAM, "-q", "--site", "data", "-d", "22-Dec-2026", "--name=",
         "--email=" };
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunProcess(command, { directory.Path().string(), "", [] { ::setenv("LC_ALL", "C.UTF-8", 1); } });
+    return RunProcess(command, { directory.Path().string(), "", [locale] { ::setenv("LC_ALL", locale, 1); } });
 }
 
 TEST(SiteImport, ValuesReachLinksDbInItsEncoding)
@@ -622,6 +644,7 @@ TEST(SiteImport, ValuesReachLinksDbInItsEncoding)
         int ExitStatus;
         std::string Error;
         std::string Added; // title|category as written
+        const char* Locale = "C.UTF-8";
     };
     const std::string utf8Db = "1|" + HanUtf8 + "|http://a.example/|x\n";
     const std::string cp949Db = "1|" + HanCp949 + "|http://a.example/|x\n";
@@ -647,6 +670,11 @@ TEST(SiteImport, ValuesReachLinksDbInItsEncoding)
             "" },
         { "DbValidInBothNamed", "1|\xC2\xA1|http://a.example/|x\n", "1|" + NewsCp949 + "|\n", HanCp949,
             { "--encoding", "cp949", "-c", NewsUtf8, "list.html" }, 0, "", HanCp949 + "|" + NewsCp949 },
+        { "ValueOfTheCLocaleNamesIt", cp949Db, "1|" + NewsCp949 + "|\n", HanCp949, { "-c", NewsUtf8, "list.html" },
+            2,
+            "quorvane-convert: --category \"" + NewsUtf8 + "\": not valid cp949 (links.db is cp949; the locale's "
+            "ANSI_X3.4-1968 is neither, so it was taken as links.db's)\n",
+            "", "C" },
         { "NoSuchEncoding", utf8Db, "1|Arts|\n", "T", { "--encoding", "latin1", "-c", "Arts", "list.html" }, 2,
             "quorvane-convert: --encoding takes cp949 or utf-8, not 'latin1'\n", "" },
     };
@@ -658,7 +686,7 @@ TEST(SiteImport, ValuesReachLinksDbInItsEncoding)
         WriteWholeFile(directory / "data/categories.db", row.Categories);
         WriteWholeFile(directory / "list.html", "<a href=http://b.example/><b>" + row.Title + "</b></a>\nD<br>");
 
-        TProcessResult result = ImportFromUtf8Terminal(directory, row.Arguments);
+        TProcessResult result = ImportFromUtf8Terminal(directory, row.Arguments, row.Locale);
 
         EXPECT_EQ(result.ExitStatus, row.ExitStatus) << result.Error;
         if (row.ExitStatus != 0) {
