@@ -336,12 +336,13 @@ TEST(IdFile, IsRaisedInPlaceUnderItsLock)
         SCOPED_TRACE(row.Before);
         WriteWholeFile(path, row.Before);
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        const fs::perms permissions = fs::status(path).permissions();
         const uint64_t inode = InodeOf(path);
-        TIdFile file = TIdFile::Lock(path);
-        EXPECT_EQ(file.Raise(row.Raised), row.Holds);
+        // Windows' locks keep other readers out while it is held.
+        EXPECT_EQ(TIdFile::Lock(path).Raise(row.Raised), row.Holds);
         EXPECT_EQ(ReadWholeFile(path), row.After);
         EXPECT_EQ(InodeOf(path), inode);
-        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(fs::status(path).permissions(), permissions);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(directory.Path()), fs::directory_iterator()), 1);
     EXPECT_EQ(PeekIdFile(directory / "missing.txt"), std::nullopt);

@@ -125,4 +125,34 @@ TEST(ConvertProgram, ValuesAreWrittenInTheAnsiCodePageOrRefusedWhenItCannotHoldT
         GTEST_SKIP() << "no case is for the ANSI code page " << GetACP();
 }
 
+// Site mode with Korean folder and file names under code page 949: every
+// path reaches the file layers through the wide long-path form, so the
+// directory's files are found where they are.
+TEST(ConvertProgram, SiteFilesUnderKoreanNamesAreFound)
+{
+    if (GetACP() != 949)
+        GTEST_SKIP() << "for the Korean code page 949 only";
+    // 자료 and 분류.db in code page 949, as the ANSI file functions take them.
+    const std::string folder = "\xC0\xDA\xB7\xE1";
+    const std::string categories = "\xBA\xD0\xB7\xF9.db";
+    TTemporaryDirectory directory;
+    const std::string data = directory.Path().string() + "\\" + folder;
+    ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr)) << data << ": " << GetLastError();
+    WriteWholeFile(data + "\\links.db", "1|Old|http://site1.example/|1-Jan-2026|Arts||D||||0|No|No|0|0|Yes||No\n");
+    WriteWholeFile(data + "\\linksid.txt", "4");
+    WriteWholeFile(data + "\\validate.db", "");
+    WriteWholeFile(data + "\\" + categories, "1|Arts|\n");
+    WriteWholeFile(directory / "list.html", SampleList(2));
+
+    TConvertRun run = RunConvertProgram(L"-q --site \uC790\uB8CC --categories \uC790\uB8CC\\\uBD84\uB958.db "
+                                        L"--skip-duplicates -d 22-Dec-2026 -c Arts --name= --email= list.html",
+        directory.Path());
+
+    EXPECT_EQ(run.ExitCode, 0u) << run.Error;
+    EXPECT_EQ(ReadWholeFile(data + "\\links.db"),
+        "1|Old|http://site1.example/|1-Jan-2026|Arts||D||||0|No|No|0|0|Yes||No\n"
+        "6|Title 2|http://site2.example/|22-Dec-2026|Arts||About 2||||0|No|No|0|0|Yes||No\n");
+    EXPECT_EQ(ReadWholeFile(data + "\\linksid.txt"), "6");
+}
+
 }
