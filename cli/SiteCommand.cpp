@@ -21,7 +21,8 @@ namespace {
 // the check and the writing; a named INPUT is opened afresh for each.
 class TReadableTwice {
 public:
-    explicit TReadableTwice(const TCommandLine& line)
+    // A signal while standard input is copied removes the copy.
+    TReadableTwice(const TCommandLine& line, TStopSignals& signals)
         : Path_(line.InputPath)
     {
         if (line.InputPath != "-")
@@ -31,6 +32,7 @@ public:
         } catch (const std::runtime_error& failure) {
             throw ESiteError(failure.what());
         }
+        signals.RemoveOnStop(Spooled_);
         Path_ = Spooled_;
         std::ofstream copy(Spooled_, std::ios::binary | std::ios::trunc);
         std::unique_ptr<TInputFile> input = TInputFile::StandardInput();
@@ -52,8 +54,6 @@ public:
     {
         return [path = Path_] { return TInputFile::Open(path); };
     }
-    // Empty for a named INPUT.
-    const std::string& Spooled() const { return Spooled_; }
 
 private:
     std::string Path_;
@@ -232,13 +232,12 @@ int RunSiteCommand(const TCommandLine& given)
 {
     TSiteImport import;
     TCommandLine line = given;
+    TStopSignals signals;
     std::optional<TReadableTwice> input;
-    std::optional<TStopSignals> signals;
     try {
         import = ImportOf(line);
         line.LinksDbPath = import.Files.LinksDb;
-        input.emplace(line);
-        signals.emplace(input->Spooled());
+        input.emplace(line, signals);
         import.OpenInput = input->Opener();
         SettleEncoding(import);
         RefuseValuesTheSiteRejects(import);
@@ -251,13 +250,13 @@ int RunSiteCommand(const TCommandLine& given)
     }
     int status = Failure;
     try {
-        status = line.Action == TCommandAction::Check ? Check(line, import) : Write(line, import, *signals);
+        status = line.Action == TCommandAction::Check ? Check(line, import) : Write(line, import, signals);
     } catch (const ESiteError& error) {
         Report(error.what());
     }
-    if (signals->Recorded() != 0) {
+    if (signals.Recorded() != 0) {
         input.reset();
-        signals->EndByRecorded();
+        signals.EndByRecorded();
     }
     return status;
 }

@@ -11,13 +11,14 @@
 
 class TStopSignals {
 public:
-    // Handles the signals until the object goes; `removeOnStop` is a file
-    // to remove when a signal ends the process at once (empty for none).
-    explicit TStopSignals(const std::string& removeOnStop);
+    // Handles the signals until the object goes.
+    TStopSignals();
     ~TStopSignals();
     TStopSignals(const TStopSignals&) = delete;
     TStopSignals& operator=(const TStopSignals&) = delete;
 
+    // A file to remove when a signal ends the process at once.
+    void RemoveOnStop(const std::string& path);
     // From now on a signal is recorded, not acted on.
     void Hold();
     // The signal recorded, 0 for none.

@@ -11,8 +11,8 @@ constexpr int Signals[] = { SIGINT, SIGTERM, SIGHUP };
 
 volatile sig_atomic_t Held = 0;
 volatile sig_atomic_t RecordedSignal = 0;
-// Written before the handlers are set, read only by them.
-char RemoveOnStop[PATH_MAX + 1] = {};
+// Written with every signal held, read only by the handler.
+char PathToRemove[PATH_MAX + 1] = {};
 
 void EndBy(int signal)
 {
@@ -33,16 +33,15 @@ extern "C" void OnStopSignal(int signal)
             RecordedSignal = signal;
         return;
     }
-    if (RemoveOnStop[0] != '\0')
-        ::unlink(RemoveOnStop);
+    if (PathToRemove[0] != '\0')
+        ::unlink(PathToRemove);
     EndBy(signal);
 }
 
 }
 
-TStopSignals::TStopSignals(const std::string& removeOnStop)
+TStopSignals::TStopSignals()
 {
-    std::strncpy(RemoveOnStop, removeOnStop.c_str(), PATH_MAX);
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigfillset(&action.sa_mask);
@@ -57,8 +56,18 @@ TStopSignals::~TStopSignals()
     fallback.sa_handler = SIG_DFL;
     for (int signal : Signals)
         sigaction(signal, &fallback, nullptr);
-    RemoveOnStop[0] = '\0';
+    PathToRemove[0] = '\0';
     Held = 0;
+}
+
+void TStopSignals::RemoveOnStop(const std::string& path)
+{
+    // Held while it changes: a handler must never see half a path.
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    std::strncpy(PathToRemove, path.c_str(), PATH_MAX);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void TStopSignals::Hold()

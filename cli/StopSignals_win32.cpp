@@ -10,7 +10,7 @@ constexpr int Signals[] = { SIGINT, SIGTERM, SIGBREAK };
 
 volatile sig_atomic_t Held = 0;
 volatile sig_atomic_t RecordedSignal = 0;
-char RemoveOnStop[4096] = {};
+char PathToRemove[4096] = {};
 
 extern "C" void OnStopSignal(int signal)
 {
@@ -20,17 +20,16 @@ extern "C" void OnStopSignal(int signal)
         std::signal(signal, OnStopSignal);
         return;
     }
-    if (RemoveOnStop[0] != '\0')
-        std::remove(RemoveOnStop);
+    if (PathToRemove[0] != '\0')
+        std::remove(PathToRemove);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
 }
 
-TStopSignals::TStopSignals(const std::string& removeOnStop)
+TStopSignals::TStopSignals()
 {
-    std::strncpy(RemoveOnStop, removeOnStop.c_str(), sizeof RemoveOnStop - 1);
     for (int signal : Signals)
         std::signal(signal, OnStopSignal);
 }
@@ -39,8 +38,13 @@ TStopSignals::~TStopSignals()
 {
     for (int signal : Signals)
         std::signal(signal, SIG_DFL);
-    RemoveOnStop[0] = '\0';
+    PathToRemove[0] = '\0';
     Held = 0;
+}
+
+void TStopSignals::RemoveOnStop(const std::string& path)
+{
+    std::strncpy(PathToRemove, path.c_str(), sizeof PathToRemove - 1);
 }
 
 void TStopSignals::Hold()

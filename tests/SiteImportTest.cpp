@@ -13,6 +13,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <thread>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -880,6 +881,40 @@ TEST(SiteImport, IdsTheAddFormGivesTwiceAreMendedOrNamed)
     for (const auto& [id, holders] : IdsIn(directory))
         largest = std::max(largest, std::stoi(id));
     EXPECT_GE(std::stoi(ReadWholeFile(directory / "data/linksid.txt")), largest - 1);
+}
+
+}
+
+namespace {
+
+// Standard input is kept in a file of the user's own, which goes when a
+// signal ends the import while it is still being copied.
+TEST(SiteImport, CopyOfStandardInputIsPrivateAndGoesWithASignal)
+{
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    fs::create_directory(directory.Path() / "tmp");
+    ASSERT_EQ(::mkfifo((directory / "in.fifo").c_str(), 0600), 0);
+    std::string command = "TMPDIR=tmp exec " + std::string(CONVERT_PROGRAM)
+        + " -q --site data -d 22-Dec-2026 -c Arts - < in.fifo";
+    int import = StartShell(directory, command);
+    std::ofstream fifo(directory / "in.fifo", std::ios::binary);
+    fifo << SampleList(1) << std::flush;
+    fs::path spool;
+    while (spool.empty()) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(directory.Path() / "tmp"))
+            spool = entry.path();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(fs::status(spool).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    // It waits for more of standard input, which the test holds open.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(import, SIGTERM);
+    int endedBy = 0;
+    EXPECT_EQ(WaitForProcess(import, &endedBy), -1);
+    EXPECT_EQ(endedBy, SIGTERM);
+    EXPECT_TRUE(fs::is_empty(directory.Path() / "tmp"));
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
 }
 
 }
