@@ -75,8 +75,7 @@ TLinkRecord SiteRecordOf(const TSiteImport& import, const TLinkText& link, bool&
     return converted;
 }
 
-// The value as the directory's writer keeps it, which is the address it
-// compares.
+// Enough of a key to see that the list read again is the one checked.
 uint32_t KeyCheckOf(const TKeyHash& key)
 {
     return static_cast<uint32_t>(key.Low);
@@ -322,6 +321,24 @@ private:
     int32_t LastFormatted_ = 0;
 };
 
+// Calls `take` with the id and the line, its CR LF removed, of each record
+// of the directory's file at `path`, as long as it returns true.
+void ForEachRecord(const std::string& path, TRecordColumns columns,
+    const std::function<bool(int32_t id, std::string_view line)>& take)
+{
+    ReadSiteFile(path, [&](TByteSource& source) {
+        TDataLines lines(source);
+        std::string_view line;
+        while (lines.ReadLine(line)) {
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
+            if (id && !take(*id, line))
+                return;
+        }
+    });
+}
+
 // The ids first..last that a record of links.db holds: how many, and the
 // largest.
 std::pair<int64_t, int32_t> IdsHeld(const std::string& linksDb, TRecordColumns columns, int32_t first, int32_t last)
@@ -329,17 +346,13 @@ std::pair<int64_t, int32_t> IdsHeld(const std::string& linksDb, TRecordColumns c
     std::vector<bool> held(static_cast<size_t>(int64_t(last) - first + 1));
     int64_t count = 0;
     int32_t largest = 0;
-    ReadSiteFile(linksDb, [&](TByteSource& source) {
-        TDataLines lines(source);
-        std::string_view line;
-        while (lines.ReadLine(line)) {
-            std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
-            if (!id || *id < first || *id > last || held[size_t(*id - first)])
-                continue;
-            held[size_t(*id - first)] = true;
+    ForEachRecord(linksDb, columns, [&](int32_t id, std::string_view) {
+        if (id >= first && id <= last && !held[size_t(id - first)]) {
+            held[size_t(id - first)] = true;
             ++count;
-            largest = std::max(largest, *id);
+            largest = std::max(largest, id);
         }
+        return true;
     });
     return { count, largest };
 }
@@ -375,31 +388,19 @@ void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, const 
 std::vector<TIdCollision> PendingWithIds(const TSiteImport& import, TRecordColumns columns, int32_t first, int32_t last)
 {
     std::vector<TIdCollision> collisions;
-    ReadSiteFile(import.Files.Validate, [&](TByteSource& source) {
-        TDataLines lines(source);
-        std::string_view line;
-        while (lines.ReadLine(line) && collisions.size() < TSiteFindings::Shown) {
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
-            if (id && *id >= first && *id <= last)
-                collisions.push_back({ *id, {}, DecodedAsTheDirectory(FieldAt(line, columns.Url)) });
-        }
+    ForEachRecord(import.Files.Validate, columns, [&](int32_t id, std::string_view line) {
+        if (id >= first && id <= last)
+            collisions.push_back({ id, {}, DecodedAsTheDirectory(FieldAt(line, columns.Url)) });
+        return collisions.size() < TSiteFindings::Shown;
     });
     if (collisions.empty())
         return collisions;
-    ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) {
-        TDataLines lines(source);
-        std::string_view line;
-        while (lines.ReadLine(line)) {
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
-            for (TIdCollision& collision : collisions) {
-                if (id == collision.Id && collision.ImportedUrl.empty())
-                    collision.ImportedUrl = DecodedAsTheDirectory(FieldAt(line, columns.Url));
-            }
+    ForEachRecord(import.Files.LinksDb, columns, [&](int32_t id, std::string_view line) {
+        for (TIdCollision& collision : collisions) {
+            if (id == collision.Id && collision.ImportedUrl.empty())
+                collision.ImportedUrl = DecodedAsTheDirectory(FieldAt(line, columns.Url));
         }
+        return true;
     });
     return collisions;
 }
