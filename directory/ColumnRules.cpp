@@ -56,8 +56,10 @@ std::optional<std::string> TColumnRules::Refusal(const TColumn& column, std::str
         try {
             if (!pattern->second.Matches(value))
                 return "Invalid format";
-        } catch (const std::runtime_error& error) {
-            throw ESiteError(PatternFailure(FileName_, column, std::string("gave up on a value: ") + error.what()));
+        } catch (const std::runtime_error& givenUp) {
+            // A problem of this value, not of the whole run: the list's other
+            // values are still judged, and nothing is written.
+            return std::string(givenUp.what()) + " (" + FileName_ + ":" + std::to_string(column.Line) + ")";
         }
     }
     if (column.Type == "date" && !IsDirectoryDate(value))

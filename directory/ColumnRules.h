@@ -29,7 +29,9 @@ public:
     // "Invalid format" or "Invalid date"; none when it takes it. A blank
     // value in a column that may be null passes untried, as the directory
     // tries only values given. A maximum length of 0 takes no value but a
-    // blank one. Throws ESiteError when the pattern's matcher gives up.
+    // blank one. When the pattern's matcher gives up on the value, the
+    // refusal is its reason, naming the pattern, and the pattern's line of
+    // links.def: whether the directory takes the value is not known.
     std::optional<std::string> Refusal(const TColumn& column, std::string_view value) const;
 
 private:

@@ -5,9 +5,12 @@
 // value unless the pattern anchors itself, with no modifiers, on bytes (the
 // value's encoding is the directory's, not known here).
 //
-// Linux builds it with PCRE2, which reads Perl's syntax. The Windows build
-// has no PCRE2 (Debian carries no mingw build or sources of it, and nothing
-// is fetched at build time) and uses std::regex's ECMAScript grammar instead.
+// Linux builds it with PCRE2, which reads Perl's syntax once the few forms
+// it reads otherwise are rewritten (escapes of letters that Perl's engine
+// takes for the letters, \Q and \E among them; Perl 5.34's {,n}). The
+// Windows build has no PCRE2 (Debian carries no mingw build or sources of it,
+// and nothing is fetched at build time) and uses std::regex's ECMAScript
+// grammar instead.
 // That agrees with Perl on what directories' patterns use: ^ and $, the
 // classes \d \w \s and [...], . , alternation with its low precedence, the
 // quantifiers * + ? {n,m} and their lazy forms, groups, \b, backreferences.
@@ -43,7 +46,9 @@ public:
     TPerlPattern& operator=(TPerlPattern&&) noexcept;
 
     // Throws std::runtime_error when the matcher gives up on the value (too
-    // much backtracking) without an answer.
+    // much backtracking) without an answer, its message naming the pattern:
+    // "the pattern '^(a+)+$' gave up on this value: ...". One value at a
+    // time: a pattern keeps its matcher's working memory between values.
     bool Matches(std::string_view value) const;
 
 private:

@@ -653,6 +653,53 @@ TEST(ColumnRules, MatchesBytesNotCharacters)
     EXPECT_EQ(rules.Refusal(definition.Columns()[0], "\xED\x95\x9C\xED\x95\x9C").value_or(""), "Invalid format");
 }
 
+TEST(ColumnRules, TriesAPatternAsItsQuotesMakeItAndPerlsEngineReadsIt)
+{
+    // Perl's quotes make the text first, then the directory's /$pattern/
+    // reads that text; each row checked so with perl.
+    struct TCase {
+        const char* Written;
+        const char* Value;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        { R"("^\\d+\$")", "123", true },
+        { R"("^\\d+\$")", "12a", false },
+        // "\d" is "d" in double quotes.
+        { R"("^\d+")", "123", false },
+        { R"("^\d+")", "ddd", true },
+        // In single quotes \Q and \E reach the engine, which takes them for
+        // the letters Q and E.
+        { R"('^\Qa.b\E$')", "Qa.bE", true },
+        { R"('^\Qa.b\E$')", "QaxbE", true },
+        { R"('^\Qa.b\E$')", "a.b", false },
+        // In double quotes \Q quotes the dot.
+        { R"("^\Qa.b\E\$")", "a.b", true },
+        { R"("^\Qa.b\E\$")", "axb", false },
+        { R"("^[\\w.]+\@\\w+\$")", "a.b@c", true },
+        { R"("^[\\w.]+\@\\w+\$")", "a b@c", false },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(std::string(row.Written) + " on " + row.Value);
+        TLinksDef definition = ReadDef(ColumnsDef(std::string("Field => [0, 'alpha', 10, 10, 0, '', ") + row.Written + "]\n"));
+        TColumnRules rules(definition);
+        EXPECT_EQ(rules.Refusal(definition.Columns()[0], row.Value).value_or(""), row.Taken ? "" : "Invalid format");
+    }
+}
+
+TEST(ColumnRules, TellsOfAPatternThatGivesUpAsAProblemOfTheValue)
+{
+    TLinksDef definition
+        = ReadDef(ColumnsDef("ID => [0, 'numer', 5, 8, 1, '', ''],\nTitle => [1, 'alpha', 40, 75, 1, '', '^(a+)+$'],\n"));
+    TColumnRules rules(definition);
+    const TColumn& title = *definition.Find("Title");
+    std::string refusal = rules.Refusal(title, std::string(32, 'a') + "b").value_or("");
+    EXPECT_TRUE(refusal.starts_with("the pattern '^(a+)+$' gave up on this value: ")) << refusal;
+    EXPECT_TRUE(refusal.ends_with(" (links.def:2)")) << refusal;
+    EXPECT_EQ(rules.Refusal(title, "aaa"), std::nullopt);
+    EXPECT_EQ(rules.Refusal(title, "aab").value_or(""), "Invalid format");
+}
+
 TEST(ColumnRules, RefusesAPatternThatDoesNotCompileByItsColumn)
 {
     TLinksDef definition
@@ -696,6 +743,31 @@ TEST(PerlPattern, MatchesAsPerlOnWhatDirectoriesWrite)
         { "^No|Yes$", "Nope", true },
         { "^(No|Yes)$", "Nope", false },
         { "", "anything", true },
+        // Perl's regular expressions take an escape they do not know for its
+        // letter: \Q and \E quote only in Perl's double quotes, which the
+        // value of the directory's $pattern never passes through.
+        { "^\\Qa.b\\E$", "Qa.bE", true },
+        { "^\\Qa.b\\E$", "QaxbE", true },
+        { "^\\Qa.b\\E$", "a.b", false },
+        { "^\\Ua$", "Ua", true },
+        { "^a\\Eb$", "aEb", true },
+        { "^a\\yb$", "ayb", true },
+        // In a class Perl knows fewer escapes still.
+        { "^[\\z\\A]+$", "zA", true },
+        { "^[[:digit:]\\z]+$", "1z", true },
+        { "^[]\\y]+$", "]y", true },
+        { "(?#\\y)^a$", "a", true },
+        // Perl 5.34 and later read {,n} and blanks inside the braces as a
+        // quantifier; {,} stays text.
+        { "^x{,2}$", "xx", true },
+        { "^x{,2}$", "", true },
+        { "^x{,2}$", "x{,2}", false },
+        { "^x{ 2 }$", "xx", true },
+        { "^x{2, 3}$", "xxx", true },
+        { "^a{,}$", "a{,}", true },
+        // Braces with nothing before them to repeat are text.
+        { "{ 2 }", "{ 2 }", true },
+        { "a|{,2}", "{,2}", true },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(std::string(row.Pattern) + " on " + row.Value);
@@ -705,9 +777,52 @@ TEST(PerlPattern, MatchesAsPerlOnWhatDirectoriesWrite)
 
 TEST(PerlPattern, RefusesWhatDoesNotCompile)
 {
-    for (const char* pattern : { "^(ab", "[a", "a{2,1}", "*a" }) {
+    // Perl no longer knows \C, and takes no { for text right after the
+    // escape of a letter.
+    for (const char* pattern : { "^(ab", "[a", "a{2,1}", "*a", "a\\Cb", "\\d{", "\\y{" }) {
         SCOPED_TRACE(pattern);
         EXPECT_THROW(TPerlPattern { pattern }, std::invalid_argument);
+    }
+}
+
+TEST(PerlPattern, GivesUpOnACatastrophicValueNamingThePattern)
+{
+    // Each a more doubles the ways to split the a's among the groups.
+    TPerlPattern pattern("^(a+)+$");
+    try {
+        pattern.Matches(std::string(32, 'a') + "b");
+        ADD_FAILURE() << "answered";
+    } catch (const std::runtime_error& givenUp) {
+        EXPECT_TRUE(std::string(givenUp.what()).starts_with("the pattern '^(a+)+$' gave up on this value: "))
+            << givenUp.what();
+    }
+    // The matcher is fit for the next value.
+    EXPECT_TRUE(pattern.Matches("aaaa"));
+    EXPECT_FALSE(pattern.Matches("aaab"));
+}
+
+TEST(PerlPattern, AnswersLongValuesItReadsOnce)
+{
+    auto repeated = [](const std::string& text, int times) {
+        std::string result;
+        for (int i = 0; i < times; ++i)
+            result += text;
+        return result;
+    };
+    struct TCase {
+        const char* Pattern;
+        std::string Value;
+        bool Matches;
+    };
+    const TCase cases[] = {
+        { "^(\\w+\\s?)*$", repeated("word ", 100), true },
+        { "^(a|b|c)*$", repeated("abc", 166), true },
+        { "^(a|b|c)*$", repeated("abc", 166) + "d", false },
+        { ".+@.+\\..+", "." + repeated("a@", 37), false },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(std::string(row.Pattern) + " on " + std::to_string(row.Value.size()) + " bytes");
+        EXPECT_EQ(TPerlPattern(row.Pattern).Matches(row.Value), row.Matches);
     }
 }
 
