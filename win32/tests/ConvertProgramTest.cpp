@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -153,6 +154,27 @@ TEST(ConvertProgram, SiteFilesUnderKoreanNamesAreFound)
         "1|Old|http://site1.example/|1-Jan-2026|Arts||D||||0|No|No|0|0|Yes||No\n"
         "6|Title 2|http://site2.example/|22-Dec-2026|Arts||About 2||||0|No|No|0|0|Yes||No\n");
     EXPECT_EQ(ReadWholeFile(data + "\\linksid.txt"), "6");
+}
+
+// A device's name as a site file would open the device, and a read from it
+// may wait without end: refused before it is opened.
+TEST(ConvertProgram, SiteFilesThatAreDevicesAreRefused)
+{
+    TTemporaryDirectory directory;
+    const std::string data = directory.Path().string() + "\\data";
+    ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr));
+    WriteWholeFile(data + "\\links.db", "");
+    WriteWholeFile(data + "\\categories.db", "1|Arts|\n");
+    WriteWholeFile(directory / "list.html", SampleList(1));
+    for (const char* device : { "COM1", "AUX", "NUL" }) {
+        SCOPED_TRACE(device);
+        std::wstring name(device, device + std::strlen(device));
+        TConvertRun run = RunConvertProgram(
+            L"-q --site data --id-file " + name + L" -d 22-Dec-2026 -c Arts --name= --email= list.html", directory.Path());
+        EXPECT_EQ(run.ExitCode, 1u);
+        EXPECT_EQ(run.Error, "quorvane-convert: " + std::string(device) + ": not a regular file (a FIFO, socket or device)\r\n");
+    }
+    EXPECT_EQ(ReadWholeFile(data + "\\links.db"), "");
 }
 
 }
