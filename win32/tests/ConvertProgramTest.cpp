@@ -177,4 +177,23 @@ TEST(ConvertProgram, SiteFilesThatAreDevicesAreRefused)
     EXPECT_EQ(ReadWholeFile(data + "\\links.db"), "");
 }
 
+// A data folder deeper than the ANSI functions' 260 characters: its id file
+// too is opened in the long form.
+TEST(ConvertProgram, SiteFolderBeyondTheAnsiLimitIsImportedInto)
+{
+    TTemporaryDirectory directory;
+    TDeepDirectory data(directory.Path());
+    ASSERT_GT(data.Path().size(), 300u);
+    data.Write("links.db", "");
+    data.Write("linksid.txt", "4");
+    data.Write("categories.db", "1|Arts|\n");
+    WriteWholeFile(directory / "list.html", SampleList(1));
+    std::wstring folder(data.BelowBase().begin(), data.BelowBase().end());
+    TConvertRun run = RunConvertProgram(
+        L"-q --site " + folder + L" -d 22-Dec-2026 -c Arts --name= --email= list.html", directory.Path());
+    EXPECT_EQ(run.ExitCode, 0u) << run.Error;
+    EXPECT_EQ(data.Read("links.db"), "6|Title 1|http://site1.example/|22-Dec-2026|Arts||About 1||||0|No|No|0|0|Yes||No\r\n");
+    EXPECT_EQ(data.Read("linksid.txt"), "6");
+}
+
 }
