@@ -184,10 +184,13 @@ private:
         token.Text = token.Near.substr(0, 1) + TakeName();
     }
 
+    // Whole numbers with a base (0x1F, 0b101, 0o17, 017) end at their digits:
+    // Perl reads 01.5 as 01 . 5; decimal ones take a fraction and an exponent.
     void ReadNumber(TToken& token)
     {
         size_t start = Position_;
-        bool prefixed = At() == '0' && std::string_view("xXbBoO").find(At(1)) != std::string_view::npos && At(1) != '\0';
+        bool prefixed = At() == '0' && At(1) != '\0' && std::string_view("xXbBoO").find(At(1)) != std::string_view::npos;
+        bool octal = At() == '0' && (IsDigit(At(1)) || At(1) == '_');
         auto takeDigits = [&] {
             while (!AtLineEnd() && (IsDigit(At()) || At() == '_' || (prefixed && IsWordPart(At()))))
                 ++Position_;
@@ -195,12 +198,13 @@ private:
         if (prefixed)
             Position_ += 2;
         takeDigits();
-        if (!prefixed && At() == '.' && At(1) != '.') {
+        bool decimal = !prefixed && !octal;
+        if (decimal && At() == '.' && At(1) != '.') {
             ++Position_;
             takeDigits();
         }
         bool signedExponent = (At(1) == '+' || At(1) == '-') && IsDigit(At(2));
-        if (!prefixed && (At() == 'e' || At() == 'E') && (IsDigit(At(1)) || signedExponent)) {
+        if (decimal && (At() == 'e' || At() == 'E') && (IsDigit(At(1)) || signedExponent)) {
             Position_ += signedExponent ? 2 : 1;
             takeDigits();
         }
@@ -818,27 +822,39 @@ private:
     void SkipStatement()
     {
         bool block = Peek().Kind == TTokenKind::Word || Peek().Is("{");
-        int depth = 0;
+        std::vector<TToken> open;
         for (;;) {
             TToken token = Take();
-            if (token.Kind == TTokenKind::End || (depth == 0 && token.Is(";")))
+            if (token.Kind == TTokenKind::End && !open.empty())
+                Fail(open.back(), "the " + open.back().Text + " here is never closed, which Perl refuses");
+            if (token.Kind == TTokenKind::End || (open.empty() && token.Is(";")))
                 return;
             if (std::optional<std::string_view> setting = SettingNamed(token))
                 Fail(token, "code uses " + token.Text + " here, which this reader does not run: set it only as "
                         + std::string(*setting));
-            if (token.Is("(") || token.Is("[") || token.Is("{"))
-                ++depth;
-            else if (token.Is(")") || token.Is("]") || token.Is("}"))
-                if (--depth < 0)
-                    Fail(token, "this " + token.Text + " closes nothing, which Perl refuses");
-            if (depth == 0 && token.Is("}") && block && !Peek().Is(";")) {
-                const TToken& next = Peek();
-                bool goesOn = next.Kind == TTokenKind::Word
-                    && (next.Text == "elsif" || next.Text == "else" || next.Text == "continue");
-                if (!goesOn)
-                    return;
-            }
+            bool closesBlock = token.Is("}") && open.size() == 1;
+            TrackBrackets(token, open);
+            if (closesBlock && block && !Peek().Is(";") && !ContinuesBlock(Peek()))
+                return;
         }
+    }
+
+    void TrackBrackets(const TToken& token, std::vector<TToken>& open) const
+    {
+        if (token.Is("(") || token.Is("[") || token.Is("{")) {
+            open.push_back(token);
+            return;
+        }
+        if (!token.Is(")") && !token.Is("]") && !token.Is("}"))
+            return;
+        if (open.empty() || ClosingOf(open.back().Text[0]) != token.Text[0])
+            Fail(token, "this " + token.Text + " closes nothing opened before it, which Perl refuses");
+        open.pop_back();
+    }
+
+    static bool ContinuesBlock(const TToken& next)
+    {
+        return next.Kind == TTokenKind::Word && (next.Text == "elsif" || next.Text == "else" || next.Text == "continue");
     }
 
     void ReadDelimiter(const TToken& name)

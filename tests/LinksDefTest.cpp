@@ -489,6 +489,13 @@ TEST(LinksDef, RefusesCodeAndWhatPerlWouldReadOtherwiseNamingTheLine)
             "links.def:4: %db_def is set again, first at line 1" },
         { "a here-document", "$intro = <<EOT;\n%db_def = (X => 1);\nEOT\n" + before + ");\n",
             "links.def:1: a here-document, which this reader does not read" },
+        // Perl reads 01.5 as 01 . 5, "15".
+        { "an octal number and a fraction", before + "    Title => [1, 'alpha', 40, 01.5, 1, '', ''],\n);\n",
+            "links.def:3: cannot read this column: expected a comma before its not-null flag" },
+        { "a block never closed", before + ");\nsub check {\n    return 1;\n",
+            "links.def:4: the { here is never closed, which Perl refuses" },
+        { "a bracket closing another", "@x = (1, 2];\n" + before + ");\n",
+            "links.def:1: this ] closes nothing opened before it, which Perl refuses" },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
