@@ -5,32 +5,39 @@
 // value unless the pattern anchors itself, with no modifiers, on bytes (the
 // value's encoding is the directory's, not known here).
 //
-// Linux builds it with PCRE2, which reads Perl's syntax once the few forms
-// it reads otherwise are rewritten (escapes of letters that Perl's engine
-// takes for the letters, \Q and \E among them; Perl 5.34's {,n}). The
-// Windows build has no PCRE2 (Debian carries no mingw build or sources of it,
-// and nothing is fetched at build time) and uses std::regex's ECMAScript
-// grammar instead.
-// That agrees with Perl on what directories' patterns use: ^ and $, the
-// classes \d \w \s and [...], . , alternation with its low precedence, the
-// quantifiers * + ? {n,m} and their lazy forms, groups, \b, backreferences.
-// Where it differs:
-//   - lookbehind, named groups and inline modifiers such as (?i) do not
-//     compile there; escapes it would take for a bare letter (\A \z \Z \Q
-//     \E \h \v \p ...) and possessive quantifiers (a++) are refused before
-//     it sees them; so a links.def that uses them fails at once on Windows
-//     rather than matching otherwise;
-//   - $ matches only at the very end, where Perl also matches before a final
-//     line feed, and . does not match a CR, where Perl's does; the values
-//     tried are trimmed of such blanks first, so this shows only inside a
-//     value;
-//   - bytes of 128 and above are signed chars there, so a range such as
-//     [\x00-\xff] that crosses 127 does not compile, and a ] first in a class
-//     ends it, where Perl takes it for itself;
-//   - its matcher recurses for every byte it matches, so it tries values of
-//     up to 1000 bytes only and gives up on longer ones (a column's maximum
-//     length is checked before its pattern, and the patterned columns of a
-//     directory hold far less).
+// Both builds try it with one engine, Boost.Regex from its headers alone
+// (Debian carries no PCRE2 for mingw), so that a value gets one verdict on
+// Linux and on Windows, a give-up included: the matcher's work is counted in
+// steps, not timed. The pattern reaches Boost rewritten from Perl 5.36's
+// syntax with every class, dot, case fold, anchor and escape spelled out as
+// the bytes it matches, so that none of Boost's own readings come in (a line
+// break that is also a CR, \x of a signed char, its POSIX classes, escapes
+// Perl does not know); what is left to it, groups, alternation, quantifiers,
+// lookaround and backreferences, it reads as Perl does. So Perl's rules for
+// a byte string hold: \w \d \s, \b and case folding know ASCII only; $ and
+// \Z match at the end or before a final line feed; . takes any byte but a
+// line feed; an unknown escape is its letter (\Q and \E too, which quote
+// only in Perl's double quotes, never in the value of $pattern); {,n} and
+// blanks inside braces are quantifiers as in Perl 5.34; \10 is a
+// backreference or octal by the groups before it.
+//
+// Where it answers otherwise than Perl, alike on both builds:
+//   - a value that takes more than 100000 steps (about a millisecond) throws
+//     instead of an answer: patterns that try the same bytes over and over,
+//     such as ^(a+)+$ on aaa...ab, which Perl, memoising such tries, answers
+//     at once, and, whatever the pattern, values of tens of thousands of
+//     bytes, which no patterned column holds;
+//   - refused though Perl takes them: what makes Perl match by Unicode rules
+//     (\p \P \X \b{...} \N{...}, code points above 255, (?a) (?u) (?l)),
+//     (?xx), recursion, verbs such as (*FAIL), a quantifier on an
+//     assertion (^* \b+ (?=a)?), lookbehind of varying length, a name used
+//     before its group, an empty atomic group, a condition other than a
+//     group or a lookaround, more than 400 nested groups, a{n,m} with n > m
+//     (which can never match), an unknown POSIX class in lowercase;
+//   - refused as Boost would answer otherwise: a backreference or condition
+//     inside the group it refers to, or on a group that a later round of a
+//     repeat may skip, where Perl forgets what the group took in an earlier
+//     round for some groups and not others.
 
 #include <memory>
 #include <string>
@@ -47,8 +54,8 @@ public:
 
     // Throws std::runtime_error when the matcher gives up on the value (too
     // much backtracking) without an answer, its message naming the pattern:
-    // "the pattern '^(a+)+$' gave up on this value: ...". One value at a
-    // time: a pattern keeps its matcher's working memory between values.
+    // "the pattern '^(a+)+$' gave up on this value: ...". Keeps nothing
+    // between values.
     bool Matches(std::string_view value) const;
 
 private:

@@ -6,8 +6,10 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config libgtest-dev
-  # Perl's regular expressions, for the patterns of a directory's links.def
-  libpcre2-dev
+  # Boost.Regex, for the patterns of a directory's links.def: one engine for
+  # both builds, header-only since Boost 1.76, so the Windows cross-build
+  # uses the same headers (Debian has no PCRE2 for mingw)
+  libboost1.81-dev
   # a small, fast hash of the addresses a directory holds, as plain headers
   libxxhash-dev
   # the Qt window, its tests in a real X window (with and without a window
