@@ -1,5 +1,6 @@
 #include "directory/LinksDef.h"
 
+#include "conversion/ControlBytes.h"
 #include "conversion/DataLines.h"
 #include "directory/SiteError.h"
 
@@ -35,9 +36,18 @@ bool IsWordPart(char c)
     return IsWordStart(c) || IsDigit(c);
 }
 
+// Messages quote links.def, whose control bytes (a CR of its line ends, an
+// ESC) must not reach a terminal as they are.
+[[noreturn]] void Refuse(const std::string& message)
+{
+    std::string shown;
+    AppendControlBytesEscaped(shown, message);
+    throw ESiteError(shown);
+}
+
 [[noreturn]] void FailAt(std::string_view fileName, size_t line, const std::string& what)
 {
-    throw ESiteError(std::string(fileName) + ":" + std::to_string(line) + ": " + what);
+    Refuse(std::string(fileName) + ":" + std::to_string(line) + ": " + what);
 }
 
 // ---------------------------------------------------------------------------
@@ -112,6 +122,14 @@ public:
 
 private:
     bool AtLineEnd() const { return Position_ >= Line_.size(); }
+
+    std::string NearHere() const
+    {
+        std::string near = Line_.substr(Position_, 20);
+        while (!near.empty() && IsBlank(near.back()))
+            near.pop_back();
+        return near;
+    }
     char At(size_t offset = 0) const
     {
         return Position_ + offset < Line_.size() ? Line_[Position_ + offset] : '\0';
@@ -147,7 +165,7 @@ private:
     {
         if (Stopped_ || !SkipBlanksAndComments())
             return { TTokenKind::End, "", LineNumber_, "" };
-        TToken token { TTokenKind::Symbol, "", LineNumber_, Line_.substr(Position_, 20) };
+        TToken token { TTokenKind::Symbol, "", LineNumber_, NearHere() };
         char c = At();
         if (IsWordStart(c))
             ReadWordOrQuoting(token);
@@ -1085,7 +1103,7 @@ void CheckNamesDiffer(const std::vector<TColumn>& columns, std::string_view file
 void CheckPositions(const std::vector<TColumn>& columns, std::string_view fileName)
 {
     if (columns.empty())
-        throw ESiteError(std::string(fileName) + ": no column definitions, such as ID => [0, 'numer', 5, 8, 1, '', '']");
+        Refuse(std::string(fileName) + ": no column definitions, such as ID => [0, 'numer', 5, 8, 1, '', '']");
     for (size_t i = 0; i < columns.size(); ++i) {
         const TColumn& column = columns[i];
         if (i > 0 && column.Position == columns[i - 1].Position)
@@ -1093,7 +1111,7 @@ void CheckPositions(const std::vector<TColumn>& columns, std::string_view fileNa
                 "the columns " + columns[i - 1].Name + " and " + column.Name + " both have position "
                     + std::to_string(column.Position));
         if (column.Position != static_cast<int>(i))
-            throw ESiteError(std::string(fileName) + ": no column has position " + std::to_string(i)
+            Refuse(std::string(fileName) + ": no column has position " + std::to_string(i)
                 + ", though " + column.Name + " has " + std::to_string(column.Position));
     }
 }

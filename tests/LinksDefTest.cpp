@@ -526,6 +526,11 @@ TEST(LinksDef, TakesOnlyThePipeForTheRecordsDelimiter)
             "links.def:3: the records' delimiter $db_delim is '::', and records are written with '|' only" },
         { "code", "$db_delim = $pipe;\n" + columns,
             "links.def:1: $db_delim is set to '$pipe;', which is code or no text" },
+        // A message shows no control byte as it is, nor the CR of a line end.
+        { "code on a line ended by CR LF", "$db_delim = $pipe;\r\n" + columns,
+            "links.def:1: $db_delim is set to '$pipe;', which is code or no text" },
+        { "an escape character", "$db_delim = \"\\e\";\n" + columns,
+            "links.def:1: the records' delimiter $db_delim is '\\x1B', and records are written with '|' only" },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
