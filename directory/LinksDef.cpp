@@ -639,6 +639,39 @@ std::string PerlPrinted(double value)
     return text;
 }
 
+TPerlNumber FloatingNumber(double value)
+{
+    TPerlNumber number;
+    number.Value = value;
+    number.IsWhole = value == std::floor(value) && std::fabs(value) < 9.2e18;
+    number.Whole = number.IsWhole ? static_cast<int64_t>(value) : 0;
+    number.Text = PerlPrinted(value);
+    return number;
+}
+
+// 16, 8 or 2 for 0x, 0o, 0b or a leading 0, with where its digits start;
+// 10 otherwise.
+int BaseOf(const std::string& digits, size_t& start)
+{
+    start = 0;
+    if (digits.size() < 2 || digits[0] != '0')
+        return 10;
+    start = 2;
+    switch (digits[1]) {
+    case 'x':
+    case 'X':
+        return 16;
+    case 'b':
+    case 'B':
+        return 2;
+    case 'o':
+    case 'O':
+        return 8;
+    }
+    start = 1;
+    return 8;
+}
+
 // A number as written in Perl's source: decimal with underscores anywhere,
 // 0x, 0b, 0o and a leading 0 for octal, a fraction, an exponent. None for
 // what Perl refuses (08, 0x) or reads otherwise (hexadecimal fractions).
@@ -648,41 +681,24 @@ std::optional<TPerlNumber> ReadPerlNumber(std::string_view written)
     for (char c : written)
         if (c != '_')
             digits += c;
-    TPerlNumber number;
-    int base = 10;
-    size_t start = 0;
-    if (digits.size() > 1 && digits[0] == '0' && std::string_view("xXbBoO").find(digits[1]) != std::string_view::npos) {
-        base = std::string_view("xX").find(digits[1]) != std::string_view::npos ? 16
-            : std::string_view("bB").find(digits[1]) != std::string_view::npos  ? 2
-                                                                               : 8;
-        start = 2;
-    } else if (digits.size() > 1 && digits[0] == '0' && digits.find_first_of(".eE") == std::string::npos) {
-        base = 8;
-        start = 1;
-    }
-    if (base == 10 && digits.find_first_of(".eE") != std::string::npos) {
+    if (digits.find_first_of(".eE") != std::string::npos && !digits.starts_with("0x") && !digits.starts_with("0X")) {
         char* end = nullptr;
-        number.Value = std::strtod(digits.c_str(), &end);
+        double value = std::strtod(digits.c_str(), &end);
         if (end != digits.c_str() + digits.size())
             return std::nullopt;
-        number.IsWhole = number.Value == std::floor(number.Value) && std::fabs(number.Value) < 9.2e18;
-        number.Whole = number.IsWhole ? static_cast<int64_t>(number.Value) : 0;
-        number.Text = PerlPrinted(number.Value);
-        return number;
+        return FloatingNumber(value);
     }
+    size_t start = 0;
+    int base = BaseOf(digits, start);
     uint64_t value = 0;
     const char* end = digits.data() + digits.size();
     auto [stop, error] = std::from_chars(digits.data() + start, end, value, base);
     if (start == digits.size() || stop != end)
         return std::nullopt;
-    if (error == std::errc::result_out_of_range) {
-        if (base != 10)
-            return std::nullopt;
-        // Beyond 64 bits Perl keeps a decimal number as a floating one.
-        number.Value = std::strtod(digits.c_str(), nullptr);
-        number.Text = PerlPrinted(number.Value);
-        return number;
-    }
+    // Beyond 64 bits Perl keeps a decimal number as a floating one.
+    if (error == std::errc::result_out_of_range)
+        return base == 10 ? std::optional(FloatingNumber(std::strtod(digits.c_str(), nullptr))) : std::nullopt;
+    TPerlNumber number;
     number.Value = static_cast<double>(value);
     number.IsWhole = value <= static_cast<uint64_t>(INT64_MAX);
     number.Whole = static_cast<int64_t>(value);
