@@ -9,14 +9,15 @@
 
 namespace {
 
-// A value that reaches the match limit costs 0.55 to 0.7 ms on the two-core
-// machine measured (a step about 12 ns; at PCRE2's own limit of 10 million
-// steps, 100 to 130 ms); the depth limit keeps the backtracking frames of a
-// pattern of a few groups near 2 MB. Patterns that read a value once or twice
-// (^(\w+\s?)*$ or ^(a|b|c)*$ on 500 bytes, .+@.+\..+ on an address of 75)
-// need no more than 2000 steps and 1000 levels; only patterns that try the
-// same bytes over and over reach the limits, which Perl, remembering such
-// tries, answers at once.
+// A value that reaches the match limit costs 0.45 to 0.7 ms on the two-core
+// machine measured (a step about 11 ns; at PCRE2's own limit of 10 million
+// steps, 100 to 130 ms); one that reaches the depth limit, 0.1 ms, its
+// backtracking frames near 2 MB for a pattern of a few groups. Patterns that
+// read a value once or twice (^(\w+\s?)*$ or ^(a|b|c)*$ on 500 bytes,
+// .+@.+\..+ on an address of 75) need no more than 2000 steps and 1000
+// levels, two levels a byte at most; only patterns that try the same bytes
+// over and over reach the limits, which Perl, remembering such tries,
+// answers at once.
 constexpr uint32_t MatchLimit = 50000;
 constexpr uint32_t DepthLimit = 10000;
 
