@@ -838,4 +838,134 @@ TEST(PerlPattern, AnswersLongValuesItReadsOnce)
     }
 }
 
+// Perl's readings that other engines read otherwise: the table holds Perl
+// 5.36's answers for a byte string.
+TEST(PerlPattern, ReadsWhatOtherEnginesReadOtherwiseAsPerlDoes)
+{
+    struct TCase {
+        const char* Name;
+        const char* Pattern;
+        const char* Value;
+        bool Matches;
+    };
+    const TCase cases[] = {
+        { "\\cA is the byte 1", "^\\cA$", "\x01", true },
+        { "\\cA is no A", "^\\cA$", "A", false },
+        { "lookbehind", "(?<=\\$)\\d+", "cost $12", true },
+        { "negative lookbehind", "(?<!\\$)\\b\\d+", "cost $12", false },
+        { "(?i)", "^(?i)abc$", "AbC", true },
+        { "(?i) ends with its group", "^(?:(?i)a)b$", "AB", false },
+        { "(?i:...)", "^(?i:a)b$", "Ab", true },
+        { "case folds ASCII only", "(?i)^\\xe9$", "\xC9", false },
+        { "an atomic group gives nothing back", "^(?>a+)a", "aaa", false },
+        { "possessive", "^a++a", "aaa", false },
+        { "possessive braces", "^a{1,2}+a$", "aa", false },
+        { "\\A and \\z", "\\Aab\\z", "ab", true },
+        { "\\z is the very end", "a\\z", "a\n", false },
+        { "$ before a final line feed", "^\\d+$", "123\n", true },
+        { "$ before one line feed only", "^\\d+$", "123\n\n", false },
+        { "\\Z before a final line feed", "a\\Z", "a\n", true },
+        { ". takes a CR", "^a.b$", "a\rb", true },
+        { ". takes no line feed", "^a.b$", "a\nb", false },
+        { "(?s) . takes a line feed", "(?s)^a.b$", "a\nb", true },
+        { "(?m) ^ after a line feed", "(?m)^b", "a\nb", true },
+        { "(?m) no line starts after a CR", "(?m)^b", "a\rb", false },
+        { "a negated POSIX class", "^[[:^digit:]]+$", "ab-", true },
+        { "POSIX punctuation", "^[[:punct:]]+$", "$+<=>^`|~", true },
+        { "[:^lower:] under (?i) takes no letter", "(?i)[[:^lower:]]", "a", false },
+        { "\\h takes a no-break space", "^\\h$", "\xA0", true },
+        { "\\s takes no no-break space", "^\\s$", "\xA0", false },
+        { "\\v takes a vertical tab", "^\\v$", "\x0B", true },
+        { "\\R takes CR LF", "^\\R$", "\r\n", true },
+        { "\\N takes no line feed", "^\\N$", "\n", false },
+        { "no word boundary between punctuation", "\\b", ".-", false },
+        { "octal", "^\\101$", "A", true },
+        { "\\10 with fewer groups is octal", "^(a)\\10$", "a\x08", true },
+        { "\\g{-1}", "^(a)(b)\\g{-1}$", "abb", true },
+        { "a named group", "^(?<d>\\d)\\k<d>$", "11", true },
+        { "a named group in Python's form", "^(?P<d>\\d)(?P=d)$", "11", true },
+        { "branch reset", "^(?|(a)|(b))\\1$", "bb", true },
+        { "a condition on a group", "^(a)?(?(1)b|c)$", "c", true },
+        { "a - after a class is a member", "^[\\d-z]+$", "1-z", true },
+        { "a - after a class starts no range", "^[\\d-z]+$", "y", false },
+        { "(?x) skips blanks and comments", "(?x)^ a b # c\n$", "ab", true },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(TPerlPattern(row.Pattern).Matches(row.Value), row.Matches);
+    }
+}
+
+TEST(PerlPattern, RefusesWhatPerlRefuses)
+{
+    for (const char* pattern : { "a**", "a{2}{3}", "x?+?", "a+*", "\\c", "[[:foo:]]", "[[.a.]]", "\\o{}", "a{65535}",
+             "x{02}", "(?^-i)a", "\\k<n>", "(a)\\2", "\\81", "\\x{41", "(?(1)a|b|c)", "(?=a\\K)", "[]" }) {
+        SCOPED_TRACE(pattern);
+        EXPECT_THROW(TPerlPattern { pattern }, std::invalid_argument);
+    }
+}
+
+// Perl takes these; the engine would match them otherwise than Perl or not
+// at all, so a links.def that holds one is refused on both builds.
+TEST(PerlPattern, RefusesWhatItWouldMatchOtherwiseThanPerl)
+{
+    const std::string deepNesting = std::string(401, '(') + "a" + std::string(401, ')');
+    for (const std::string pattern : { "\\p{L}", "\\X", "\\b{wb}", "\\N{U+41}", "\\x{100}", "\\400", "(?a)\\w",
+             "(?l)\\w", "(?xx)[a b]", "(a)(?1)", "(*FAIL)|a", "^*", "\\b+", "(?=a)*", "(?<=a|bc)d",
+             "\\k<n>(?<n>a)", "(?>)", "(?(R)a|b)", "[[:a:]]", "^(a\\1?){4}$", "^(?:x(a)?)+\\1$",
+             deepNesting.c_str() }) {
+        SCOPED_TRACE(pattern.substr(0, 40));
+        EXPECT_THROW(TPerlPattern { pattern }, std::invalid_argument);
+    }
+}
+
+std::string Repeated(const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// Twenty groups nested in one another, around a word and a blank.
+const std::string TwentyNestedGroups = std::string(20, '(') + "\\w+\\s?" + std::string(20, ')');
+
+TEST(PerlPattern, GivesUpWithinItsStepsWhereBacktrackingExplodes)
+{
+    struct TCase {
+        const char* Name;
+        std::string Pattern;
+        std::string Value;
+    };
+    const TCase cases[] = {
+        { "a title of 44 bytes that ends in !", "^([\\w-]+\\s?)*$", "Links to the best pages about gardening now!" },
+        { "25 bytes", "^(a+)+$", std::string(24, 'a') + "b" },
+        { "600 bytes through twenty groups", "^" + TwentyNestedGroups + "*$", Repeated("word ", 119) + "word!" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_THROW(TPerlPattern(row.Pattern).Matches(row.Value), std::runtime_error);
+    }
+}
+
+TEST(PerlPattern, AnswersLongValuesThroughDeeplyNestedGroups)
+{
+    struct TCase {
+        const char* Name;
+        std::string Pattern;
+        std::string Value;
+        bool Matches;
+    };
+    const TCase cases[] = {
+        { "a title of 44 bytes", "^([\\w-]+\\s?)*$", "Links to the best pages about gardening now-", true },
+        { "600 bytes through twenty groups", "^" + TwentyNestedGroups + "*$", Repeated("word ", 120), true },
+        { "600 bytes in twenty groups", "^" + std::string(20, '(') + "[a-z]+" + std::string(20, ')') + "$",
+            std::string(600, 'a'), true },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(TPerlPattern(row.Pattern).Matches(row.Value), row.Matches);
+    }
+}
+
 }
