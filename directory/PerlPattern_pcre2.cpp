@@ -219,6 +219,7 @@ struct TPerlPattern::TCompiled {
     std::string Pattern;
     pcre2_code* Code = nullptr;
     pcre2_match_context* Context = nullptr;
+    // Kept from value to value, so a pattern tries one value at a time.
     pcre2_match_data* Match = nullptr;
     ~TCompiled()
     {
