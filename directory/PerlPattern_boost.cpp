@@ -1285,9 +1285,19 @@ public:
         Place_ -= offset;
         return *this;
     }
-    friend TCountingIterator operator+(TCountingIterator it, difference_type offset) { return it += offset; }
-    friend TCountingIterator operator+(difference_type offset, TCountingIterator it) { return it += offset; }
-    friend TCountingIterator operator-(TCountingIterator it, difference_type offset) { return it -= offset; }
+    // What a random-access iterator offers, though this Boost uses only some.
+    [[maybe_unused]] friend TCountingIterator operator+(TCountingIterator it, difference_type offset)
+    {
+        return it += offset;
+    }
+    [[maybe_unused]] friend TCountingIterator operator+(difference_type offset, TCountingIterator it)
+    {
+        return it += offset;
+    }
+    [[maybe_unused]] friend TCountingIterator operator-(TCountingIterator it, difference_type offset)
+    {
+        return it -= offset;
+    }
     friend difference_type operator-(const TCountingIterator& a, const TCountingIterator& b)
     {
         return a.Place_ - b.Place_;
@@ -1297,7 +1307,7 @@ public:
         a.Budget_->Take();
         return a.Place_ == b.Place_;
     }
-    friend auto operator<=>(const TCountingIterator& a, const TCountingIterator& b)
+    [[maybe_unused]] friend auto operator<=>(const TCountingIterator& a, const TCountingIterator& b)
     {
         a.Budget_->Take();
         return a.Place_ <=> b.Place_;
