@@ -37,7 +37,8 @@
 //   - refused as Boost would answer otherwise: a backreference or condition
 //     inside the group it refers to, or on a group that a later round of a
 //     repeat may skip, where Perl forgets what the group took in an earlier
-//     round for some groups and not others.
+//     round for some groups and not others; a repeat of at least 2 rounds on
+//     a group that an assertion lets match nothing, as (?:(?=a)|a){2}.
 
 #include <memory>
 #include <string>

@@ -241,12 +241,21 @@ public:
 private:
     enum class EPiece { Nothing, Atom, Assertion, Quantified };
     enum class EGroup { Plain, Lookaround, Conditional, BranchReset };
+    // What the pieces of an alternative so far can match: Boost repeats a
+    // group that can match nothing through an assertion otherwise than Perl.
+    struct TShape {
+        bool Nullable = false;
+        bool AlternativeNullable = true;
+        bool HasAssertion = false;
+    };
+
     struct TGroup {
         EGroup Kind;
         unsigned ModifiersOutside;
         int CapturesBefore;
         int MostCaptures;
         size_t Record;
+        TShape ShapeOutside;
     };
     // Every group of the pattern, open or closed, with what the quantifier
     // after it allows.
@@ -348,11 +357,29 @@ private:
         Out_ += ']';
     }
 
+    void CommitPiece()
+    {
+        if (!HavePiece_)
+            return;
+        Shape_.AlternativeNullable = Shape_.AlternativeNullable && PieceNullable_;
+        Shape_.HasAssertion = Shape_.HasAssertion || PieceHasAssertion_;
+        HavePiece_ = false;
+    }
+
+    void BeginPiece(EPiece kind, bool nullable, bool hasAssertion)
+    {
+        CommitPiece();
+        Last_ = kind;
+        QuantifiedGroup_ = NoGroup;
+        HavePiece_ = true;
+        PieceNullable_ = nullable;
+        PieceHasAssertion_ = hasAssertion;
+    }
+
     void Atom(const TByteSet& set)
     {
         WriteSet(set);
-        Last_ = EPiece::Atom;
-        QuantifiedGroup_ = NoGroup;
+        BeginPiece(EPiece::Atom, false, false);
     }
 
     void Literal(unsigned char c)
@@ -365,7 +392,7 @@ private:
     void Assertion(std::string_view boostText)
     {
         Out_ += boostText;
-        Last_ = EPiece::Assertion;
+        BeginPiece(EPiece::Assertion, true, true);
     }
 
     // A maximum of -1 is no maximum.
@@ -378,6 +405,10 @@ private:
         // Perl takes them and repeats an empty match; Boost refuses them.
         if (Last_ == EPiece::Assertion)
             Fail("a quantifier on an assertion");
+        // Perl takes ^(?:(?=a)|a){2}$ for a, Boost does not.
+        if (minimum >= 2 && PieceNullable_ && PieceHasAssertion_)
+            Fail("a repeat of at least 2 on a group that an assertion lets match nothing is not supported");
+        PieceNullable_ = PieceNullable_ || minimum == 0;
         Out_ += boostText;
         SkipPatternBlanks();
         if (Accept('?'))
@@ -469,6 +500,9 @@ private:
     void Alternate()
     {
         Out_ += '|';
+        CommitPiece();
+        Shape_.Nullable = Shape_.Nullable || Shape_.AlternativeNullable;
+        Shape_.AlternativeNullable = true;
         Last_ = EPiece::Nothing;
         if (!Groups_.empty() && Groups_.back().Kind == EGroup::BranchReset) {
             TGroup& group = Groups_.back();
@@ -480,8 +514,10 @@ private:
     void PushGroup(EGroup kind, std::string_view boostText, unsigned modifiersInside, int capture = 0,
         const std::string& name = {})
     {
+        CommitPiece();
         Records_.push_back(TGroupRecord { Groups_.empty() ? NoGroup : Groups_.back().Record, capture, name });
-        Groups_.push_back(TGroup { kind, Modifiers_, Captures_, Captures_, Records_.size() - 1 });
+        Groups_.push_back(TGroup { kind, Modifiers_, Captures_, Captures_, Records_.size() - 1, Shape_ });
+        Shape_ = TShape {};
         Modifiers_ = modifiersInside;
         Out_ += boostText;
         Last_ = EPiece::Nothing;
@@ -505,7 +541,14 @@ private:
             Captures_ = std::max(group.MostCaptures, Captures_);
         Modifiers_ = group.ModifiersOutside;
         Out_ += ')';
-        Last_ = group.Kind == EGroup::Lookaround ? EPiece::Assertion : EPiece::Atom;
+        CommitPiece();
+        bool nullable = Shape_.Nullable || Shape_.AlternativeNullable || group.Kind == EGroup::Conditional;
+        bool hasAssertion = Shape_.HasAssertion;
+        Shape_ = group.ShapeOutside;
+        if (group.Kind == EGroup::Lookaround)
+            BeginPiece(EPiece::Assertion, true, true);
+        else
+            BeginPiece(EPiece::Atom, nullable, hasAssertion);
         QuantifiedGroup_ = group.Record;
     }
 
@@ -702,6 +745,7 @@ private:
                 if (c == ':') {
                     PushGroup(EGroup::Plain, "(?:", inside);
                 } else {
+                    CommitPiece();
                     Modifiers_ = inside;
                     Last_ = EPiece::Nothing;
                 }
@@ -720,8 +764,8 @@ private:
             Out_ += "(?i:" + boostText + ")";
         else
             Out_ += boostText;
-        Last_ = EPiece::Atom;
-        QuantifiedGroup_ = NoGroup;
+        // An empty capture makes it match nothing.
+        BeginPiece(EPiece::Atom, true, false);
     }
 
     void NamedBackreference(const std::string& name)
@@ -980,8 +1024,7 @@ private:
             return Atom(~Bytes("\n"));
         case 'R':
             Out_ += "(?>\\x0d\\x0a|[\\x0a-\\x0d\\x85])";
-            Last_ = EPiece::Atom;
-            QuantifiedGroup_ = NoGroup;
+            BeginPiece(EPiece::Atom, false, false);
             return;
         case 'b':
         case 'B':
@@ -1000,7 +1043,7 @@ private:
             if (InsideLookaround())
                 Fail("\\K is not permitted in a lookaround");
             // It only moves where $& starts, which no verdict depends on.
-            Last_ = EPiece::Assertion;
+            BeginPiece(EPiece::Assertion, true, false);
             return;
         case 'g':
             AfterLetterEscape_ = false;
@@ -1173,6 +1216,10 @@ private:
     std::vector<TGroupRecord> Records_;
     std::vector<TReference> References_;
     size_t QuantifiedGroup_ = NoGroup;
+    TShape Shape_;
+    bool HavePiece_ = false;
+    bool PieceNullable_ = false;
+    bool PieceHasAssertion_ = false;
 };
 
 // Boost's message up to where it goes on to quote the expression or to

@@ -913,7 +913,7 @@ TEST(PerlPattern, RefusesWhatItWouldMatchOtherwiseThanPerl)
     for (const std::string pattern : { "\\p{L}", "\\X", "\\b{wb}", "\\N{U+41}", "\\x{100}", "\\400", "(?a)\\w",
              "(?l)\\w", "(?xx)[a b]", "(a)(?1)", "(*FAIL)|a", "^*", "\\b+", "(?=a)*", "(?<=a|bc)d",
              "\\k<n>(?<n>a)", "(?>)", "(?(R)a|b)", "[[:a:]]", "^(a\\1?){4}$", "^(?:x(a)?)+\\1$",
-             deepNesting.c_str() }) {
+             "^(?:(?=a)|a){2}$", deepNesting.c_str() }) {
         SCOPED_TRACE(pattern.substr(0, 40));
         EXPECT_THROW(TPerlPattern { pattern }, std::invalid_argument);
     }
