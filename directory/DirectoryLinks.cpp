@@ -1,7 +1,5 @@
 #include "directory/DirectoryLinks.h"
 
-#include "conversion/DataLines.h"
-#include "conversion/RecordNumbers.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -70,24 +68,16 @@ void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
 {
     uint32_t fileIndex = static_cast<uint32_t>(Files_.size());
     Files_.push_back(file);
-    TDataLines lines(source);
-    std::string_view line;
-    while (lines.ReadLine(line)) {
-        // The directory's Perl reads its lines without their CR LF on a
-        // system that keeps CR LF, and the last field is compared so.
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        std::optional<int32_t> id = RecordNumberOf(FieldAt(line, Columns_.Id));
-        if (!id)
-            continue;
-        LargestId_ = std::max(LargestId_.value_or(*id), *id);
-        ById_.push_back({ *id, fileIndex });
+    ForEachRecord(source, Columns_, [&](int32_t id, std::string_view line) {
+        LargestId_ = std::max(LargestId_.value_or(id), id);
+        ById_.push_back({ id, fileIndex });
         std::string_view address = FieldAt(line, Columns_.Url);
-        if (address.empty())
-            continue;
-        bool escaped = address.find_first_of("~`") != std::string_view::npos;
-        ByHash_.push_back({ AddressKey(escaped ? DecodedAsTheDirectory(address) : address), *id, fileIndex });
-    }
+        if (!address.empty()) {
+            bool escaped = address.find_first_of("~`") != std::string_view::npos;
+            ByHash_.push_back({ AddressKey(escaped ? DecodedAsTheDirectory(address) : address), id, fileIndex });
+        }
+        return true;
+    });
     Sort();
 }
 

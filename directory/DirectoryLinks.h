@@ -11,6 +11,8 @@
 // 128-bit hash of its key, never as its text, and an id as four bytes.
 
 #include "conversion/ByteStream.h"
+#include "conversion/DataLines.h"
+#include "conversion/RecordNumbers.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +36,24 @@ struct TRecordColumns {
     size_t Id = 0;
     size_t Url = 2;
 };
+
+// Calls `take(id, line)` for each line of a directory's record file whose id
+// column holds a number, the line without its CR LF (as the directory's Perl
+// reads it on a system that keeps CR LF), as long as `take` returns true.
+// Throws what the source throws.
+template <typename TTake>
+void ForEachRecord(TByteSource& source, TRecordColumns columns, TTake take)
+{
+    TDataLines lines(source);
+    std::string_view line;
+    while (lines.ReadLine(line)) {
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
+        if (id && !take(*id, line))
+            return;
+    }
+}
 
 struct TKnownLink {
     int32_t Id = 0;

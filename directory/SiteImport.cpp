@@ -321,22 +321,11 @@ private:
     int32_t LastFormatted_ = 0;
 };
 
-// Calls `take` with the id and the line, its CR LF removed, of each record
-// of the directory's file at `path`, as long as it returns true.
-void ForEachRecord(const std::string& path, TRecordColumns columns,
+// ForEachRecord over the directory's file at `path`; nothing for a missing one.
+void ForEachRecordIn(const std::string& path, TRecordColumns columns,
     const std::function<bool(int32_t id, std::string_view line)>& take)
 {
-    ReadSiteFile(path, [&](TByteSource& source) {
-        TDataLines lines(source);
-        std::string_view line;
-        while (lines.ReadLine(line)) {
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
-            if (id && !take(*id, line))
-                return;
-        }
-    });
+    ReadSiteFile(path, [&](TByteSource& source) { ForEachRecord(source, columns, take); });
 }
 
 // The ids first..last that a record of links.db holds: how many, and the
@@ -346,7 +335,7 @@ std::pair<int64_t, int32_t> IdsHeld(const std::string& linksDb, TRecordColumns c
     std::vector<bool> held(static_cast<size_t>(int64_t(last) - first + 1));
     int64_t count = 0;
     int32_t largest = 0;
-    ForEachRecord(linksDb, columns, [&](int32_t id, std::string_view) {
+    ForEachRecordIn(linksDb, columns, [&](int32_t id, std::string_view) {
         if (id >= first && id <= last && !held[size_t(id - first)]) {
             held[size_t(id - first)] = true;
             ++count;
@@ -388,14 +377,14 @@ void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, const 
 std::vector<TIdCollision> PendingWithIds(const TSiteImport& import, TRecordColumns columns, int32_t first, int32_t last)
 {
     std::vector<TIdCollision> collisions;
-    ForEachRecord(import.Files.Validate, columns, [&](int32_t id, std::string_view line) {
+    ForEachRecordIn(import.Files.Validate, columns, [&](int32_t id, std::string_view line) {
         if (id >= first && id <= last)
             collisions.push_back({ id, {}, DecodedAsTheDirectory(FieldAt(line, columns.Url)) });
         return collisions.size() < TSiteFindings::Shown;
     });
     if (collisions.empty())
         return collisions;
-    ForEachRecord(import.Files.LinksDb, columns, [&](int32_t id, std::string_view line) {
+    ForEachRecordIn(import.Files.LinksDb, columns, [&](int32_t id, std::string_view line) {
         for (TIdCollision& collision : collisions) {
             if (id == collision.Id && collision.ImportedUrl.empty())
                 collision.ImportedUrl = DecodedAsTheDirectory(FieldAt(line, columns.Url));
