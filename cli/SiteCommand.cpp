@@ -187,6 +187,11 @@ int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSi
     }
     if (ReportCollisions(import, result) != Success)
         status = Failure;
+    if (result.LookAgainFailure) {
+        Report(*result.LookAgainFailure + ": the id file and the pending links could not be looked at again; make "
+            "sure " + import.Files.IdFile + " holds at least " + std::to_string(result.Run.LastNumber));
+        status = Failure;
+    }
     return status;
 }
 

@@ -354,7 +354,19 @@ void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, const 
     bool replaced = run.Failure && run.Failure->Kind == TFailureKind::DbReplaced;
     if (writing.Formatted() == 0 || (!replaced && !PageBuildUnderWay(import.Files.LinksDb)))
         return;
-    WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, [] { return false; });
+    try {
+        WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, [] { return false; });
+    } catch (const ESiteError& failure) {
+        // Whether the build keeps them is not known: the id file goes past
+        // them all, so that no id of theirs is given again.
+        run.RecordsWritten = writing.Formatted();
+        run.LastNumber = writing.LastFormatted();
+        run.Failure = TRunFailure { TFailureKind::DbReplaced,
+            std::string(failure.what()) + "; whether its " + std::to_string(writing.Formatted())
+                + " records are in links.db is not known: look for them after the build",
+            0 };
+        return;
+    }
     auto [kept, largest] = IdsHeld(import.Files.LinksDb, columns, run.FirstNumber, writing.LastFormatted());
     if (kept == writing.Formatted()) {
         if (replaced)
@@ -503,7 +515,11 @@ TSiteResult ImportIntoSite(
             return result;
         }
     }
-    LookAgainAfterTheForms(import, columns, result);
+    try {
+        LookAgainAfterTheForms(import, columns, result);
+    } catch (const ESiteError& failure) {
+        result.LookAgainFailure = failure.what();
+    }
     return result;
 }
 

@@ -140,6 +140,9 @@ struct TSiteResult {
     // it replaced: said in Run.Failure, and these many are not in links.db.
     int64_t LostToPageBuild = 0;
     std::vector<TIdCollision> Collisions;
+    // Why the id file and the pending links could not be looked at again
+    // after the writing.
+    std::optional<std::string> LookAgainFailure;
 };
 
 // Checks the list under the writers' lock on links.db and, when the check

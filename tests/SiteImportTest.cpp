@@ -776,6 +776,31 @@ TEST(SiteImport, PageBuildThatTookTheRecordsAwayIsReportedAndTheIdFileKept)
     EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), "5");
 }
 
+// A build that begins as the import writes and does not end within the
+// wait: whether the records stay is not known, so the id file goes past
+// them all and the import fails saying so.
+TEST(SiteImport, PageBuildThatDoesNotEndAfterTheWritingLeavesTheIdsTaken)
+{
+    constexpr int Links = 400000;
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "list.html", SampleList(Links));
+    const size_t before = TDirectory().LinksDb.size();
+    int build = StartShell(directory, "while [ $(stat -c %s data/links.db) -le " + std::to_string(before)
+            + " ]; do :; done; cp data/links.db data/links.db.bak; sleep 4; rm data/links.db.bak");
+
+    TProcessResult result
+        = RunProcess(ImportCommand("list.html", { "--build-wait", "1" }), { directory.Path().string() });
+
+    EXPECT_EQ(WaitForProcess(build), 0);
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_NE(result.Error.find("whether its " + std::to_string(Links)
+                  + " records are in links.db is not known: look for them after the build"),
+        std::string::npos)
+        << result.Error;
+    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(6 + Links));
+}
+
 TEST(SiteImport, StopSignalEndsTheImportWithTheIdFileOnItsLastRecord)
 {
     constexpr int Links = 600000;
