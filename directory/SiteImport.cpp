@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <thread>
 
 namespace {
@@ -354,8 +355,11 @@ void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, const 
     bool replaced = run.Failure && run.Failure->Kind == TFailureKind::DbReplaced;
     if (writing.Formatted() == 0 || (!replaced && !PageBuildUnderWay(import.Files.LinksDb)))
         return;
+    int64_t kept = 0;
+    int32_t largest = 0;
     try {
         WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, [] { return false; });
+        std::tie(kept, largest) = IdsHeld(import.Files.LinksDb, columns, run.FirstNumber, writing.LastFormatted());
     } catch (const ESiteError& failure) {
         // Whether the build keeps them is not known: the id file goes past
         // them all, so that no id of theirs is given again.
@@ -367,7 +371,6 @@ void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, const 
             0 };
         return;
     }
-    auto [kept, largest] = IdsHeld(import.Files.LinksDb, columns, run.FirstNumber, writing.LastFormatted());
     if (kept == writing.Formatted()) {
         if (replaced)
             run.Failure.reset();
