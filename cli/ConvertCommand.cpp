@@ -4,6 +4,7 @@
 #include "cli/CommandReport.h"
 #include "cli/ConsoleRunView.h"
 #include "conversion/LinkListCheck.h"
+#include "conversion/LinkListReader.h"
 #include "conversion/RunConversion.h"
 #include "cli/SiteCommand.h"
 #include "conversion/ByteSearch.h"

@@ -11,7 +11,7 @@ bool ConcernsWholeInput(TFailureKind kind)
 
 }
 
-TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& reportProblem, const TLinkReport& reportLink)
+TCheckSummary CheckLinkList(TLinkSource& reader, const TProblemReport& reportProblem, const TLinkReport& reportLink)
 {
     TCheckSummary summary;
     TLinkText link;
@@ -21,13 +21,13 @@ TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& repor
                 break;
             ++summary.Links;
             if (reportLink)
-                reportLink(link, reader.AnchorLineNumber());
+                reportLink(link, reader.LinkLine());
         } catch (const ELinkConversionError& problem) {
             if (ConcernsWholeInput(problem.Kind()))
                 throw;
             ++summary.MalformedPairs;
             reportProblem(problem);
-            reader.ResumeAfterMalformedPair();
+            reader.ResumeAfterMalformedLink();
         }
     }
     return summary;

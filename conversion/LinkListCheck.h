@@ -4,7 +4,7 @@
 // pair, going on with the line after each, so that a user can mend a list in
 // one pass before converting it.
 
-#include "conversion/LinkListReader.h"
+#include "conversion/LinkSource.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,5 +20,5 @@ using TLinkReport = std::function<void(const TLinkText& link, int64_t anchorLine
 
 // `reader` is open; throws what ends the check as a whole: an input that
 // cannot be read, holds no link at all or has a line over the cap.
-TCheckSummary CheckLinkList(TLinkListReader& reader, const TProblemReport& reportProblem,
+TCheckSummary CheckLinkList(TLinkSource& reader, const TProblemReport& reportProblem,
     const TLinkReport& reportLink = {});

@@ -167,6 +167,11 @@ bool TLinkListReader::ReadPlainLink(TLinkText& link)
 QUORVANE_SIMD_END
 #endif
 
+std::unique_ptr<TLinkSource> MakeLinkListReader()
+{
+    return std::make_unique<TLinkListReader>();
+}
+
 void TLinkListReader::ResumeAfterMalformedPair()
 {
     if (!std::exchange(AnchorLineMalformed_, false) || !ReadLine())

@@ -9,6 +9,7 @@
 
 #include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
+#include "conversion/LinkSource.h"
 #include "conversion/TextModeLines.h"
 
 #include <memory>
@@ -17,19 +18,19 @@
 #include <string_view>
 #include <vector>
 
-class TLinkListReader {
+class TLinkListReader final : public TLinkSource {
 public:
     // A smaller buffer serves tests and fuzzers that make lines cross refills.
     explicit TLinkListReader(size_t bufferSize = TTextModeLines::BufferSize);
 
     // Opens the source. Never fails by itself: a source that cannot be
     // opened leaves the reader unopened, and its first use throws.
-    void Open(const TSourceOpener& opener);
+    void Open(const TSourceOpener& opener) override;
     void Open(std::unique_ptr<TByteSource> source);
 
     // Whether a read has found the input exhausted. Throws
     // ELinkConversionError (InputNotOpened) on an unopened reader.
-    bool AtEnd() const;
+    bool AtEnd() const override;
 
     // Reads the next line, its LF included where it has one, into
     // CurrentLine and returns true; returns false, leaving CurrentLine as it
@@ -44,18 +45,19 @@ public:
     // The same with the values where they lie, valid until the next
     // ReadLine, ReadLink or Close: a pair read whole from the buffer is
     // not copied.
-    bool ReadLink(TLinkText& link);
+    bool ReadLink(TLinkText& link) override;
 
     // After ReadLink threw for a malformed anchor line, skips the line after
     // it, its description, unless that line holds "http://" and so starts the
     // next pair: a check of the whole list then reports each fault once.
     void ResumeAfterMalformedPair();
+    void ResumeAfterMalformedLink() override { ResumeAfterMalformedPair(); }
 
     // Does nothing on an unopened reader.
-    void Close();
+    void Close() override;
 
     // The file read, once open; empty for memory.
-    std::optional<TFileIdentity> Identity() const { return Lines_.Identity(); }
+    std::optional<TFileIdentity> Identity() const override { return Lines_.Identity(); }
 
     // Valid until the next ReadLine, ReadLink or Close.
     std::string_view CurrentLine() const { return Lines_.CurrentLine(); }
@@ -63,10 +65,11 @@ public:
     int64_t CurrentLineNumber() const { return Lines_.CurrentLineNumber(); }
     // The anchor line of the link ReadLink delivered last.
     int64_t AnchorLineNumber() const { return AnchorLineNumber_; }
+    int64_t LinkLine() const override { return AnchorLineNumber_; }
 
     // What was read as the format says but is likely not what was meant, in
     // the order found: the first lone CR, an anchor line that ends the input.
-    const std::vector<TInputWarning>& Warnings() const { return Warnings_; }
+    const std::vector<TInputWarning>& Warnings() const override { return Warnings_; }
 
 private:
     // Checked on every link: only the throw is out of line.

@@ -1,7 +1,6 @@
 #include "conversion/RunConversion.h"
 
 #include "conversion/InputFile.h"
-#include "conversion/LinkListReader.h"
 #include "conversion/LinksDbWriter.h"
 #include "conversion/StartNumber.h"
 
@@ -38,7 +37,7 @@ void ReportFailedRun(TRunView& view)
 namespace {
 
 // A list converted into itself would read its own new records back.
-void RefuseSameFile(const TLinkListReader& reader, const TLinksDbWriter& writer)
+void RefuseSameFile(const TLinkSource& reader, const TLinksDbWriter& writer)
 {
     std::optional<TFileIdentity> input = reader.Identity();
     if (input && input == writer.Identity())
@@ -64,7 +63,8 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
     view.ShowStatus(WaitStatusText);
 
     TRunSummary summary;
-    TLinkListReader reader;
+    std::unique_ptr<TLinkSource> source = files.MakeLinkSource();
+    TLinkSource& reader = *source;
     TLinksDbWriter writer(files.LineEnd, files.FormatRecord);
     TLinkText link;
     try {

@@ -9,6 +9,7 @@
 #include "conversion/AppendFile.h"
 #include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
+#include "conversion/LinkSource.h"
 #include "conversion/LinksDbWriter.h"
 
 #include <cstdint>
@@ -55,6 +56,8 @@ struct TRunFiles {
     // Whether a link is left out: neither logged nor written, and given no
     // number. Empty: none is.
     std::function<bool(const TLinkText& link)> LeavesOut = {};
+    // What reads the links out of the input's bytes.
+    TLinkSourceMaker MakeLinkSource = MakeLinkListReader;
 };
 
 // A failure that ended a run, as the command line reports it.

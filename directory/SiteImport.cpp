@@ -4,7 +4,6 @@
 #include "conversion/DataLines.h"
 #include "conversion/InputFile.h"
 #include "conversion/LinkListCheck.h"
-#include "conversion/LinkListReader.h"
 #include "conversion/RecordNumbers.h"
 #include "directory/Categories.h"
 #include "directory/DirectoryDate.h"
@@ -157,7 +156,8 @@ private:
 void CheckList(const TSiteImport& import, const TDirectoryLinks& links, const TSiteRecordCheck& records,
     int64_t start, TSiteCheck& check)
 {
-    TLinkListReader reader;
+    std::unique_ptr<TLinkSource> source = import.MakeLinkSource();
+    TLinkSource& reader = *source;
     reader.Open(import.OpenInput);
     TListCheck list(import, links, records, start, check);
     try {
@@ -500,6 +500,7 @@ TSiteResult ImportIntoSite(
         settings.StartNumber = std::to_string(StartUnderLock(import, result.Check, idFile, columns));
         TRunFiles files;
         files.OpenInput = [&](const TRunSettings&) { return import.OpenInput(); };
+        files.MakeLinkSource = import.MakeLinkSource;
         // The file locked for the check: the run writes in the same hold.
         files.OpenLinksDb = [&](TMissingFile, TTurns) { return std::move(linksDb); };
         files.LineEnd = LineEndFor(import);

@@ -17,6 +17,7 @@
 
 #include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
+#include "conversion/LinkSource.h"
 #include "conversion/RunConversion.h"
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordLayout.h"
@@ -38,6 +39,8 @@ struct TSiteImport {
     TSiteFiles Files;
     // Opens the list afresh, once for the check and once for the writing.
     TSourceOpener OpenInput;
+    // What reads the links out of the list's bytes.
+    TLinkSourceMaker MakeLinkSource = MakeLinkListReader;
     // The number before the first id; empty: after the directory's largest
     // id, with one id left free (see ImportIntoSite).
     std::optional<int32_t> StartNumber;

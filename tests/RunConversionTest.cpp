@@ -1,3 +1,4 @@
+#include "conversion/LinkListCheck.h"
 #include "conversion/RunConversion.h"
 
 #include "testing/MemoryStream.h"
@@ -145,6 +146,81 @@ TEST(RunConversion, DefaultLinksDbIsInTheCurrentDirectory)
 
     fs::current_path(before);
     EXPECT_EQ(ReadWholeFile(directory / "links.db"), SampleRecords(1, 1));
+}
+
+}
+
+namespace {
+
+// A source of another format than the two-line list: one link a line,
+// "address title description" split at tabs, "!" for an entry it cannot read.
+class TTabbedLinks final : public TLinkSource {
+public:
+    void Open(const TSourceOpener& opener) override
+    {
+        std::unique_ptr<TByteSource> source = opener();
+        char buffer[256];
+        while (size_t count = source->Read(buffer, sizeof buffer))
+            Text_.append(buffer, count);
+    }
+    bool AtEnd() const override { return Next_ >= Text_.size(); }
+    bool ReadLink(TLinkText& link) override
+    {
+        if (AtEnd())
+            return false;
+        size_t end = std::min(Text_.find('\n', Next_), Text_.size());
+        std::string_view line(Text_.data() + Next_, end - Next_);
+        Next_ = end + 1;
+        Line_ = ++Lines_;
+        if (line == "!")
+            throw ELinkConversionError(TFailureKind::MissingHttpMarker, {}, Line_);
+        size_t first = line.find('\t');
+        size_t second = line.find('\t', first + 1);
+        link = TLinkText(line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1));
+        return true;
+    }
+    int64_t LinkLine() const override { return Line_; }
+    void ResumeAfterMalformedLink() override { }
+    void Close() override { }
+    std::optional<TFileIdentity> Identity() const override { return std::nullopt; }
+    const std::vector<TInputWarning>& Warnings() const override { return Warnings_; }
+
+private:
+    std::string Text_;
+    size_t Next_ = 0;
+    int64_t Lines_ = 0;
+    int64_t Line_ = 0;
+    std::vector<TInputWarning> Warnings_;
+};
+
+TEST(RunConversion, TakesItsLinksFromTheSourceItIsGiven)
+{
+    std::optional<std::string> db;
+    TRunFiles files = InMemory("http://a.example/\tA\tAbout a\nhttp://b.example/\tB\tAbout b", db);
+    files.MakeLinkSource = [] { return std::make_unique<TTabbedLinks>(); };
+    TRecordingView view;
+    TRunSummary summary = RunConversion({ "6", "links.txt", "d", "c", "n", "e" }, view, files);
+
+    EXPECT_TRUE(summary.Succeeded());
+    EXPECT_EQ(view.Calls,
+        SucceededRunCalls({ "http://a.example/", "A", "About a", "http://b.example/", "B", "About b" }));
+    EXPECT_EQ(db, "7|A|http://a.example/|d|c||About a||n|e|0|No|No|0|0|Yes||No\r\n"
+                  "8|B|http://b.example/|d|c||About b||n|e|0|No|No|0|0|Yes||No\r\n");
+}
+
+TEST(LinkListCheck, ChecksTheLinksOfAnySource)
+{
+    TTabbedLinks source;
+    source.Open(MemorySourceOpener(std::string("http://a.example/\tA\tD\n!\nhttp://c.example/\tC\tD")));
+    std::vector<int64_t> problems;
+    std::vector<int64_t> links;
+    TCheckSummary summary = CheckLinkList(
+        source, [&](const ELinkConversionError& problem) { problems.push_back(problem.Line()); },
+        [&](const TLinkText&, int64_t line) { links.push_back(line); });
+    EXPECT_EQ(summary.Links, 2);
+    EXPECT_EQ(summary.MalformedPairs, 1);
+    EXPECT_EQ(problems, std::vector<int64_t> { 2 });
+    EXPECT_EQ(links, (std::vector<int64_t> { 1, 3 }));
 }
 
 }
