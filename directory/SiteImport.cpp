@@ -117,8 +117,7 @@ public:
             Check_.Warnings.Add(line, std::move(warning));
         TKeyHash key = AddressKey(TrimmedAsTheDirectory(record.Url));
         std::optional<std::string> duplicate = DuplicateOf(key, line);
-        Check_.LinkKeys.push_back(KeyCheckOf(key));
-        Check_.LeftOut.push_back(duplicate.has_value());
+        Check_.Links.push_back({ KeyCheckOf(key), duplicate.has_value() });
         if (!duplicate) {
             ++Check_.LinksToWrite;
             int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite, LargestId));
@@ -297,9 +296,9 @@ public:
         bool quoteLeftOut = false;
         Current_ = SiteRecordOf(Import_, link, quoteLeftOut);
         uint32_t key = KeyCheckOf(AddressKey(TrimmedAsTheDirectory(Current_.Url)));
-        if (Next_ >= Check_.LinkKeys.size() || Check_.LinkKeys[Next_] != key)
+        if (Next_ >= Check_.Links.size() || Check_.Links[Next_].KeyCheck != key)
             throw ESiteError("the list changed between its check and its writing");
-        return Check_.LeftOut[Next_++];
+        return Check_.Links[Next_++].LeftOut;
     }
 
     void Format(std::string& out, int32_t number, const TRunSettings& settings)

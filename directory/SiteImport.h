@@ -103,11 +103,14 @@ struct TSiteCheck {
     int32_t FirstId = 0; // as the directory stands at the check
     // The largest id the directory's files showed at the check.
     int64_t LargestKnownId = 0;
-    // For each well-formed link of the list in order: part of its address's
-    // key, to see that the list read again is the one checked, and whether
-    // it is left out.
-    std::vector<uint32_t> LinkKeys;
-    std::vector<bool> LeftOut;
+    // Each well-formed link of the list, in order.
+    struct TCheckedLink {
+        // Part of its address's key, to see that the list read again is
+        // the one checked.
+        uint32_t KeyCheck = 0;
+        bool LeftOut = false;
+    };
+    std::vector<TCheckedLink> Links;
 };
 
 // Refuses a date the directory cannot read, a category it has no page for,
