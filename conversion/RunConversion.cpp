@@ -44,11 +44,6 @@ void RefuseSameFile(const TLinkSource& reader, const TLinksDbWriter& writer)
         throw ELinkConversionError(TFailureKind::InputIsLinksDb);
 }
 
-int32_t GoOnAfter(int32_t largestInLinksDb, const TRunFiles& files)
-{
-    return files.NumberToGoOnAfter ? files.NumberToGoOnAfter(largestInLinksDb) : largestInLinksDb;
-}
-
 // The counter's value after `count` raises from `first` minus one.
 int32_t NumberAfter(int32_t first, int64_t count)
 {
@@ -74,7 +69,7 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
         writer.Open(files.OpenLinksDb, afterLargest ? TTurns::WholeUse : TTurns::PerBlock);
         RefuseSameFile(reader, writer);
         if (afterLargest)
-            counter = GoOnAfter(writer.LargestRecordNumber(), files);
+            counter = writer.LargestRecordNumber();
         summary.FirstNumber = NextRecordNumber(counter);
         while (!reader.AtEnd()) {
             int32_t number = NextRecordNumber(counter);

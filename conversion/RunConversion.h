@@ -49,10 +49,6 @@ struct TRunFiles {
     TLineEnd LineEnd = TLineEnd::CrLf;
     // The records' columns when they are not the LINKS 2.5 record's.
     TRecordFormatter FormatRecord = {};
-    // With AfterLargestInLinksDb, the number to go on after, given the
-    // largest in links.db as read under the writers' lock; it may throw to
-    // end the run before its first record. Empty: that largest number.
-    std::function<int32_t(int32_t largestInLinksDb)> NumberToGoOnAfter = {};
     // Whether a link is left out: neither logged nor written, and given no
     // number. Empty: none is.
     std::function<bool(const TLinkText& link)> LeavesOut = {};
