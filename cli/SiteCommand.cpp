@@ -28,11 +28,10 @@ public:
         if (line.InputPath != "-")
             return;
         try {
-            Spooled_ = CreateSpoolFile();
+            Spooled_ = signals.MakeRemovedOnStop(CreateSpoolFile);
         } catch (const std::runtime_error& failure) {
             throw ESiteError(failure.what());
         }
-        signals.RemoveOnStop(Spooled_);
         Path_ = Spooled_;
         std::ofstream copy(Spooled_, std::ios::binary | std::ios::trunc);
         std::unique_ptr<TInputFile> input = TInputFile::StandardInput();

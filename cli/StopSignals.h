@@ -7,6 +7,7 @@
 // the last id written and reports, and the process then ends by the signal,
 // so that its caller sees how it ended.
 
+#include <functional>
 #include <string>
 
 class TStopSignals {
@@ -17,8 +18,9 @@ public:
     TStopSignals(const TStopSignals&) = delete;
     TStopSignals& operator=(const TStopSignals&) = delete;
 
-    // A file to remove when a signal ends the process at once.
-    void RemoveOnStop(const std::string& path);
+    // Makes a file with `make`, which returns its path, and has it removed
+    // when a signal ends the process at once; no signal comes in between.
+    std::string MakeRemovedOnStop(const std::function<std::string()>& make);
     // From now on a signal is recorded, not acted on.
     void Hold();
     // The signal recorded, 0 for none.

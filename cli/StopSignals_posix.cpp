@@ -60,14 +60,20 @@ TStopSignals::~TStopSignals()
     Held = 0;
 }
 
-void TStopSignals::RemoveOnStop(const std::string& path)
+std::string TStopSignals::MakeRemovedOnStop(const std::function<std::string()>& make)
 {
-    // Held while it changes: a handler must never see half a path.
+    // Held from the file's making to its registration: a handler never sees
+    // half a path, and no signal leaves the file behind.
     sigset_t all, previous;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &previous);
+    struct TRestore {
+        sigset_t& Previous;
+        ~TRestore() { sigprocmask(SIG_SETMASK, &Previous, nullptr); }
+    } restore { previous };
+    std::string path = make();
     std::strncpy(PathToRemove, path.c_str(), PATH_MAX);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return path;
 }
 
 void TStopSignals::Hold()

@@ -42,9 +42,14 @@ TStopSignals::~TStopSignals()
     Held = 0;
 }
 
-void TStopSignals::RemoveOnStop(const std::string& path)
+// Windows calls the handler of Ctrl-C on a thread of its own, which no mask
+// holds back: a stop in the moment between the file's making and this
+// leaves the file.
+std::string TStopSignals::MakeRemovedOnStop(const std::function<std::string()>& make)
 {
+    std::string path = make();
     std::strncpy(PathToRemove, path.c_str(), sizeof PathToRemove - 1);
+    return path;
 }
 
 void TStopSignals::Hold()
