@@ -1,9 +1,9 @@
 #include "cli/CommandLine.h"
 
 #include "conversion/LinksDbWriter.h"
+#include "conversion/RunDefaults.h"
 #include "cli/SystemText.h"
 #include "directory/DirectoryDate.h"
-#include "form/Form1Defaults.h"
 
 #include <array>
 #include <functional>
@@ -11,15 +11,15 @@
 
 namespace {
 
-// One of the window's start texts, the default of an option.
-using TDefaultText = std::string_view TForm1Defaults::*;
+// One of the run's defaults, the default of an option.
+using TDefaultText = std::string_view TRunDefaults::*;
 
-// For the help, which people only read: characters of a start text that the
+// For the help, which people only read: characters of a default that the
 // code page lacks are shown as its stand-ins there, and refused only where
-// the start text becomes a value.
+// the default becomes a value.
 std::string ShownDefault(TDefaultText text)
 {
-    return SystemTextFromUtf8(Form1Defaults().*text, TMissingCharacter::Replace);
+    return SystemTextFromUtf8(RunDefaults().*text, TMissingCharacter::Replace);
 }
 
 // An argument quoted in a message.
@@ -37,7 +37,7 @@ struct TOption {
     char ShortName; // 0 for none
     std::string_view LongName;
     bool TakesValue;
-    TDefaultText Default; // the window's start text that a conversion writes when not given; nullptr for none
+    TDefaultText Default; // the run's default that a conversion writes when not given; nullptr for none
     std::function<void(TCommandLine&, std::string)> Apply;
 };
 
@@ -71,13 +71,13 @@ const std::array<TOption, 20>& Options()
 {
     static const std::array<TOption, 20> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
-        { 'd', "date", true, &TForm1Defaults::EntryDate,
+        { 'd', "date", true, &TRunDefaults::EntryDate,
             [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
-        { 'c', "category", true, &TForm1Defaults::Category,
+        { 'c', "category", true, &TRunDefaults::Category,
             [](TCommandLine& c, std::string v) { c.Category = std::move(v); } },
-        { 0, "name", true, &TForm1Defaults::ContactName,
+        { 0, "name", true, &TRunDefaults::ContactName,
             [](TCommandLine& c, std::string v) { c.ContactName = std::move(v); } },
-        { 0, "email", true, &TForm1Defaults::ContactEmail,
+        { 0, "email", true, &TRunDefaults::ContactEmail,
             [](TCommandLine& c, std::string v) { c.ContactEmail = std::move(v); } },
         { 0, "db", true, nullptr,
             [](TCommandLine& c, std::string v) {
@@ -170,7 +170,7 @@ public:
                               "--input-encoding and --build-wait need --site");
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError("no start number given (--start N, or --start next)");
-        // Only a conversion writes the start texts, so only it may fail on one.
+        // Only a conversion writes the defaults, so only it may fail on one.
         if (line.Action == TCommandAction::Convert || line.SiteFolder)
             ApplyDefaults(line);
         return line;
@@ -203,7 +203,7 @@ private:
     {
         if (!option.Default || Given_.contains(&option))
             return false;
-        bool ownToTheDirectory = option.Default == &TForm1Defaults::EntryDate || option.Default == &TForm1Defaults::Category;
+        bool ownToTheDirectory = option.Default == &TRunDefaults::EntryDate || option.Default == &TRunDefaults::Category;
         return !line.SiteFolder || !ownToTheDirectory;
     }
 
@@ -215,7 +215,7 @@ private:
             if (!TakesDefault(line, option))
                 continue;
             try {
-                option.Apply(line, SystemTextFromUtf8(Form1Defaults().*option.Default, TMissingCharacter::Refuse));
+                option.Apply(line, SystemTextFromUtf8(RunDefaults().*option.Default, TMissingCharacter::Refuse));
             } catch (const EUnrepresentableText& failure) {
                 throw EUsageError("the default of '" + LongName(option) + "' " + CannotHold(failure) + "; give '"
                     + LongName(option) + "' a value it can hold");
@@ -277,10 +277,10 @@ std::string HelpText()
                        "                       0x or 0X ($29); or 'next' for the largest record number\n"
                        "                       in the links.db (0 when it has none), other converters\n"
                        "                       waiting meanwhile. Required to convert.\n";
-    text += "  -d, --date TEXT      entry date " + defaultOf(&TForm1Defaults::EntryDate) + "\n";
-    text += "  -c, --category TEXT  category " + defaultOf(&TForm1Defaults::Category) + "\n";
-    text += "      --name TEXT      contact name " + defaultOf(&TForm1Defaults::ContactName) + "\n";
-    text += "      --email TEXT     contact e-mail " + defaultOf(&TForm1Defaults::ContactEmail) + "\n";
+    text += "  -d, --date TEXT      entry date " + defaultOf(&TRunDefaults::EntryDate) + "\n";
+    text += "  -c, --category TEXT  category " + defaultOf(&TRunDefaults::Category) + "\n";
+    text += "      --name TEXT      contact name " + defaultOf(&TRunDefaults::ContactName) + "\n";
+    text += "      --email TEXT     contact e-mail " + defaultOf(&TRunDefaults::ContactEmail) + "\n";
     text += "      --db PATH        the links.db to append to (default: links.db in the\n"
             "                       current directory, or the directory's with --site)\n"
             "      --line-end crlf|lf  how links.db's lines end (default crlf; with --site,\n"

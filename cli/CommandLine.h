@@ -52,10 +52,10 @@ struct TCommandLine {
 };
 
 // The arguments after the program's name, as ProgramArguments gives them.
-// The values a conversion writes and the arguments lack are the window's
-// start texts; other actions get none. An import into a directory takes
-// today's date in the directory's form instead, and no category but the one
-// given. Throws EUsageError.
+// The values a conversion writes and the arguments lack are the run's
+// defaults (the window's start texts); other actions get none. An import
+// into a directory takes today's date in the directory's form instead, and
+// no category but the one given. Throws EUsageError.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string HelpText();

@@ -1,6 +1,6 @@
 #include "form/Form1Layout.h"
 
-#include "form/Form1Defaults.h"
+#include "conversion/RunDefaults.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,7 +12,8 @@ using enum TControlKind;
 constexpr TDock NoDock = TDock::None;
 using enum TTextAlignment;
 
-constexpr TForm1Defaults Defaults = Form1Defaults();
+// The record fields start with the texts a run takes when none is given.
+constexpr TRunDefaults Defaults = RunDefaults();
 
 constexpr std::string_view SampleText
     = "<a href=http://www.example.com/><b>예제</b></a>\n"

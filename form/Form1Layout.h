@@ -3,7 +3,7 @@
 // The layout of the main window, Form1: the window's own settings and every
 // control with its place, tab order, start text, alignment, colours and font.
 // Both windows build themselves from this one table; texts are UTF-8. The
-// fields' start texts are those of Form1Defaults.
+// record fields' start texts are the run's defaults (conversion/RunDefaults.h).
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 #include "qt/QuorvaneApplication.h"
 
-#include "form/Form1Defaults.h"
+#include "form/ApplicationTitle.h"
 #include "qt/Form1.h"
 
 #include <QIcon>
@@ -22,7 +22,7 @@ TQuorvaneApplication::TQuorvaneApplication(char* programPath)
     , QApplication(Count, Values)
 {
     // The name only: a display name would be added to every window caption.
-    setApplicationName(FromUtf8(Form1Defaults().ApplicationTitle));
+    setApplicationName(FromUtf8(ApplicationTitle));
     setWindowIcon(QIcon(":/quorvane-32.png"));
     // Qt's own texts (the file dialog, the boxes' buttons) in the system's
     // language, as the system's dialogs speak it on Windows. Without the
@@ -47,7 +47,7 @@ bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event)
 
 void TQuorvaneApplication::ShowException(const std::exception& exception)
 {
-    QMessageBox box(QMessageBox::Critical, FromUtf8(Form1Defaults().ApplicationTitle), QString::fromUtf8(exception.what()), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, FromUtf8(ApplicationTitle), QString::fromUtf8(exception.what()), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

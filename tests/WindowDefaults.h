@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversion/Conversion.h"
-#include "form/Form1Defaults.h"
+#include "conversion/RunDefaults.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 // command line's defaults too); the start number and path stay empty.
 inline TRunSettings WindowDefaults()
 {
-    constexpr TForm1Defaults defaults = Form1Defaults();
+    constexpr TRunDefaults defaults = RunDefaults();
     return { "", "", std::string(defaults.EntryDate), std::string(defaults.Category),
         std::string(defaults.ContactName), std::string(defaults.ContactEmail) };
 }

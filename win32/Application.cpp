@@ -1,6 +1,6 @@
 #include "win32/Application.h"
 
-#include "form/Form1Defaults.h"
+#include "form/ApplicationTitle.h"
 #include "win32/ApplicationWindow.h"
 #include "win32/ExceptionDisplay.h"
 
@@ -54,7 +54,7 @@ int RunApplication(HINSTANCE instance, int showCommand, const TFormFactory& crea
     std::unique_ptr<TApplicationWindow> application;
     try {
         InitializeControls();
-        application = std::make_unique<TApplicationWindow>(instance, Form1Defaults().ApplicationTitle);
+        application = std::make_unique<TApplicationWindow>(instance, ApplicationTitle);
         std::unique_ptr<TForm1> form = createForm(instance, application->Handle());
         Form1 = form.get();
         application->SetMainWindow(form->Handle());
