@@ -22,10 +22,3 @@ char* TBlockBuffer::Reserve(size_t room)
     }
     return Bytes_.get() + Size_;
 }
-
-void TBlockBuffer::Append(std::string_view bytes)
-{
-    char* end = Reserve(bytes.size());
-    std::memcpy(end, bytes.data(), bytes.size());
-    Size_ += bytes.size();
-}

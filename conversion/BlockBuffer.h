@@ -18,8 +18,6 @@ public:
     char* Reserve(size_t room);
     void SetEnd(char* end) { Size_ = end - Bytes_.get(); }
 
-    void Append(std::string_view bytes);
-
     std::string_view Bytes() const { return { Bytes_.get(), Size_ }; }
     size_t Size() const { return Size_; }
     bool Empty() const { return Size_ == 0; }

@@ -48,10 +48,6 @@ TPathLook LookAtPath(const std::string& path);
 // The path of `name` inside `folder`, with the system's separator.
 std::string PathInFolder(const std::string& folder, std::string_view name);
 
-// Whether this process may write the file at `path`, or, when it is
-// missing, create files in its folder.
-bool MayWrite(const std::string& path);
-
 // Throws ESiteError naming `path` unless it is missing or a regular file.
 void RefuseUnlessRegularOrMissing(const std::string& path);
 

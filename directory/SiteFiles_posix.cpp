@@ -28,12 +28,3 @@ std::string PathInFolder(const std::string& folder, std::string_view name)
         return folder + std::string(name);
     return folder + "/" + std::string(name);
 }
-
-bool MayWrite(const std::string& path)
-{
-    if (::access(path.c_str(), F_OK) == 0)
-        return ::access(path.c_str(), W_OK) == 0;
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}

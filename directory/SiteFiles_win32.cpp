@@ -42,16 +42,3 @@ std::string PathInFolder(const std::string& folder, std::string_view name)
         return folder + std::string(name);
     return folder + "\\" + std::string(name);
 }
-
-bool MayWrite(const std::string& path)
-{
-    std::wstring openable = ExtendedLengthPath(path);
-    DWORD attributes = GetFileAttributesW(openable.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return !(attributes & FILE_ATTRIBUTE_READONLY);
-    size_t separator = openable.find_last_of(L"\\/");
-    if (separator == std::wstring::npos)
-        return true;
-    DWORD folder = GetFileAttributesW(openable.substr(0, separator).c_str());
-    return folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY);
-}
