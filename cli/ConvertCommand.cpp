@@ -8,7 +8,7 @@
 #include "conversion/RunConversion.h"
 #include "cli/SiteCommand.h"
 #include "conversion/ByteSearch.h"
-#include "directory/LinkWarnings.h"
+#include "conversion/LinkWarnings.h"
 
 namespace {
 

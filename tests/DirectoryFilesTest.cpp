@@ -2,11 +2,11 @@
 // categories, the encoding of its links, the links it holds, its id file's
 // text.
 
+#include "conversion/LinkWarnings.h"
 #include "directory/Categories.h"
 #include "directory/DirectoryDate.h"
 #include "directory/DirectoryLinks.h"
 #include "directory/IdFile.h"
-#include "directory/LinkWarnings.h"
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
 #include "directory/TextEncoding.h"

@@ -1,4 +1,4 @@
-#include "directory/LinkWarnings.h"
+#include "conversion/LinkWarnings.h"
 
 #include "conversion/ByteSearch.h"
 
