@@ -196,27 +196,20 @@ void WarnOfValuesWithoutColumn(const TSiteRecordCheck& records, TSiteCheck& chec
                 + ": the import's values for them are not written");
 }
 
-std::optional<TLineEnd> LastLineEndOfLinksDb(const TSiteImport& import)
+// How the new records' lines end: as asked, else as links.db's last line
+// does, or the host's for a links.db without lines. The directory's Perl on
+// Unix reads a CR LF record's CR as the end of its last field, so CR LF into
+// a links.db of LF lines is warned of.
+TLineEnd SettleLineEnd(const TSiteImport& import, TSiteCheck& check)
 {
+    if (import.LineEnd == TLineEnd::Lf)
+        return TLineEnd::Lf;
     std::optional<TLineEnd> last;
     ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
-    return last;
-}
-
-// The directory's Perl on Unix reads a CR LF record's CR as the end of its
-// last field.
-void WarnOfCrLfIntoLf(const TSiteImport& import, TSiteCheck& check)
-{
-    if (import.LineEnd == TLineEnd::CrLf && LastLineEndOfLinksDb(import) == TLineEnd::Lf)
+    if (import.LineEnd == TLineEnd::CrLf && last == TLineEnd::Lf)
         check.Warnings.Add(0, "warning: links.db's lines end in LF: with --line-end crlf the directory keeps a CR "
                               "at the end of each new record's last field");
-}
-
-TLineEnd LineEndFor(const TSiteImport& import)
-{
-    if (import.LineEnd)
-        return *import.LineEnd;
-    return LastLineEndOfLinksDb(import).value_or(HostLineEnd());
+    return import.LineEnd.value_or(last.value_or(HostLineEnd()));
 }
 
 // The number before the first id, under the id file's lock: after the
@@ -422,6 +415,21 @@ void LookAgainAfterTheForms(const TSiteImport& import, TRecordColumns columns, T
     result.Collisions = PendingWithIds(import, columns, result.Run.FirstNumber, result.Run.LastNumber);
 }
 
+
+TSiteCheck CheckSiteImport(const TSiteImport& import, const TSiteRecordCheck& records)
+{
+    TSiteCheck check;
+    TDirectoryLinks links = ReadDirectoryLinks(import.Files, records.Layout().RecordColumns());
+    check.LargestKnownId
+        = std::max<int64_t>(PeekIdFile(import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
+    int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
+    WarnOfValuesWithoutColumn(records, check);
+    check.LineEnd = SettleLineEnd(import, check);
+    CheckList(import, links, records, start, check);
+    CheckIds(import, links, start, check);
+    return check;
+}
+
 }
 
 void TSiteFindings::Add(int64_t line, std::string text)
@@ -457,26 +465,17 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
 
 TSiteCheck CheckSiteImport(const TSiteImport& import)
 {
-    TSiteCheck check;
-    TSiteRecordCheck records(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
-    TDirectoryLinks links = ReadDirectoryLinks(import.Files, records.Layout().RecordColumns());
-    check.LargestKnownId
-        = std::max<int64_t>(PeekIdFile(import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
-    int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
-    WarnOfValuesWithoutColumn(records, check);
-    WarnOfCrLfIntoLf(import, check);
-    CheckList(import, links, records, start, check);
-    CheckIds(import, links, start, check);
-    return check;
+    return CheckSiteImport(import, TSiteRecordCheck(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding));
 }
 
 TSiteResult ImportIntoSite(
     const TSiteImport& import, TRunView& view, const std::function<void(const TSiteCheck& check)>& checked)
 {
     TSiteResult result;
+    TSiteRecordCheck records(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
     std::unique_ptr<TByteSink> linksDb = LockLinksDbBetweenBuilds(import);
     import.HoldStops();
-    result.Check = CheckSiteImport(import);
+    result.Check = CheckSiteImport(import, records);
     checked(result.Check);
     if (!result.Check.Problems.Empty() || result.Check.LinksToWrite == 0) {
         linksDb->Close();
@@ -490,7 +489,6 @@ TSiteResult ImportIntoSite(
         linksDb = LockLinksDbBetweenBuilds(import);
     }
 
-    TSiteRecordCheck records(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
     TRecordColumns columns = records.Layout().RecordColumns();
     TSiteWriting writing(import, result.Check, records);
     {
@@ -502,7 +500,7 @@ TSiteResult ImportIntoSite(
         files.MakeLinkSource = import.MakeLinkSource;
         // The file locked for the check: the run writes in the same hold.
         files.OpenLinksDb = [&](TMissingFile, TTurns) { return std::move(linksDb); };
-        files.LineEnd = LineEndFor(import);
+        files.LineEnd = result.Check.LineEnd;
         files.FormatRecord = [&](std::string& out, int32_t number, const TLinkText&, const TRunSettings& values) {
             writing.Format(out, number, values);
         };

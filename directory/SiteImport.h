@@ -101,6 +101,8 @@ struct TSiteCheck {
     TSiteFindings Warnings;
     int64_t LinksToWrite = 0;
     int32_t FirstId = 0; // as the directory stands at the check
+    // How the new records' lines end.
+    TLineEnd LineEnd = TLineEnd::Lf;
     // The largest id the directory's files showed at the check.
     int64_t LargestKnownId = 0;
     // Each well-formed link of the list, in order.
