@@ -724,6 +724,13 @@ int StartShell(const TTemporaryDirectory& directory, const std::string& script)
     return StartProcess({ "/bin/sh", "-c", script }, { directory.Path().string() });
 }
 
+// A build that begins once the import has appended to links.db: `then`
+// runs when the file grows past `before` bytes.
+std::string OnceLinksDbGrowsPast(size_t before, const std::string& then)
+{
+    return "while [ $(stat -c %s data/links.db) -le " + std::to_string(before) + " ]; do :; done; " + then;
+}
+
 size_t LinesOf(const std::string& text)
 {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -758,10 +765,10 @@ TEST(SiteImport, PageBuildThatTookTheRecordsAwayIsReportedAndTheIdFileKept)
     WriteDirectory(directory, {});
     WriteWholeFile(directory / "list.html", SampleList(Links));
     const size_t before = TDirectory().LinksDb.size();
-    const std::string script = "while [ $(stat -c %s data/links.db) -le " + std::to_string(before)
-        + " ]; do :; done; head -c " + std::to_string(before)
-        + " data/links.db > data/links.db.bak; sleep 0.5; mv data/links.db.bak data/links.db";
-    int build = StartShell(directory, script);
+    int build = StartShell(directory,
+        OnceLinksDbGrowsPast(before,
+            "head -c " + std::to_string(before) + " data/links.db > data/links.db.bak; sleep 0.5; "
+                + "mv data/links.db.bak data/links.db"));
 
     TProcessResult result = RunProcess(ImportCommand("list.html"), { directory.Path().string() });
 
@@ -786,8 +793,8 @@ TEST(SiteImport, PageBuildThatDoesNotEndAfterTheWritingLeavesTheIdsTaken)
     WriteDirectory(directory, {});
     WriteWholeFile(directory / "list.html", SampleList(Links));
     const size_t before = TDirectory().LinksDb.size();
-    int build = StartShell(directory, "while [ $(stat -c %s data/links.db) -le " + std::to_string(before)
-            + " ]; do :; done; cp data/links.db data/links.db.bak; sleep 4; rm data/links.db.bak");
+    int build = StartShell(
+        directory, OnceLinksDbGrowsPast(before, "cp data/links.db data/links.db.bak; sleep 4; rm data/links.db.bak"));
 
     TProcessResult result
         = RunProcess(ImportCommand("list.html", { "--build-wait", "1" }), { directory.Path().string() });
