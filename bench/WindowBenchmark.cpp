@@ -6,7 +6,7 @@
 #include "qt/BevelPanel.h"
 #include "qt/Form1.h"
 #include "qt/QuorvaneApplication.h"
-#include "conversion/RunConversion.h"
+#include "form/WindowRun.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/CommandReport.h"
-#include "cli/ConsoleRunView.h"
+#include "cli/ConsoleRunEvents.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkListReader.h"
 #include "conversion/RunConversion.h"
@@ -36,14 +36,16 @@ int Convert(const TCommandLine& line)
     TRunSettings settings { *line.StartNumber, line.InputPath, line.EntryDate, line.Category, line.ContactName,
         line.ContactEmail };
     TRunFiles files { [&line](const TRunSettings&) { return OpenInput(line); }, TAppendFile::Opener(line.LinksDbPath),
-        settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber,
         line.LineEnd.value_or(TLineEnd::CrLf) };
+    TPlainRunPlan plan(settings.StartNumber,
+        settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber);
 
     TStandardOutput output;
-    TConsoleRunView view(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
+    TConsoleRunEvents events(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
         StandardOutputIsTerminal() ? TLogBytes::ControlBytesEscaped : TLogBytes::AsTheyAre);
-    TRunSummary summary = RunConversion(settings, view, files);
+    RunConversion(settings, plan, events, files);
     output.Flush();
+    const TRunSummary& summary = events.Summary();
     ReportWarnings(line, summary.Warnings);
     if (!summary.Succeeded())
         return ReportFailedRun(line, summary);

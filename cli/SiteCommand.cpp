@@ -1,7 +1,7 @@
 #include "cli/SiteCommand.h"
 
 #include "cli/CommandReport.h"
-#include "cli/ConsoleRunView.h"
+#include "cli/ConsoleRunEvents.h"
 #include "cli/SpoolFile.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
@@ -197,14 +197,14 @@ int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSi
 int Write(const TCommandLine& line, const TSiteImport& import, TStopSignals& signals)
 {
     TStandardOutput output;
-    TConsoleRunView view(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
+    TConsoleRunEvents events(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
         StandardOutputIsTerminal() ? TLogBytes::ControlBytesEscaped : TLogBytes::AsTheyAre);
     TSiteImport holding = import;
     holding.HoldStops = [&] { signals.Hold(); };
     holding.StopRequested = [&] { return signals.Recorded() != 0; };
     TSiteResult result;
     try {
-        result = ImportIntoSite(holding, view, [&](const TSiteCheck& check) { ReportCheck(line, check); });
+        result = ImportIntoSite(holding, events, [&](const TSiteCheck& check) { ReportCheck(line, check); });
     } catch (const ESiteError& failure) {
         output.Flush();
         Report(failure.what());

@@ -1,14 +1,13 @@
 #include "conversion/LinksDbWriter.h"
 
-#include "conversion/ByteSearch.h"
 #include "conversion/RecordNumbers.h"
 
 #include <algorithm>
 #include <utility>
 
-TLinksDbWriter::TLinksDbWriter(TLineEnd lineEnd, TRecordFormatter formatter)
-    : LineEnd_(lineEnd)
-    , Formatter_(std::move(formatter))
+TLinksDbWriter::TLinksDbWriter(TRecordLineFormat format, TLineEnd lineEnd)
+    : Format_(std::move(format))
+    , LineEnd_(lineEnd)
     , Buffer_(BufferSize + 4096)
 {
 }
@@ -51,12 +50,12 @@ void TLinksDbWriter::EnsureOpened()
     throw ELinkConversionError(TFailureKind::DbNotOpened);
 }
 
-int32_t TLinksDbWriter::LargestRecordNumber()
+int32_t TLinksDbWriter::LargestRecordNumber(size_t idColumn)
 {
     if (!Sink_ && OpenerOfMissing_)
         return 0;
     EnsureOpened();
-    return ::LargestRecordNumber(*Sink_->ReadFromStart());
+    return ::LargestRecordNumber(*Sink_->ReadFromStart(), idColumn);
 }
 
 std::optional<TFileIdentity> TLinksDbWriter::Identity() const
@@ -64,37 +63,16 @@ std::optional<TFileIdentity> TLinksDbWriter::Identity() const
     return Sink_ ? Sink_->Identity() : std::nullopt;
 }
 
-void TLinksDbWriter::WriteRecord(int32_t number, const TLinkText& link, const TRunSettings& settings)
+void TLinksDbWriter::WriteRecord(int32_t number, const TLinkText& link)
 {
     if (!Sink_) [[unlikely]]
         EnsureOpened();
-    AppendLine(number, link, settings);
+    // Room for the CR that the line end may add.
+    char* end = Format_.Write(Buffer_.Reserve(Format_.Room(link) + 1), number, link);
+    Buffer_.SetEnd(WithLineEnd(end));
     ++RecordsBuffered_;
     if (Buffer_.Size() >= BufferSize)
         Flush();
-}
-
-void TLinksDbWriter::AppendLine(int32_t number, const TLinkText& link, const TRunSettings& settings)
-{
-    if (!Formatter_) {
-        if (!Format_ || !Format_->IsFor(settings))
-            Format_.emplace(settings);
-#ifdef QUORVANE_SIMD_SEARCH
-        if (SimdSearchEnabled()) {
-            // Room for the CR that the line end may add.
-            char* end = Format_->Write(Buffer_.Reserve(Format_->Room(link) + 1), number, link);
-            Buffer_.SetEnd(WithLineEnd(end));
-            return;
-        }
-#endif
-    }
-    Line_.clear();
-    if (Formatter_)
-        Formatter_(Line_, number, link, settings);
-    else
-        Format_->Append(Line_, number, link);
-    char* end = Buffer_.Reserve(Line_.size() + 1);
-    Buffer_.SetEnd(WithLineEnd(std::copy(Line_.begin(), Line_.end(), end)));
 }
 
 // The line's one LF is its end, which text mode writes as CR LF.

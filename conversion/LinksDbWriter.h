@@ -22,17 +22,13 @@
 
 inline constexpr std::string_view DefaultLinksDbPath = "links.db";
 
-// Appends a record's line, ended by one LF and escaped so that no value adds
-// a field or a line, in other columns than the LINKS 2.5 record's.
-using TRecordFormatter
-    = std::function<void(std::string& out, int32_t number, const TLinkText& link, const TRunSettings& settings)>;
-
 class TLinksDbWriter {
 public:
     // Kept in cache beside the reader's buffer: see TTextModeLines::BufferSize.
     static constexpr size_t BufferSize = 64 * 1024;
 
-    explicit TLinksDbWriter(TLineEnd lineEnd = TLineEnd::CrLf, TRecordFormatter formatter = {});
+    // Every record goes in the line of `format`, made once for the run.
+    explicit TLinksDbWriter(TRecordLineFormat format, TLineEnd lineEnd = TLineEnd::CrLf);
     ~TLinksDbWriter();
 
     // Opens the file for appending, never truncated. Never fails by itself:
@@ -45,10 +41,10 @@ public:
     // A sink that exists and is open.
     void Open(std::unique_ptr<TByteSink> sink);
 
-    // The largest record number in the file (see LargestRecordNumber of
-    // RecordNumbers.h), 0 for a file still missing. Throws
+    // The largest record number in the file, in the id column given (see
+    // LargestRecordNumber of RecordNumbers.h), 0 for a file still missing. Throws
     // ELinkConversionError: DbNotOpened, DbEndUnreadable, DbReadFailed.
-    int32_t LargestRecordNumber();
+    int32_t LargestRecordNumber(size_t idColumn);
 
     // The file written to, once open; empty for memory.
     std::optional<TFileIdentity> Identity() const;
@@ -57,7 +53,7 @@ public:
     // that ends inside a line gets CR LF, so that no two records share a line.
     // Throws ELinkConversionError: DbNotOpened, or DbWriteFailed when a block
     // could not be written, after which the writer is closed.
-    void WriteRecord(int32_t number, const TLinkText& link, const TRunSettings& settings);
+    void WriteRecord(int32_t number, const TLinkText& link);
 
     // Writes out what is buffered and closes the file; throws
     // ELinkConversionError: DbWriteFailed, or DbReplaced when another file
@@ -71,7 +67,6 @@ public:
 private:
     // Creates a missing file: the first record is about to be written.
     void EnsureOpened();
-    void AppendLine(int32_t number, const TLinkText& link, const TRunSettings& settings);
     char* WithLineEnd(char* lineEnd) const;
     void Flush();
     void CloseAfterFailure();
@@ -81,13 +76,10 @@ private:
     std::optional<ELinkConversionError> OpenFailure_;
     // For a file still missing, which the first record creates.
     TSinkOpener OpenerOfMissing_;
+    TRecordLineFormat Format_;
     TLineEnd LineEnd_;
-    TRecordFormatter Formatter_;
     int64_t RecordsBuffered_ = 0;
     int64_t RecordsAppended_ = 0;
     TBlockBuffer Buffer_;
-    std::string Line_; // a line formatted by a TRecordFormatter, or without the fast path
-    // Made again only when a record comes with other values than the last.
-    std::optional<TRecordLineFormat> Format_;
     bool FirstBlock_ = true;
 };

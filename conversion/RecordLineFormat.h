@@ -1,44 +1,49 @@
 #pragma once
 
-// The record line of links.db for one run's values: 18 fields separated by
-// "|", ended by one LF. In every value "|" becomes "~~", LF becomes "``" and
-// CR is dropped, the format's own escapes, so that no value can add a field
-// or a line. The four values typed in the window are escaped once, when the
-// format is made, since every record of a run repeats them.
+// A run's record line, compiled once from the layout and the run's values:
+// the text that stands between the slots where a record's own values go
+// (its number, a link's title, address and description) is made and escaped
+// when the format is made, since every record of a run repeats it, so a
+// record only copies it and escapes its own values. Ended by one LF.
 
 #include "conversion/Conversion.h"
+#include "conversion/RecordLayout.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TRecordLineFormat {
 public:
-    explicit TRecordLineFormat(const TRunSettings& settings);
+    TRecordLineFormat(const TRecordLayout& layout, const TRunSettings& values);
+    // The LINKS 2.5 record.
+    explicit TRecordLineFormat(const TRunSettings& values);
 
-    // Whether the format was made from these values.
-    bool IsFor(const TRunSettings& settings) const;
-
-    // Appends the line of the numbered record to `out`.
+    // The most bytes the line of `link` takes.
+    size_t Room(const TLinkText& link) const;
+    // Writes the line of the numbered record at `out`, which has Room(link)
+    // bytes, and returns its end.
+    char* Write(char* out, int32_t number, const TLinkText& link) const;
+    // The same appended to `out`.
     void Append(std::string& out, int32_t number, const TLinkText& link) const;
 
-    // The same written in place, with the searches of ByteSearch.h (only
-    // while SimdSearchEnabled()): Write needs Room(link) bytes at `out`, as
-    // if every byte of every value were escaped, and the slack of writing 16
-    // at a time; it returns the line's end.
-    size_t Room(const TLinkText& link) const;
-    char* Write(char* out, int32_t number, const TLinkText& link) const;
-
 private:
-    TRunSettings Settings_;
-    std::string AfterUrl_;         // "|date|category||"
-    std::string AfterDescription_; // "||name|email|0|No|No|0|0|Yes||No\n"
+    enum class TSlot : uint8_t { Number, Title, Url, Description };
+    struct TPiece {
+        uint32_t TextEnd; // the fixed text before the slot ends here in Text_
+        TSlot Slot;
+    };
+
+    std::string Text_;
+    std::vector<TPiece> Pieces_;
+    size_t NumberSlots_ = 0;
+    size_t TitleSlots_ = 0;
+    size_t UrlSlots_ = 0;
+    size_t DescriptionSlots_ = 0;
 };
 
-// `value` appended to `out` with the format's escapes: "|" as "~~", LF as
-// "``", CR dropped.
-void AppendEscaped(std::string& out, std::string_view value);
-
-// The record line of the numbered record with the run's values, ended by one
-// LF: what the writer appends for each record, its LF written as CR LF.
+// The line of the numbered record of the LINKS 2.5 layout with the run's
+// values, ended by one LF: what the writer appends for each record, its LF
+// written as CR LF.
 std::string FormatRecordLine(int32_t number, const TLinkText& link, const TRunSettings& settings);

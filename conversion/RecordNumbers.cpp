@@ -1,6 +1,7 @@
 #include "conversion/RecordNumbers.h"
 
 #include "conversion/DataLines.h"
+#include "conversion/RecordLayout.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,7 +37,7 @@ std::optional<int32_t> RecordNumberOf(std::string_view line)
     return ParseRecordNumber(line, number) ? std::optional(number) : std::nullopt;
 }
 
-int32_t LargestRecordNumber(TByteSource& source)
+int32_t LargestRecordNumber(TByteSource& source, size_t idColumn)
 {
     TDataLines lines(source);
     bool any = false;
@@ -44,7 +45,7 @@ int32_t LargestRecordNumber(TByteSource& source)
     std::string_view line;
     int32_t number;
     while (lines.ReadLine(line)) {
-        if (ParseRecordNumber(line, number)) {
+        if (ParseRecordNumber(idColumn == 0 ? line : FieldAt(line, idColumn), number)) {
             largest = any ? std::max(largest, number) : number;
             any = true;
         }

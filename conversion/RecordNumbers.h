@@ -6,6 +6,7 @@
 
 #include "conversion/ByteStream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,7 +15,7 @@
 // optional "-" and digits within 32 bits.
 std::optional<int32_t> RecordNumberOf(std::string_view line);
 
-// The largest first field of the source's lines that is a decimal integer
-// (an optional "-" and digits within 32 bits), 0 when no line has one.
-// Throws what the source throws.
-int32_t LargestRecordNumber(TByteSource& source);
+// The largest field `idColumn` (counted from 0) of the source's lines that
+// is a decimal integer (an optional "-" and digits within 32 bits), 0 when
+// no line has one. Throws what the source throws.
+int32_t LargestRecordNumber(TByteSource& source, size_t idColumn = 0);

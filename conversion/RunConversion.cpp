@@ -2,14 +2,22 @@
 
 #include "conversion/InputFile.h"
 #include "conversion/LinksDbWriter.h"
-#include "conversion/StartNumber.h"
+#include "conversion/RecordLineFormat.h"
 
 int32_t NextRecordNumber(int32_t number)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(number) + 1u);
 }
 
-TRunFailure DescribeCurrentFailure()
+std::unique_ptr<TByteSource> OpenInputFile(const TRunSettings& settings)
+{
+    return TInputFile::Open(settings.InputPath);
+}
+
+namespace {
+
+// The failure in flight, for a catch block.
+TRunFailure CurrentFailure()
 {
     try {
         throw;
@@ -21,20 +29,6 @@ TRunFailure DescribeCurrentFailure()
         return { std::nullopt, "unknown failure", 0 };
     }
 }
-
-std::unique_ptr<TByteSource> OpenInputFile(const TRunSettings& settings)
-{
-    return TInputFile::Open(settings.InputPath);
-}
-
-void ReportFailedRun(TRunView& view)
-{
-    view.ClearLog();
-    view.ShowStatus(WaitStatusText);
-    view.ShowErrorBox(ErrorBoxText, ErrorBoxCaption);
-}
-
-namespace {
 
 // A list converted into itself would read its own new records back.
 void RefuseSameFile(const TLinkSource& reader, const TLinksDbWriter& writer)
@@ -52,42 +46,36 @@ int32_t NumberAfter(int32_t first, int64_t count)
 
 }
 
-TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TRunFiles& files)
+void RunConversion(const TRunSettings& settings, TRunPlan& plan, TRunEvents& events, const TRunFiles& files)
 {
-    view.ClearLog();
-    view.ShowStatus(WaitStatusText);
+    events.Started();
 
     TRunSummary summary;
     std::unique_ptr<TLinkSource> source = files.MakeLinkSource();
     TLinkSource& reader = *source;
-    TLinksDbWriter writer(files.LineEnd, files.FormatRecord);
+    TLinksDbWriter writer(TRecordLineFormat(plan.Layout(), settings), files.LineEnd);
     TLinkText link;
     try {
-        bool afterLargest = files.Numbering == TNumbering::AfterLargestInLinksDb;
-        int32_t counter = afterLargest ? 0 : ParseStartNumber(settings.StartNumber);
+        plan.Begin();
         reader.Open([&] { return files.OpenInput(settings); });
-        writer.Open(files.OpenLinksDb, afterLargest ? TTurns::WholeUse : TTurns::PerBlock);
+        writer.Open(files.OpenLinksDb, plan.Turns());
         RefuseSameFile(reader, writer);
-        if (afterLargest)
-            counter = writer.LargestRecordNumber();
+        int32_t counter = plan.NumberBeforeFirst(writer);
         summary.FirstNumber = NextRecordNumber(counter);
         while (!reader.AtEnd()) {
             int32_t number = NextRecordNumber(counter);
             if (!reader.ReadLink(link))
                 break;
-            if (files.LeavesOut && files.LeavesOut(link))
+            if (!plan.Takes(link))
                 continue;
             counter = number;
-            view.AddLogLine(link.Url);
-            view.AddLogLine(link.Title);
-            view.AddLogLine(link.Description);
-            writer.WriteRecord(counter, link, settings);
+            events.LinkRead(link);
+            writer.WriteRecord(counter, link);
         }
         reader.Close();
         writer.Close();
-        view.ShowStatus(DoneStatusText);
     } catch (...) {
-        summary.Failure = DescribeCurrentFailure();
+        summary.Failure = CurrentFailure();
         reader.Close();
         try {
             writer.Close();
@@ -95,10 +83,13 @@ TRunSummary RunConversion(const TRunSettings& settings, TRunView& view, const TR
             // The failure that ended the run is the one reported; the writer
             // has kept the file at whole records either way.
         }
-        view.ShowErrorBox(ErrorBoxText, ErrorBoxCaption);
     }
     summary.RecordsWritten = writer.RecordsAppended();
     summary.LastNumber = NumberAfter(summary.FirstNumber, summary.RecordsWritten);
     summary.Warnings = reader.Warnings();
-    return summary;
+    plan.End(summary);
+    if (summary.Succeeded())
+        events.Succeeded(summary);
+    else
+        events.Failed(summary);
 }

@@ -39,17 +39,6 @@ TKeyHash AddressKey(std::string_view url)
     return { hash.high64, hash.low64 };
 }
 
-std::string_view FieldAt(std::string_view line, size_t column)
-{
-    for (size_t field = 0; field < column; ++field) {
-        size_t separator = line.find('|');
-        if (separator == std::string_view::npos)
-            return {};
-        line.remove_prefix(separator + 1);
-    }
-    return line.substr(0, line.find('|'));
-}
-
 namespace {
 
 bool ByHash(const auto& left, const auto& right)

@@ -12,6 +12,7 @@
 
 #include "conversion/ByteStream.h"
 #include "conversion/DataLines.h"
+#include "conversion/RecordLayout.h"
 #include "conversion/RecordNumbers.h"
 
 #include <cstdint>
@@ -26,16 +27,6 @@ std::string_view DuplicateKey(std::string_view url);
 // A value of a record line as the directory reads it back: "~~" as "|" and
 // two backquotes as a line break.
 std::string DecodedAsTheDirectory(std::string_view field);
-
-// The field at `column` (from 0) of a record line, empty when the line has
-// fewer.
-std::string_view FieldAt(std::string_view line, size_t column);
-
-// Which of a record's fields hold the id and the address, from 0.
-struct TRecordColumns {
-    size_t Id = 0;
-    size_t Url = 2;
-};
 
 // Calls `take(id, line)` for each line of a directory's record file whose id
 // column holds a number, the line without its CR LF (as the directory's Perl

@@ -9,6 +9,7 @@
 #include "directory/Categories.h"
 #include "directory/DirectoryDate.h"
 #include "directory/DirectoryLineEnd.h"
+#include "directory/ColumnRules.h"
 #include "directory/DirectoryLinks.h"
 #include "directory/IdFile.h"
 #include "directory/PageBuild.h"
@@ -44,6 +45,16 @@ TDirectoryLinks ReadDirectoryLinks(const TSiteFiles& files, TRecordColumns colum
     ReadSiteFile(files.LinksDb, [&](TByteSource& source) { links.Read(source, "links.db"); });
     ReadSiteFile(files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
     return links;
+}
+
+// The run's values as the directory's writer keeps them: trimmed.
+TRunSettings TrimmedValues(const TRunSettings& values)
+{
+    TRunSettings trimmed = values;
+    for (std::string TRunSettings::*value :
+        { &TRunSettings::EntryDate, &TRunSettings::Category, &TRunSettings::ContactName, &TRunSettings::ContactEmail })
+        trimmed.*value = TrimmedAsTheDirectory(values.*value);
+    return trimmed;
 }
 
 // The link's values as the directory is to hold them: in links.db's
@@ -271,49 +282,6 @@ std::unique_ptr<TByteSink> LockLinksDbBetweenBuilds(const TSiteImport& import)
     }
 }
 
-// What the writing pass does with each link: the check's verdict, the
-// record in the directory's values, formatted in its columns.
-class TSiteWriting {
-public:
-    TSiteWriting(const TSiteImport& import, const TSiteCheck& check, const TSiteRecordCheck& records)
-        : Import_(import)
-        , Check_(check)
-        , Records_(records)
-    {
-    }
-
-    bool LeavesOut(const TLinkText& link)
-    {
-        if (Import_.StopRequested())
-            throw ESiteError("stopped by a signal");
-        bool quoteLeftOut = false;
-        Current_ = SiteRecordOf(Import_, link, quoteLeftOut);
-        uint32_t key = KeyCheckOf(AddressKey(TrimmedAsTheDirectory(Current_.Url)));
-        if (Next_ >= Check_.Links.size() || Check_.Links[Next_].KeyCheck != key)
-            throw ESiteError("the list changed between its check and its writing");
-        return Check_.Links[Next_++].LeftOut;
-    }
-
-    void Format(std::string& out, int32_t number, const TRunSettings& settings)
-    {
-        Records_.Layout().AppendLine(out, number, Current_, settings);
-        ++Formatted_;
-        LastFormatted_ = number;
-    }
-
-    int64_t Formatted() const { return Formatted_; }
-    int32_t LastFormatted() const { return LastFormatted_; }
-
-private:
-    const TSiteImport& Import_;
-    const TSiteCheck& Check_;
-    const TSiteRecordCheck& Records_;
-    size_t Next_ = 0;
-    TLinkRecord Current_;
-    int64_t Formatted_ = 0;
-    int32_t LastFormatted_ = 0;
-};
-
 // ForEachRecord over the directory's file at `path`; nothing for a missing one.
 void ForEachRecordIn(const std::string& path, TRecordColumns columns,
     const std::function<bool(int32_t id, std::string_view line)>& take)
@@ -341,43 +309,105 @@ std::pair<int64_t, int32_t> IdsHeld(const std::string& linksDb, TRecordColumns c
 
 // After a page build replaced links.db or was under way at the end: waits
 // for it, then counts what of the import the links.db that results holds.
-void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, const TSiteWriting& writing, TSiteResult& result)
+void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, int64_t formatted, TSiteResult& result)
 {
     TRunSummary& run = result.Run;
+    int32_t lastFormatted = run.FirstNumber + static_cast<int32_t>(formatted) - 1;
     bool replaced = run.Failure && run.Failure->Kind == TFailureKind::DbReplaced;
-    if (writing.Formatted() == 0 || (!replaced && !PageBuildUnderWay(import.Files.LinksDb)))
+    if (formatted == 0 || (!replaced && !PageBuildUnderWay(import.Files.LinksDb)))
         return;
     int64_t kept = 0;
     int32_t largest = 0;
     try {
         WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, [] { return false; });
-        std::tie(kept, largest) = IdsHeld(import.Files.LinksDb, columns, run.FirstNumber, writing.LastFormatted());
+        std::tie(kept, largest) = IdsHeld(import.Files.LinksDb, columns, run.FirstNumber, lastFormatted);
     } catch (const ESiteError& failure) {
         // Whether the build keeps them is not known: the id file goes past
         // them all, so that no id of theirs is given again.
-        run.RecordsWritten = writing.Formatted();
-        run.LastNumber = writing.LastFormatted();
+        run.RecordsWritten = formatted;
+        run.LastNumber = lastFormatted;
         run.Failure = TRunFailure { TFailureKind::DbReplaced,
-            std::string(failure.what()) + "; whether its " + std::to_string(writing.Formatted())
+            std::string(failure.what()) + "; whether its " + std::to_string(formatted)
                 + " records are in links.db is not known: look for them after the build",
             0 };
         return;
     }
-    if (kept == writing.Formatted()) {
+    if (kept == formatted) {
         if (replaced)
             run.Failure.reset();
         run.RecordsWritten = kept;
-        run.LastNumber = writing.LastFormatted();
+        run.LastNumber = lastFormatted;
         return;
     }
-    result.LostToPageBuild = writing.Formatted() - kept;
+    result.LostToPageBuild = formatted - kept;
     run.RecordsWritten = kept;
     run.LastNumber = largest;
     run.Failure = TRunFailure { TFailureKind::DbReplaced,
         "the directory's page build replaced links.db as the import wrote: " + std::to_string(result.LostToPageBuild)
-            + " of its " + std::to_string(writing.Formatted()) + " records are not in it",
+            + " of its " + std::to_string(formatted) + " records are not in it",
         0 };
 }
+
+// The writing pass of an import: the ids after the directory's largest,
+// taken under the id file's lock; each link in the directory's values and
+// trimmed as its writer trims them, written only when the check took it;
+// and, after the last record, a look at what a page build left of them.
+class TSitePlan final : public TRunPlan {
+public:
+    TSitePlan(const TSiteImport& import, const TSiteCheck& check, const TSiteRecordCheck& records,
+        const TIdFile& idFile, TSiteResult& result)
+        : Import_(import)
+        , Check_(check)
+        , Layout_(records.Layout().RecordLayout())
+        , IdFile_(idFile)
+        , Result_(result)
+    {
+    }
+
+    const TRecordLayout& Layout() const override { return Layout_; }
+    // The file handed to the run was locked for the check.
+    TTurns Turns() const override { return TTurns::WholeUse; }
+
+    int32_t NumberBeforeFirst(TLinksDbWriter&) override
+    {
+        return StartUnderLock(Import_, Check_, IdFile_, Layout_.Keys());
+    }
+
+    bool Takes(TLinkText& link) override
+    {
+        if (Import_.StopRequested())
+            throw ESiteError("stopped by a signal");
+        bool quoteLeftOut = false;
+        Current_ = SiteRecordOf(Import_, link, quoteLeftOut);
+        link = TLinkText(TrimmedAsTheDirectory(Current_.Url), TrimmedAsTheDirectory(Current_.Title),
+            TrimmedAsTheDirectory(Current_.Description));
+        uint32_t key = KeyCheckOf(AddressKey(link.Url));
+        if (Next_ >= Check_.Links.size() || Check_.Links[Next_].KeyCheck != key)
+            throw ESiteError("the list changed between its check and its writing");
+        if (Check_.Links[Next_++].LeftOut)
+            return false;
+        ++Taken_;
+        return true;
+    }
+
+    void End(TRunSummary& summary) override
+    {
+        Result_.Run = summary;
+        MakeSureOfRecords(Import_, Layout_.Keys(), Taken_, Result_);
+        summary = Result_.Run;
+    }
+
+private:
+    const TSiteImport& Import_;
+    const TSiteCheck& Check_;
+    TRecordLayout Layout_;
+    const TIdFile& IdFile_;
+    TSiteResult& Result_;
+    size_t Next_ = 0;
+    TLinkRecord Current_;
+    // The links handed to the writer: every one is formatted into a block.
+    int64_t Taken_ = 0;
+};
 
 // The pending links of validate.db with an id of the import's: the add form
 // numbered them from the id file as it stood before the import.
@@ -469,7 +499,7 @@ TSiteCheck CheckSiteImport(const TSiteImport& import)
 }
 
 TSiteResult ImportIntoSite(
-    const TSiteImport& import, TRunView& view, const std::function<void(const TSiteCheck& check)>& checked)
+    const TSiteImport& import, TRunEvents& events, const std::function<void(const TSiteCheck& check)>& checked)
 {
     TSiteResult result;
     TSiteRecordCheck records(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
@@ -490,23 +520,16 @@ TSiteResult ImportIntoSite(
     }
 
     TRecordColumns columns = records.Layout().RecordColumns();
-    TSiteWriting writing(import, result.Check, records);
     {
         TIdFile idFile = TIdFile::Lock(import.Files.IdFile);
-        TRunSettings settings = import.Values;
-        settings.StartNumber = std::to_string(StartUnderLock(import, result.Check, idFile, columns));
+        TSitePlan plan(import, result.Check, records, idFile, result);
         TRunFiles files;
         files.OpenInput = [&](const TRunSettings&) { return import.OpenInput(); };
         files.MakeLinkSource = import.MakeLinkSource;
         // The file locked for the check: the run writes in the same hold.
         files.OpenLinksDb = [&](TMissingFile, TTurns) { return std::move(linksDb); };
         files.LineEnd = result.Check.LineEnd;
-        files.FormatRecord = [&](std::string& out, int32_t number, const TLinkText&, const TRunSettings& values) {
-            writing.Format(out, number, values);
-        };
-        files.LeavesOut = [&](const TLinkText& link) { return writing.LeavesOut(link); };
-        result.Run = RunConversion(settings, view, files);
-        MakeSureOfRecords(import, columns, writing, result);
+        RunConversion(TrimmedValues(import.Values), plan, events, files);
         if (result.Run.RecordsWritten == 0)
             return result;
         try {

@@ -19,6 +19,7 @@
 #include "conversion/Conversion.h"
 #include "conversion/LinkSource.h"
 #include "conversion/RunConversion.h"
+#include "conversion/RunEvents.h"
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordLayout.h"
 #include "directory/TextEncoding.h"
@@ -154,7 +155,7 @@ struct TSiteResult {
 };
 
 // Checks the list under the writers' lock on links.db and, when the check
-// finds no problem, writes it, reporting through the view as a run does;
+// finds no problem, writes it, reporting its links through the events;
 // `checked` is told what the check found before anything is written. Ids go
 // on after the largest of the id file, links.db and validate.db with one id
 // left free: the directory's add form that read the id file just before the
@@ -162,4 +163,4 @@ struct TSiteResult {
 // directory file that cannot be read or locked, or a page build that does
 // not end within the wait.
 TSiteResult ImportIntoSite(
-    const TSiteImport& import, TRunView& view, const std::function<void(const TSiteCheck& check)>& checked);
+    const TSiteImport& import, TRunEvents& events, const std::function<void(const TSiteCheck& check)>& checked);

@@ -1,6 +1,5 @@
 #include "directory/SiteRecordLayout.h"
 
-#include "conversion/RecordLineFormat.h"
 #include "directory/ColumnRules.h"
 #include "directory/SiteError.h"
 
@@ -12,21 +11,21 @@ namespace {
 
 struct TValueName {
     std::string_view Name;
-    TImportValue Value;
+    TRecordValue Value;
 };
 
 constexpr std::array<TValueName, 8> ValueNames { {
-    { "ID", TImportValue::Id },
-    { "Title", TImportValue::Title },
-    { "URL", TImportValue::Url },
-    { "Date", TImportValue::Date },
-    { "Category", TImportValue::Category },
-    { "Description", TImportValue::Description },
-    { "Contact Name", TImportValue::ContactName },
-    { "Contact Email", TImportValue::ContactEmail },
+    { "ID", TRecordValue::Id },
+    { "Title", TRecordValue::Title },
+    { "URL", TRecordValue::Url },
+    { "Date", TRecordValue::Date },
+    { "Category", TRecordValue::Category },
+    { "Description", TRecordValue::Description },
+    { "Contact Name", TRecordValue::ContactName },
+    { "Contact Email", TRecordValue::ContactEmail },
 } };
 
-std::optional<TImportValue> ValueNamed(std::string_view name)
+std::optional<TRecordValue> ValueNamed(std::string_view name)
 {
     for (const TValueName& value : ValueNames) {
         if (value.Name == name)
@@ -36,24 +35,24 @@ std::optional<TImportValue> ValueNamed(std::string_view name)
 }
 
 // `id` is the id's text.
-std::string_view ValueOf(TImportValue value, std::string_view id, const TLinkRecord& record, const TRunSettings& settings)
+std::string_view ValueOf(TRecordValue value, std::string_view id, const TLinkRecord& record, const TRunSettings& settings)
 {
     switch (value) {
-    case TImportValue::Id:
+    case TRecordValue::Id:
         return id;
-    case TImportValue::Title:
+    case TRecordValue::Title:
         return record.Title;
-    case TImportValue::Url:
+    case TRecordValue::Url:
         return record.Url;
-    case TImportValue::Date:
+    case TRecordValue::Date:
         return settings.EntryDate;
-    case TImportValue::Category:
+    case TRecordValue::Category:
         return settings.Category;
-    case TImportValue::Description:
+    case TRecordValue::Description:
         return record.Description;
-    case TImportValue::ContactName:
+    case TRecordValue::ContactName:
         return settings.ContactName;
-    case TImportValue::ContactEmail:
+    case TRecordValue::ContactEmail:
         return settings.ContactEmail;
     }
     return {};
@@ -92,7 +91,7 @@ TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vec
     for (const TColumnMapping& mapping : mappings) {
         std::string option = "--column '" + mapping.Column + "=" + mapping.Value + "'";
         size_t position = columnOf(option, mapping.Column);
-        std::optional<TImportValue> value = ValueNamed(mapping.Value);
+        std::optional<TRecordValue> value = ValueNamed(mapping.Value);
         if (!value)
             throw ESiteError(option + ": no value '" + mapping.Value
                 + "'; the values are ID, Title, URL, Date, Category, Description, Contact Name, Contact Email");
@@ -110,7 +109,7 @@ void TSiteRecordLayout::RefuseWithoutNeededColumns(const std::string& fileName) 
 {
     std::string names, options;
     int missing = 0;
-    for (TImportValue needed : { TImportValue::Id, TImportValue::Title, TImportValue::Url }) {
+    for (TRecordValue needed : { TRecordValue::Id, TRecordValue::Title, TRecordValue::Url }) {
         if (std::find(Takes_.begin(), Takes_.end(), needed) != Takes_.end())
             continue;
         std::string name(ValueNames[size_t(needed)].Name);
@@ -132,10 +131,10 @@ void TSiteRecordLayout::ReplaceDefaults(const std::function<std::string(const TC
 
 TRecordColumns TSiteRecordLayout::RecordColumns() const
 {
-    auto positionOf = [&](TImportValue value) {
+    auto positionOf = [&](TRecordValue value) {
         return static_cast<size_t>(std::find(Takes_.begin(), Takes_.end(), value) - Takes_.begin());
     };
-    return { positionOf(TImportValue::Id), positionOf(TImportValue::Url) };
+    return { positionOf(TRecordValue::Id), positionOf(TRecordValue::Url) };
 }
 
 std::vector<std::string> TSiteRecordLayout::ValuesWithoutColumn() const
@@ -189,15 +188,18 @@ std::vector<std::string> TSiteRecordLayout::Values(int32_t id, const TLinkRecord
     return values;
 }
 
-void TSiteRecordLayout::AppendLine(std::string& out, int32_t id, const TLinkRecord& record,
-    const TRunSettings& settings) const
+TRecordLayout TSiteRecordLayout::RecordLayout() const
 {
-    char idText[16];
-    auto [end, error] = std::to_chars(idText, idText + sizeof idText, id);
+    std::vector<TRecordColumn> columns;
     for (size_t i = 0; i < Columns_.size(); ++i) {
-        if (i > 0)
-            out += '|';
-        AppendEscaped(out, Value(i, std::string_view(idText, size_t(end - idText)), record, settings));
+        if (Texts_[i])
+            columns.push_back({ {}, std::string(TrimmedAsTheDirectory(*Texts_[i])) });
+        else if (Takes_[i])
+            columns.push_back({ Takes_[i], {} });
+        else if (Columns_[i].DefaultIsToday)
+            columns.push_back({ TRecordValue::Date, {} });
+        else
+            columns.push_back({ {}, std::string(TrimmedAsTheDirectory(Columns_[i].Default)) });
     }
-    out += '\n';
+    return TRecordLayout(std::move(columns));
 }

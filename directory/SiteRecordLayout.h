@@ -8,6 +8,7 @@
 // the directory's writer trims them.
 
 #include "conversion/Conversion.h"
+#include "conversion/RecordLayout.h"
 #include "directory/DirectoryLinks.h"
 #include "directory/LinksDef.h"
 
@@ -17,9 +18,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// Which of an import's values a column takes.
-enum class TImportValue { Id, Title, Url, Date, Category, Description, ContactName, ContactEmail };
 
 // "Contact Name=Title": a column of links.def, and the value it takes.
 struct TColumnMapping {
@@ -59,8 +57,10 @@ public:
     // links.def's "today" default.
     std::vector<std::string> Values(int32_t id, const TLinkRecord& record, const TRunSettings& settings) const;
 
-    // The record's line: the values escaped, joined by "|", ended by LF.
-    void AppendLine(std::string& out, int32_t id, const TLinkRecord& record, const TRunSettings& settings) const;
+    // The columns as the writer takes them: texts and defaults trimmed, a
+    // "today" default taking the run's date. The link's values and the run's
+    // are trimmed by the import before they reach the writer.
+    TRecordLayout RecordLayout() const;
 
 private:
     TSiteRecordLayout() = default;
@@ -70,6 +70,6 @@ private:
         const TRunSettings& settings) const;
 
     std::vector<TColumn> Columns_;
-    std::vector<std::optional<TImportValue>> Takes_; // per column; empty: its default
+    std::vector<std::optional<TRecordValue>> Takes_; // per column; empty: its default
     std::vector<std::optional<std::string>> Texts_;  // per column: a text given instead
 };

@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TRunSettings settings { "", "", values[3], values[4], values[5], values[6] };
 
     std::string db;
-    TLinksDbWriter writer;
+    TLinksDbWriter writer { TRecordLineFormat(settings) };
     writer.Open(std::make_unique<TMemorySink>(db));
-    writer.WriteRecord(number, record, settings);
+    writer.WriteRecord(number, record);
     writer.Close();
 
     FUZZ_CHECK(db.ends_with("\r\n"));

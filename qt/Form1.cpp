@@ -2,7 +2,7 @@
 
 #include "qt/BevelPanel.h"
 #include "form/Form1Layout.h"
-#include "conversion/RunConversion.h"
+#include "form/WindowRun.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -315,7 +315,7 @@ void TForm1::Button1Click(QObject*)
 {
     TRunSettings settings { ToLocal8Bit(Edit6), ToLocal8Bit(Edit5), ToLocal8Bit(Edit4), ToLocal8Bit(Edit1),
         ToLocal8Bit(Edit3), ToLocal8Bit(Edit2) };
-    RunConversion(settings, *this);
+    RunFromWindow(settings, *this);
     Log_.ShowIn(Memo1);
 }
 

@@ -113,7 +113,7 @@ TEST(RunConversion, LinksDbReplacedDuringTheRunFailsItAndCountsWhatWasLost)
         TAppendFile::Opener(db) };
 
     TRecordingView view;
-    TRunSummary summary = RunConversion({ "0", "list.html", "", "", "", "" }, view, files);
+    TRunSummary summary = RunAsWindow({ "0", "list.html", "", "", "", "" }, view, files);
 
     if (!replaced)
         GTEST_SKIP() << "this system renames no file over one that is open";

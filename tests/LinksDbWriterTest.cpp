@@ -52,51 +52,54 @@ std::unique_ptr<TMemorySink> SinkOver(std::string& data, size_t capacity = SIZE_
 TEST(LinksDbWriter, AppendsCrLfLinesAfterWhatIsThere)
 {
     std::string db = "1|old|http://o/||||||||0|No|No|0|0|Yes||No\r\n";
-    TLinksDbWriter writer;
+    TLinksDbWriter writer { TRecordLineFormat(Settings) };
     writer.Open(SinkOver(db));
-    writer.WriteRecord(2, Record, Settings);
-    writer.WriteRecord(3, Record, Settings);
+    writer.WriteRecord(2, Record);
+    writer.WriteRecord(3, Record);
     writer.Close();
     EXPECT_EQ(db, "1|old|http://o/||||||||0|No|No|0|0|Yes||No\r\n"
                   "2|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n"
                   "3|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n");
 }
 
-TEST(LinksDbWriter, EachRecordTakesTheValuesItComesWith)
+TEST(LinksDbWriter, WritesTheColumnsOfTheLayoutItIsMadeFor)
 {
+    // A directory's own columns: the id third, the title twice, a fixed text
+    // with a "|" and the run's category, the description in none.
+    using enum TRecordValue;
+    const TRecordLayout layout({ { Url, {} }, { Title, {} }, { Id, {} }, { {}, "New|ly" }, { Category, {} },
+        { Title, {} } });
     std::string db;
-    TLinksDbWriter writer;
+    TLinksDbWriter writer(TRecordLineFormat(layout, { "", "", "E", "C|x", "N", "M" }), TLineEnd::Lf);
     writer.Open(SinkOver(db));
-    writer.WriteRecord(1, Record, Settings);
-    writer.WriteRecord(2, Record, { "", "", "E2", "C", "N", "M|" });
-    writer.WriteRecord(3, Record, Settings);
+    writer.WriteRecord(7, TLinkRecord { "http://a/", "T|t", "D" });
+    writer.WriteRecord(-8, TLinkRecord { "http://b/", "", "D" });
     writer.Close();
-    EXPECT_EQ(db, "1|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n"
-                  "2|T|U|E2|C||D||N|M~~|0|No|No|0|0|Yes||No\r\n"
-                  "3|T|U|E|C||D||N|M|0|No|No|0|0|Yes||No\r\n");
+    EXPECT_EQ(db, "http://a/|T~~t|7|New~~ly|C~~x|T~~t\n"
+                  "http://b/||-8|New~~ly|C~~x|\n");
 }
 
 TEST(LinksDbWriter, FileEndingInsideALineGetsALineBreakBeforeTheFirstRecord)
 {
     std::string db = "1|unfinished";
-    TLinksDbWriter writer;
+    TLinksDbWriter writer { TRecordLineFormat(TRunSettings {}) };
     writer.Open(SinkOver(db));
     writer.Close();
     EXPECT_EQ(db, "1|unfinished") << "nothing written, nothing added";
 
     writer.Open(SinkOver(db));
-    writer.WriteRecord(2, Record, {});
-    writer.WriteRecord(3, Record, {});
+    writer.WriteRecord(2, Record);
+    writer.WriteRecord(3, Record);
     writer.Close();
     EXPECT_EQ(db, "1|unfinished\r\n2|T|U||||D||||0|No|No|0|0|Yes||No\r\n3|T|U||||D||||0|No|No|0|0|Yes||No\r\n");
 }
 
 TEST(LinksDbWriter, UnopenedWriterFailsAtFirstRecordAndWritesNothing)
 {
-    TLinksDbWriter writer;
+    TLinksDbWriter writer { TRecordLineFormat(Settings) };
     writer.Open(TAppendFile::Opener("/nonexistent/quorvane/links.db"));
     try {
-        writer.WriteRecord(1, Record, Settings);
+        writer.WriteRecord(1, Record);
         FAIL();
     } catch (const ELinkConversionError& failure) {
         EXPECT_EQ(failure.Kind(), TFailureKind::DbNotOpened);
@@ -113,12 +116,12 @@ TEST(LinksDbWriter, FullDiskLeavesOnlyWholeRecordsAndIsReported)
     const size_t capacity = recordsPerBlock * recordSize + recordSize * 3 / 2;
 
     std::string db;
-    TLinksDbWriter writer;
+    TLinksDbWriter writer { TRecordLineFormat(Settings) };
     writer.Open(SinkOver(db, capacity));
     bool failed = false;
     for (size_t n = 0; n < 3 * recordsPerBlock && !failed; ++n) {
         try {
-            writer.WriteRecord(1, Record, Settings);
+            writer.WriteRecord(1, Record);
         } catch (const ELinkConversionError& failure) {
             EXPECT_EQ(failure.Kind(), TFailureKind::DbWriteFailed);
             failed = true;
@@ -133,9 +136,9 @@ TEST(LinksDbWriter, FullDiskLeavesOnlyWholeRecordsAndIsReported)
 TEST(LinksDbWriter, FailureAtCloseIsReported)
 {
     std::string db;
-    TLinksDbWriter writer;
+    TLinksDbWriter writer { TRecordLineFormat(Settings) };
     writer.Open(SinkOver(db, 10));
-    writer.WriteRecord(1, Record, Settings);
+    writer.WriteRecord(1, Record);
     EXPECT_THROW(writer.Close(), ELinkConversionError);
     EXPECT_EQ(db, "");
 }

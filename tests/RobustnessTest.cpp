@@ -372,7 +372,7 @@ TEST(BadInput, CtrlZAtEveryPositionEndsTheInputThere)
         WriteWholeFile(directory / "list.html", input);
         fs::remove(directory / "links.db");
         TRecordingView view;
-        succeeded = RunConversion({ "0", directory / "list.html", "", "", "", "" }, view,
+        succeeded = RunAsWindow({ "0", directory / "list.html", "", "", "", "" }, view,
             { OpenInputFile, TAppendFile::Opener(directory / "links.db") })
                         .Succeeded();
         return fs::exists(directory / "links.db") ? ReadWholeFile(directory / "links.db") : "(none)";

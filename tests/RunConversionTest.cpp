@@ -81,7 +81,7 @@ TEST(RunConversion, ReportsEachOutcomeAndLeavesLinksDbAsDescribed)
         std::optional<std::string> db = row.DbBefore;
 
         TRecordingView view;
-        TRunSummary summary = RunConversion(settings, view, InMemory(row.Input, db));
+        TRunSummary summary = RunAsWindow(settings, view, InMemory(row.Input, db));
 
         EXPECT_EQ(view.Calls, row.ExpectedCalls);
         EXPECT_EQ(db, row.ExpectedDb);
@@ -100,7 +100,7 @@ TEST(RunConversion, UnwritableDbFailsAfterLoggingTheFirstLink)
     fs::create_directory(directory / "links.db");
 
     TRecordingView view;
-    TRunSummary summary = RunConversion(settings, view, { OpenInputFile, TAppendFile::Opener(directory / "links.db") });
+    TRunSummary summary = RunAsWindow(settings, view, { OpenInputFile, TAppendFile::Opener(directory / "links.db") });
 
     EXPECT_EQ(view.Calls, FailedRunCalls(SampleLogLines(1)));
     ASSERT_TRUE(summary.Failure);
@@ -114,7 +114,7 @@ TEST(RunConversion, WindowValuesGoIntoEveryRecordAsTyped)
     std::optional<std::string> db;
 
     TRecordingView view;
-    RunConversion(settings, view, InMemory("<a href=http://a/><b>\xC7\xD1</b></a>\n\xB1\xDB<br>", db));
+    RunAsWindow(settings, view, InMemory("<a href=http://a/><b>\xC7\xD1</b></a>\n\xB1\xDB<br>", db));
 
     EXPECT_EQ(db,
         "1|\xC7\xD1|http://a/|2001\xB3\xE2-02|Web~~Source||\xB1\xDB||Site Editor|site@example.com"
@@ -128,7 +128,7 @@ TEST(RunConversion, SecondRunAppendsTheSameRecordsAgain)
 
     for (int run = 0; run < 2; ++run) {
         TRecordingView view;
-        RunConversion(settings, view, InMemory(SampleList(2), db));
+        RunAsWindow(settings, view, InMemory(SampleList(2), db));
         EXPECT_EQ(view.Calls, SucceededRunCalls(SampleLogLines(2)));
     }
     EXPECT_EQ(db, SampleRecords(2, 42) + SampleRecords(2, 42));
@@ -142,7 +142,7 @@ TEST(RunConversion, DefaultLinksDbIsInTheCurrentDirectory)
     WriteWholeFile("list.html", SampleList(1));
 
     TRecordingView view;
-    RunConversion({ "0", "list.html", "", "", "", "" }, view);
+    RunAsWindow({ "0", "list.html", "", "", "", "" }, view);
 
     fs::current_path(before);
     EXPECT_EQ(ReadWholeFile(directory / "links.db"), SampleRecords(1, 1));
@@ -199,7 +199,7 @@ TEST(RunConversion, TakesItsLinksFromTheSourceItIsGiven)
     TRunFiles files = InMemory("http://a.example/\tA\tAbout a\nhttp://b.example/\tB\tAbout b", db);
     files.MakeLinkSource = [] { return std::make_unique<TTabbedLinks>(); };
     TRecordingView view;
-    TRunSummary summary = RunConversion({ "6", "links.txt", "d", "c", "n", "e" }, view, files);
+    TRunSummary summary = RunAsWindow({ "6", "links.txt", "d", "c", "n", "e" }, view, files);
 
     EXPECT_TRUE(summary.Succeeded());
     EXPECT_EQ(view.Calls,

@@ -1,5 +1,7 @@
 #include "tests/TestSupport.h"
 
+#include "form/WindowRun.h"
+
 #include "conversion/ByteSearch.h"
 #include "conversion/RunConversion.h"
 
@@ -57,6 +59,33 @@ void WriteWholeFile(const std::string& path, std::string_view bytes)
 
 namespace {
 
+// The window's events, and the outcome kept.
+class TSummaryKept final : public TRunEvents {
+public:
+    explicit TSummaryKept(TRunView& view)
+        : Window_(view)
+    {
+    }
+
+    void Started() override { Window_.Started(); }
+    void LinkRead(const TLinkText& link) override { Window_.LinkRead(link); }
+    void Succeeded(const TRunSummary& summary) override
+    {
+        Summary = summary;
+        Window_.Succeeded(summary);
+    }
+    void Failed(const TRunSummary& summary) override
+    {
+        Summary = summary;
+        Window_.Failed(summary);
+    }
+
+    TRunSummary Summary;
+
+private:
+    TWindowRunEvents Window_;
+};
+
 std::vector<std::string> RunCalls(const std::vector<std::string>& logLines)
 {
     std::vector<std::string> calls { "ClearLog", "ShowStatus " + std::string(WaitStatusText) };
@@ -65,6 +94,14 @@ std::vector<std::string> RunCalls(const std::vector<std::string>& logLines)
     return calls;
 }
 
+}
+
+TRunSummary RunAsWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files)
+{
+    TPlainRunPlan plan(settings.StartNumber);
+    TSummaryKept events(view);
+    RunConversion(settings, plan, events, files);
+    return events.Summary;
 }
 
 std::vector<std::string> FailedRunCalls(const std::vector<std::string>& logLines)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "conversion/Conversion.h"
+#include "conversion/RunConversion.h"
+#include "conversion/RunEvents.h"
 
 #include <filesystem>
 #include <string>
@@ -37,6 +39,10 @@ public:
 
     std::vector<std::string> Calls;
 };
+
+// A run as the window makes it, the view seeing what the window's would,
+// numbered after the start number; returns what the run told of its outcome.
+TRunSummary RunAsWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files = {});
 
 // The calls of a run that failed after logging these lines.
 std::vector<std::string> FailedRunCalls(const std::vector<std::string>& logLines);

@@ -1,7 +1,7 @@
 #include "win32/Form1.h"
 
 #include "win32/ApplicationBox.h"
-#include "conversion/RunConversion.h"
+#include "form/WindowRun.h"
 #include "conversion/WindowsText.h"
 #include "win32/WindowText.h"
 #include "win32/WindowProcedure.h"
@@ -409,7 +409,7 @@ void TForm1::Button1Click(HWND)
         ReportFailedRun(*this);
         return;
     }
-    RunConversion(settings, *this);
+    RunFromWindow(settings, *this);
     Log_.ShowIn(Memo1);
 }
 

@@ -2,7 +2,7 @@
 #include "qt/Form1.h"
 #include "form/Form1Layout.h"
 #include "qt/QuorvaneApplication.h"
-#include "conversion/RunConversion.h"
+#include "form/WindowRun.h"
 #include "tests/TestSupport.h"
 #include "tests/WindowDefaults.h"
 

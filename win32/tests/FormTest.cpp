@@ -2,7 +2,7 @@
 #include "win32/ApplicationWindow.h"
 #include "win32/FileChooser.h"
 #include "win32/Form1.h"
-#include "conversion/RunConversion.h"
+#include "form/WindowRun.h"
 #include "tests/TestSupport.h"
 #include "conversion/WindowsText.h"
 #include "win32/WindowText.h"

@@ -1,18 +1,25 @@
-#include "cli/ConsoleRunView.h"
+#include "cli/ConsoleRunEvents.h"
 
 #include "cli/TerminalText.h"
 
-TConsoleRunView::TConsoleRunView(TStandardOutput& output, TLogOutput logOutput, TLogBytes logBytes)
+TConsoleRunEvents::TConsoleRunEvents(TStandardOutput& output, TLogOutput logOutput, TLogBytes logBytes)
     : Output_(output)
     , LogOutput_(logOutput)
     , LogBytes_(logBytes)
 {
 }
 
-void TConsoleRunView::AddLogLine(std::string_view text)
+void TConsoleRunEvents::LinkRead(const TLinkText& link)
 {
     if (LogOutput_ == TLogOutput::Omitted)
         return;
+    WriteLine(link.Url);
+    WriteLine(link.Title);
+    WriteLine(link.Description);
+}
+
+void TConsoleRunEvents::WriteLine(std::string_view text)
+{
     if (LogBytes_ == TLogBytes::AsTheyAre) {
         Output_.WriteLine(text);
         return;

@@ -1,0 +1,40 @@
+#include "form/WindowRun.h"
+
+#include "conversion/RunPlan.h"
+
+void TWindowRunEvents::Started()
+{
+    View_.ClearLog();
+    View_.ShowStatus(WaitStatusText);
+}
+
+void TWindowRunEvents::LinkRead(const TLinkText& link)
+{
+    View_.AddLogLine(link.Url);
+    View_.AddLogLine(link.Title);
+    View_.AddLogLine(link.Description);
+}
+
+void TWindowRunEvents::Succeeded(const TRunSummary&)
+{
+    View_.ShowStatus(DoneStatusText);
+}
+
+void TWindowRunEvents::Failed(const TRunSummary&)
+{
+    View_.ShowErrorBox(ErrorBoxText, ErrorBoxCaption);
+}
+
+void RunFromWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files)
+{
+    TPlainRunPlan plan(settings.StartNumber);
+    TWindowRunEvents events(view);
+    RunConversion(settings, plan, events, files);
+}
+
+void ReportFailedRun(TRunView& view)
+{
+    TWindowRunEvents events(view);
+    events.Started();
+    events.Failed({});
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// One press of the convert button as the window shows it: the run's events
+// turned into the four operations of TRunView, with the window's own texts.
+// A run empties the log and shows "Wait...", adds three log lines a link,
+// and ends showing "Write OK..." or the one error box that stands for every
+// failure. No toolkit.
+
+#include "conversion/Conversion.h"
+#include "conversion/RunConversion.h"
+#include "conversion/RunEvents.h"
+
+#include <string_view>
+
+inline constexpr std::string_view WaitStatusText = "Wait...";
+inline constexpr std::string_view DoneStatusText = "Write OK...";
+inline constexpr std::string_view ErrorBoxText = "자료 구조가 잘못되어 변환에 실패하였습니다.";
+inline constexpr std::string_view ErrorBoxCaption = "에러 ";
+
+class TWindowRunEvents final : public TRunEvents {
+public:
+    explicit TWindowRunEvents(TRunView& view)
+        : View_(view)
+    {
+    }
+
+    void Started() override;
+    void LinkRead(const TLinkText& link) override;
+    void Succeeded(const TRunSummary& summary) override;
+    void Failed(const TRunSummary& summary) override;
+
+private:
+    TRunView& View_;
+};
+
+// The run of the values typed, numbered after the start number.
+void RunFromWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files = {});
+
+// What a run that fails before it starts shows: for a window that cannot
+// turn what was typed into the run's values. The view sees the calls of a
+// run whose start number failed.
+void ReportFailedRun(TRunView& view);
