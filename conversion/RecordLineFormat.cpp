@@ -24,6 +24,20 @@ const std::string& ValueOfRun(TRecordValue value, const TRunSettings& values)
     }
 }
 
+// Copies `count` bytes; one of at most Slack bytes copies Slack whatever
+// it holds, which a call into memcpy for a few bytes costs more than. The
+// source and the target both have room for it.
+constexpr size_t Slack = 16;
+
+inline char* CopyText(char* out, const char* text, size_t count)
+{
+    if (count <= Slack)
+        std::memcpy(out, text, Slack);
+    else
+        std::memcpy(out, text, count);
+    return out + count;
+}
+
 char* WriteValue(char* out, std::string_view value, bool plain)
 {
     if (!plain)
@@ -66,6 +80,8 @@ TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRunSett
         }
     }
     Text_ += '\n';
+    TextSize_ = Text_.size();
+    Text_.append(Slack, '\0');
 }
 
 TRecordLineFormat::TRecordLineFormat(const TRunSettings& values)
@@ -75,7 +91,7 @@ TRecordLineFormat::TRecordLineFormat(const TRunSettings& values)
 
 size_t TRecordLineFormat::Room(const TLinkText& link) const
 {
-    return Text_.size() + NumberSlots_ * NumberRoom + TitleSlots_ * EscapedRoom(link.Title)
+    return TextSize_ + Slack + NumberSlots_ * NumberRoom + TitleSlots_ * EscapedRoom(link.Title)
         + UrlSlots_ * EscapedRoom(link.Url) + DescriptionSlots_ * EscapedRoom(link.Description);
 }
 
@@ -84,8 +100,7 @@ char* TRecordLineFormat::Write(char* out, int32_t number, const TLinkText& link)
     const char* text = Text_.data();
     uint32_t from = 0;
     for (const TPiece& piece : Pieces_) {
-        std::memcpy(out, text + from, piece.TextEnd - from);
-        out += piece.TextEnd - from;
+        out = CopyText(out, text + from, piece.TextEnd - from);
         from = piece.TextEnd;
         switch (piece.Slot) {
         case TSlot::Number:
@@ -102,8 +117,7 @@ char* TRecordLineFormat::Write(char* out, int32_t number, const TLinkText& link)
             break;
         }
     }
-    std::memcpy(out, text + from, Text_.size() - from);
-    return out + (Text_.size() - from);
+    return CopyText(out, text + from, TextSize_ - from);
 }
 
 void TRecordLineFormat::Append(std::string& out, int32_t number, const TLinkText& link) const

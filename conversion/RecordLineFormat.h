@@ -35,7 +35,8 @@ private:
         TSlot Slot;
     };
 
-    std::string Text_;
+    std::string Text_; // padded after its TextSize_ bytes
+    size_t TextSize_ = 0;
     std::vector<TPiece> Pieces_;
     size_t NumberSlots_ = 0;
     size_t TitleSlots_ = 0;
