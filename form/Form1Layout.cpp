@@ -51,6 +51,15 @@ constexpr TControlLayout Controls[] = {
         { TColorRole::WindowText }, { FormFontFace, 16, true, HangeulCharset } },
 };
 
+constexpr TFieldSetting Fields[] = {
+    { "Edit6", &TRunSettings::StartNumber },
+    { "Edit5", &TRunSettings::InputPath },
+    { "Edit4", &TRunSettings::EntryDate },
+    { "Edit1", &TRunSettings::Category },
+    { "Edit3", &TRunSettings::ContactName },
+    { "Edit2", &TRunSettings::ContactEmail },
+};
+
 constexpr TFormLayout Layout {
     "Quorvane Version ㄱ.ㄱ",
     688,
@@ -62,6 +71,7 @@ constexpr TFormLayout Layout {
     "Edit6",
     TFrame::FixedDialog,
     TPosition::DesktopCentre,
+    Fields,
 };
 
 }
@@ -82,6 +92,14 @@ const TControlLayout& TFormLayout::Control(std::string_view name) const
 const TFormLayout& Form1Layout()
 {
     return Layout;
+}
+
+TRunSettings SettingsFromFields(const std::function<std::string(std::string_view control)>& textOf)
+{
+    TRunSettings settings;
+    for (const TFieldSetting& field : Layout.Fields)
+        settings.*field.Setting = textOf(field.Control);
+    return settings;
 }
 
 TPoint CentredOrigin(int desktopWidth, int desktopHeight, int windowWidth, int windowHeight)

@@ -5,8 +5,12 @@
 // Both windows build themselves from this one table; texts are UTF-8. The
 // record fields' start texts are the run's defaults (conversion/RunDefaults.h).
 
+#include "conversion/Conversion.h"
+
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 enum class TControlKind { Button, Memo, GroupBox, Label, Panel, Edit };
@@ -68,6 +72,12 @@ enum class TPosition {
     DesktopCentre, // centred on the desktop, the area spanning all monitors (CentredOrigin)
 };
 
+// The run value an edit field carries to the run.
+struct TFieldSetting {
+    std::string_view Control;
+    std::string TRunSettings::*Setting;
+};
+
 struct TFormLayout {
     std::string_view Caption;
     int ClientWidth, ClientHeight;
@@ -78,12 +88,17 @@ struct TFormLayout {
     std::string_view FirstFocus;
     TFrame Frame;
     TPosition Position;
+    std::span<const TFieldSetting> Fields;
 
     // Throws std::out_of_range for a name the layout does not hold.
     const TControlLayout& Control(std::string_view name) const;
 };
 
 const TFormLayout& Form1Layout();
+
+// The run's values as the fields hold them, each field's text as `textOf`
+// gives it for the field's name; throws what `textOf` throws.
+TRunSettings SettingsFromFields(const std::function<std::string(std::string_view control)>& textOf);
 
 // Where the window goes so that it stands centred on a desktop of the given
 // size: half the difference each way, in whole pixels, never negative.

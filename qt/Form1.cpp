@@ -313,8 +313,8 @@ void TForm1::PlaceOnDesktop()
 
 void TForm1::Button1Click(QObject*)
 {
-    TRunSettings settings { ToLocal8Bit(Edit6), ToLocal8Bit(Edit5), ToLocal8Bit(Edit4), ToLocal8Bit(Edit1),
-        ToLocal8Bit(Edit3), ToLocal8Bit(Edit2) };
+    TRunSettings settings = SettingsFromFields(
+        [this](std::string_view name) { return ToLocal8Bit(static_cast<const QLineEdit*>(Control(name))); });
     RunFromWindow(settings, *this);
     Log_.ShowIn(Memo1);
 }

@@ -395,14 +395,7 @@ void TForm1::Button1Click(HWND)
     // The fields' texts as bytes of the ANSI code page, exactly as typed.
     TRunSettings settings;
     try {
-        settings = {
-            AnsiFromWide(WindowText(Edit6)),
-            AnsiFromWide(WindowText(Edit5)),
-            AnsiFromWide(WindowText(Edit4)),
-            AnsiFromWide(WindowText(Edit1)),
-            AnsiFromWide(WindowText(Edit3)),
-            AnsiFromWide(WindowText(Edit2)),
-        };
+        settings = SettingsFromFields([this](std::string_view name) { return AnsiFromWide(WindowText(Control(name))); });
     } catch (const EUnrepresentableText&) {
         // A field the code page cannot hold would reach links.db changed:
         // the run fails before it opens a file.
