@@ -2,11 +2,11 @@
 
 #include "cli/CommandReport.h"
 #include "cli/ConsoleRunView.h"
-#include "cli/SpoolFile.h"
+#include "platform/SpoolFile.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/SystemText.h"
-#include "conversion/InputFile.h"
+#include "conversion/InputSource.h"
 #include "conversion/StartNumber.h"
 #include "directory/SiteError.h"
 #include "directory/SiteImport.h"
@@ -34,7 +34,7 @@ public:
         }
         Path_ = Spooled_;
         std::ofstream copy(Spooled_, std::ios::binary | std::ios::trunc);
-        std::unique_ptr<TInputFile> input = TInputFile::StandardInput();
+        std::unique_ptr<TByteSource> input = OpenStandardInput();
         std::string buffer(64 * 1024, '\0');
         while (size_t count = input->Read(buffer.data(), buffer.size()))
             copy.write(buffer.data(), static_cast<std::streamsize>(count));
@@ -51,7 +51,7 @@ public:
 
     TSourceOpener Opener() const
     {
-        return [path = Path_] { return TInputFile::Open(path); };
+        return [path = Path_] { return OpenInputPath(path); };
     }
 
 private:

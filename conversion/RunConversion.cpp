@@ -1,6 +1,6 @@
 #include "conversion/RunConversion.h"
 
-#include "conversion/InputFile.h"
+#include "conversion/InputSource.h"
 #include "conversion/LinksDbWriter.h"
 #include "conversion/StartNumber.h"
 
@@ -24,7 +24,7 @@ TRunFailure DescribeCurrentFailure()
 
 std::unique_ptr<TByteSource> OpenInputFile(const TRunSettings& settings)
 {
-    return TInputFile::Open(settings.InputPath);
+    return OpenInputPath(settings.InputPath);
 }
 
 void ReportFailedRun(TRunView& view)

@@ -6,11 +6,11 @@
 // one error box, with both files closed and every whole record written
 // before it kept; the summary tells callers that want more what happened.
 
-#include "conversion/AppendFile.h"
-#include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/LinkSource.h"
+#include "conversion/LinksDbSink.h"
 #include "conversion/LinksDbWriter.h"
+#include "platform/ByteStream.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +44,7 @@ std::unique_ptr<TByteSource> OpenInputFile(const TRunSettings& settings);
 // the defaults. The input is opened first, then links.db.
 struct TRunFiles {
     TInputOpener OpenInput = OpenInputFile;
-    TSinkOpener OpenLinksDb = TAppendFile::Opener(std::string(DefaultLinksDbPath));
+    TSinkOpener OpenLinksDb = LinksDbFileOpener(std::string(DefaultLinksDbPath));
     TNumbering Numbering = TNumbering::AfterStartNumber;
     TLineEnd LineEnd = TLineEnd::CrLf;
     // The records' columns when they are not the LINKS 2.5 record's.

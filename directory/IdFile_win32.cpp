@@ -1,7 +1,7 @@
 #include "directory/IdFile.h"
 
-#include "conversion/WindowsError.h"
-#include "conversion/WindowsFile.h"
+#include "platform/WindowsError.h"
+#include "platform/WindowsFile.h"
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
 

@@ -7,9 +7,10 @@
 // a device is no file at all, and a link that names nothing would be created
 // anew in its target's place.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
-#include "conversion/InputFile.h"
+#include "conversion/InputSource.h"
+#include "platform/InputFile.h"
 #include "directory/SiteError.h"
 
 #include <optional>
@@ -61,7 +62,7 @@ void ReadSiteFile(const std::string& path, TRead read)
     if (LookAtPath(path).Kind == TPathKind::Missing)
         return;
     try {
-        std::unique_ptr<TInputFile> file = TInputFile::OpenRegular(path);
+        std::unique_ptr<TByteSource> file = TInputSource::Open([&] { return TInputFile::OpenRegular(path); });
         read(*file);
     } catch (const ELinkConversionError& failure) {
         throw ESiteFileError(path + ": " + failure.what());

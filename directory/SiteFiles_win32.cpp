@@ -1,6 +1,6 @@
 #include "directory/SiteFiles.h"
 
-#include "conversion/WindowsFile.h"
+#include "platform/WindowsFile.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

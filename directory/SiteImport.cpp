@@ -1,8 +1,7 @@
 #include "directory/SiteImport.h"
 
-#include "conversion/AppendFile.h"
+#include "conversion/LinksDbSink.h"
 #include "conversion/DataLines.h"
-#include "conversion/InputFile.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkWarnings.h"
 #include "conversion/RecordNumbers.h"
@@ -234,7 +233,7 @@ int32_t StartUnderLock(const TSiteImport& import, const TSiteCheck& check, const
 std::unique_ptr<TByteSink> LockLinksDb(const std::string& path)
 {
     try {
-        return TAppendFile::Open(path, TMissingFile::Create, TTurns::WholeUse);
+        return LinksDbFileOpener(path)(TMissingFile::Create, TTurns::WholeUse);
     } catch (const ELinkConversionError& failure) {
         throw ESiteFileError(path + ": " + failure.what());
     }

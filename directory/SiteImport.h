@@ -15,7 +15,7 @@
 // looks again at the id file and the pending links once it has let the id
 // file go, to mend a number lowered and to name every id given twice.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/LinkSource.h"
 #include "conversion/RunConversion.h"

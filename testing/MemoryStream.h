@@ -4,7 +4,7 @@
 // its bytes in pieces of a chosen size, and a sink with an optional capacity
 // that fails like a full disk.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "cli/SpoolFile.h"
+#include "platform/SpoolFile.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "cli/SpoolFile.h"
+#include "platform/SpoolFile.h"
 
-#include "conversion/WindowsError.h"
+#include "platform/WindowsError.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
