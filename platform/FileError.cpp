@@ -13,9 +13,10 @@ std::string Described(TFileFailure failure, const std::string& reason)
 
 }
 
-EFileError::EFileError(TFileFailure failure, std::string reason)
+EFileError::EFileError(TFileFailure failure, std::string reason, std::string path)
     : std::runtime_error(Described(failure, reason))
     , Failure_(failure)
     , Reason_(std::move(reason))
+    , Path_(std::move(path))
 {
 }

@@ -21,13 +21,17 @@ enum class TFileFailure {
 
 class EFileError : public std::runtime_error {
 public:
-    EFileError(TFileFailure failure, std::string reason);
+    // `path` only where the one who asked cannot know it (a temporary
+    // file's name, made as it was created).
+    EFileError(TFileFailure failure, std::string reason, std::string path = {});
 
     TFileFailure Failure() const { return Failure_; }
     // The system's reason; empty where the failure says it all (Replaced).
     const std::string& Reason() const { return Reason_; }
+    const std::string& Path() const { return Path_; }
 
 private:
     TFileFailure Failure_;
     std::string Reason_;
+    std::string Path_;
 };
