@@ -1,6 +1,7 @@
 #include "testing/MemoryFileSystem.h"
 
 #include "platform/FileError.h"
+#include "platform/PathInFolder.h"
 #include "testing/MemoryStream.h"
 
 #include <algorithm>
@@ -221,7 +222,8 @@ TPathLook TMemoryFileSystem::LookAtPath(const std::string& path)
         return { TPathKind::Other, std::nullopt, {} };
     if (auto link = DanglingLinks_.find(path); link != DanglingLinks_.end())
         return { TPathKind::DanglingLink, std::nullopt, link->second };
-    auto inside = [&](const auto& entry) { return entry.first.starts_with(path + "/"); };
+    // Named by a path inside it, with the system's separator.
+    auto inside = [&](const auto& entry) { return entry.first.starts_with(PathInFolder(path, "")); };
     if (Folders_.contains(path) || std::any_of(Files_.begin(), Files_.end(), inside))
         return { TPathKind::Folder, std::nullopt, {} };
     return {};
