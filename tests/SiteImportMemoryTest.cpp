@@ -162,6 +162,19 @@ TEST(SiteImportInMemory, PageBuildThatOutlastsTheWaitFailsWithoutWriting)
         std::vector<std::string> { "waiting for the directory's page build to end (" + BuildCopy + " is there)" });
 }
 
+TEST(SiteImportInMemory, StopAskedDuringThePageBuildWaitEndsItUnwritten)
+{
+    TMemorySite site;
+    site.Files.WriteFile(BuildCopy, DbBefore);
+    site.Import.StopRequested = [&] { return site.Files.Elapsed() >= 2s; };
+
+    EXPECT_EQ(site.RefusalOf(), "stopped while waiting for the directory's page build");
+
+    EXPECT_EQ(site.Files.Elapsed(), 2s);
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+    EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
+}
+
 TEST(SiteImportInMemory, PageBuildThatEndsWithinTheWaitIsWaitedForAndWrittenInto)
 {
     TMemorySite site;
