@@ -1,7 +1,7 @@
 #include "cli/CommandReport.h"
 
 #include "cli/StandardStreams.h"
-#include "conversion/InputFile.h"
+#include "conversion/InputSource.h"
 
 void Report(std::string_view text)
 {
@@ -39,8 +39,8 @@ std::string Locate(const TCommandLine& line, const TRunFailure& failure)
 std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line)
 {
     if (line.InputPath == "-")
-        return TInputFile::StandardInput();
-    return TInputFile::Open(line.InputPath);
+        return OpenStandardInput();
+    return OpenInputPath(line.InputPath);
 }
 
 std::string CountOf(int64_t count, std::string_view one, std::string_view many)

@@ -5,7 +5,7 @@
 // and the text, places as INPUT:LINE, records as "3 records (42 to 44)".
 
 #include "cli/CommandLine.h"
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/RunConversion.h"
 

@@ -35,7 +35,7 @@ int Convert(const TCommandLine& line)
 {
     TRunSettings settings { *line.StartNumber, line.InputPath, line.EntryDate, line.Category, line.ContactName,
         line.ContactEmail };
-    TRunFiles files { [&line](const TRunSettings&) { return OpenInput(line); }, TAppendFile::Opener(line.LinksDbPath),
+    TRunFiles files { [&line](const TRunSettings&) { return OpenInput(line); }, LinksDbFileOpener(line.LinksDbPath),
         line.LineEnd.value_or(TLineEnd::CrLf) };
     TPlainRunPlan plan(settings.StartNumber,
         settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber);

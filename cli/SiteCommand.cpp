@@ -2,18 +2,19 @@
 
 #include "cli/CommandReport.h"
 #include "cli/ConsoleRunEvents.h"
-#include "cli/SpoolFile.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/SystemText.h"
-#include "conversion/InputFile.h"
+#include "conversion/InputSource.h"
 #include "conversion/StartNumber.h"
 #include "directory/SiteError.h"
 #include "directory/SiteImport.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemFileSystem.h"
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -22,46 +23,51 @@ namespace {
 class TReadableTwice {
 public:
     // A signal while standard input is copied removes the copy.
-    TReadableTwice(const TCommandLine& line, TStopSignals& signals)
-        : Path_(line.InputPath)
+    TReadableTwice(const TCommandLine& line, TStopSignals& signals, TFileSystem& fileSystem)
+        : FileSystem_(fileSystem)
+        , Path_(line.InputPath)
     {
         if (line.InputPath != "-")
             return;
         try {
-            Spooled_ = signals.MakeRemovedOnStop(CreateSpoolFile);
-        } catch (const std::runtime_error& failure) {
-            throw ESiteError(failure.what());
+            Spooled_ = signals.MakeRemovedOnStop([&] { return FileSystem_.CreateSpoolFile(); });
+        } catch (const EFileError& failure) {
+            throw ESiteError((failure.Path().empty() ? "" : failure.Path() + ": ")
+                + "cannot keep standard input for the two readings: " + failure.Reason());
         }
         Path_ = Spooled_;
-        std::ofstream copy(Spooled_, std::ios::binary | std::ios::trunc);
-        std::unique_ptr<TInputFile> input = TInputFile::StandardInput();
-        std::string buffer(64 * 1024, '\0');
-        while (size_t count = input->Read(buffer.data(), buffer.size()))
-            copy.write(buffer.data(), static_cast<std::streamsize>(count));
-        if (!copy.flush())
+        try {
+            FileSystem_.SpoolStandardInput(Spooled_);
+        } catch (const EFileError& failure) {
+            if (failure.Failure() == TFileFailure::ReadFailed)
+                throw ELinkConversionError(TFailureKind::InputReadFailed, failure.Reason());
             throw ESiteError(Spooled_ + ": cannot keep standard input for the two readings");
+        }
     }
     ~TReadableTwice()
     {
         if (!Spooled_.empty())
-            std::remove(Spooled_.c_str());
+            FileSystem_.RemoveFile(Spooled_);
     }
     TReadableTwice(const TReadableTwice&) = delete;
     TReadableTwice& operator=(const TReadableTwice&) = delete;
 
     TSourceOpener Opener() const
     {
-        return [path = Path_] { return TInputFile::Open(path); };
+        return [&fileSystem = FileSystem_, path = Path_] {
+            return TInputSource::Open([&] { return fileSystem.OpenToRead(path, TFileKinds::Any); });
+        };
     }
 
 private:
+    TFileSystem& FileSystem_;
     std::string Path_;
     std::string Spooled_;
 };
 
-TSiteFiles SiteFilesOf(const TCommandLine& line)
+TSiteFiles SiteFilesOf(const TCommandLine& line, TFileSystem& fileSystem)
 {
-    TSiteFiles files = FindSiteFiles(*line.SiteFolder);
+    TSiteFiles files = FindSiteFiles(fileSystem, *line.SiteFolder);
     if (line.LinksDbGiven)
         files.LinksDb = line.LinksDbPath;
     if (line.IdFilePath)
@@ -104,10 +110,11 @@ std::chrono::milliseconds BuildWaitOf(const TCommandLine& line)
     return std::chrono::seconds(seconds);
 }
 
-TSiteImport ImportOf(const TCommandLine& line)
+TSiteImport ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
 {
     TSiteImport import;
-    import.Files = SiteFilesOf(line);
+    import.FileSystem = &fileSystem;
+    import.Files = SiteFilesOf(line, fileSystem);
     import.StartNumber = StartNumberOf(line);
     import.Values = { "", line.InputPath, line.EntryDate, line.Category, line.ContactName, line.ContactEmail };
     import.Duplicates = line.SkipDuplicates ? TDuplicates::Skip : TDuplicates::Refuse;
@@ -237,11 +244,12 @@ int RunSiteCommand(const TCommandLine& given)
     TSiteImport import;
     TCommandLine line = given;
     TStopSignals signals;
+    TFileSystem& fileSystem = SystemFileSystem();
     std::optional<TReadableTwice> input;
     try {
-        import = ImportOf(line);
+        import = ImportOf(line, fileSystem);
         line.LinksDbPath = import.Files.LinksDb;
-        input.emplace(line, signals);
+        input.emplace(line, signals, fileSystem);
         import.OpenInput = input->Opener();
         SettleEncoding(import);
         RefuseValuesTheSiteRejects(import);

@@ -1,6 +1,6 @@
 #include "cli/StandardStreams.h"
 
-#include "conversion/ClosedStandardStreams.h"
+#include "platform/ClosedStandardStreams.h"
 
 #include <cerrno>
 #include <csignal>

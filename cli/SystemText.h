@@ -3,11 +3,11 @@
 // The text that the converter takes from the system and writes to links.db:
 // its arguments, and the values made of them and of the window's start
 // texts, which are UTF-8. On Windows the values are bytes of the ANSI code
-// page (converted by conversion/WindowsText.h), which may lack characters
+// page (converted by platform/WindowsText.h), which may lack characters
 // of a text; elsewhere every text stays the bytes it is. Knows nothing of
 // options or of what a value means.
 
-#include "conversion/UnrepresentableText.h"
+#include "platform/UnrepresentableText.h"
 #include "directory/TextEncoding.h"
 
 #include <optional>

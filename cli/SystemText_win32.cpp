@@ -1,6 +1,6 @@
 #include "cli/SystemText.h"
 
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

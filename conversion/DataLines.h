@@ -5,7 +5,7 @@
 // one buffer; a line longer than MaxLineLength keeps its first MaxLineLength
 // bytes and the rest is skipped, so memory stays bounded whatever the file.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <memory>
 #include <string>

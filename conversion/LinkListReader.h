@@ -7,7 +7,7 @@
 // end a list, and where a check goes on after a malformed pair. It knows
 // nothing of the window or of links.db.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/LinkSource.h"
 #include "conversion/TextModeLines.h"

@@ -6,7 +6,7 @@
 // format serves the run, the check and the import without a change to them.
 // Knows nothing of links.db.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // link list.
 
 #include "conversion/BlockBuffer.h"
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/RecordLineFormat.h"
 

@@ -4,7 +4,7 @@
 // after them. links.db is read as the bytes it holds: lines end at LF only,
 // and CR and Ctrl-Z are data like any other byte.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "conversion/RunConversion.h"
 
-#include "conversion/InputFile.h"
+#include "conversion/InputSource.h"
 #include "conversion/LinksDbWriter.h"
 #include "conversion/RecordLineFormat.h"
 
@@ -11,7 +11,7 @@ int32_t NextRecordNumber(int32_t number)
 
 std::unique_ptr<TByteSource> OpenInputFile(const TRunSettings& settings)
 {
-    return TInputFile::Open(settings.InputPath);
+    return OpenInputPath(settings.InputPath);
 }
 
 namespace {

@@ -5,10 +5,9 @@
 // Every failure inside the run ends in the Failed event, with both files
 // closed and every whole record written before it kept.
 
-#include "conversion/AppendFile.h"
-#include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/LinkSource.h"
+#include "conversion/LinksDbSink.h"
 #include "conversion/LinksDbWriter.h"
 #include "conversion/RunEvents.h"
 #include "conversion/RunPlan.h"
@@ -27,7 +26,7 @@ std::unique_ptr<TByteSource> OpenInputFile(const TRunSettings& settings);
 // input is opened first, then links.db.
 struct TRunFiles {
     TInputOpener OpenInput = OpenInputFile;
-    TSinkOpener OpenLinksDb = TAppendFile::Opener(std::string(DefaultLinksDbPath));
+    TSinkOpener OpenLinksDb = LinksDbFileOpener(std::string(DefaultLinksDbPath));
     TLineEnd LineEnd = TLineEnd::CrLf;
     // What reads the links out of the input's bytes.
     TLinkSourceMaker MakeLinkSource = MakeLinkListReader;

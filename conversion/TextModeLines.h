@@ -7,7 +7,7 @@
 // line ends the reading. Knows lines and their numbers, not what they mean.
 
 #include "conversion/ByteMasks.h"
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 
 #include <cstdint>

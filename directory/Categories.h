@@ -6,7 +6,7 @@
 // appears on none. Names are bytes, compared exactly; a name may hold any
 // byte but LF and "|", so a message shows it through ShownInMessage.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <string>
 #include <string_view>

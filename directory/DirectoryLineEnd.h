@@ -4,7 +4,7 @@
 // line end (LF on a Unix host, CR LF on Windows) and read a line up to its
 // LF, so a CR LF record on a Unix host keeps a CR in its last field.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 
 #include <optional>

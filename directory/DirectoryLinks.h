@@ -10,7 +10,7 @@
 // Memory stays small whatever the directory's size: an address is kept as a
 // 128-bit hash of its key, never as its text, and an id as four bytes.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/DataLines.h"
 #include "conversion/RecordLayout.h"
 #include "conversion/RecordNumbers.h"

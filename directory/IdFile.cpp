@@ -1,11 +1,42 @@
 #include "directory/IdFile.h"
 
 #include "directory/SiteError.h"
+#include "directory/SiteFiles.h"
+#include "platform/FileError.h"
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace {
+
+// What the platform's failure means for the directory's id file, said once
+// for every use of it.
+std::string FailureText(const std::string& path, const EFileError& failure)
+{
+    switch (failure.Failure()) {
+    case TFileFailure::NotRegular:
+        return path + ": " + failure.Reason();
+    case TFileFailure::NotLocked:
+        return path + ": cannot lock: " + failure.Reason();
+    case TFileFailure::ReadFailed:
+        return path + ": cannot read: " + failure.Reason();
+    case TFileFailure::WriteFailed:
+        return path + ": cannot write: " + failure.Reason();
+    default:
+        return path + ": cannot open: " + failure.Reason();
+    }
+}
+
+template <typename TUse>
+auto AsIdFile(const std::string& path, TUse use)
+{
+    try {
+        return use();
+    } catch (const EFileError& failure) {
+        throw ESiteFileError(FailureText(path, failure));
+    }
+}
 
 std::string_view WithoutLineBreaks(std::string_view text)
 {
@@ -46,17 +77,54 @@ void RefuseLongIdFileText(std::string_view text, const std::string& path)
         throw ESiteFileError(path + ": holds no id number: more than " + std::to_string(LongestIdFileText) + " bytes");
 }
 
-std::optional<int64_t> TIdFile::Read() const
+std::optional<int64_t> PeekIdFile(TFileSystem& fileSystem, const std::string& path)
 {
-    return ParseIdFileText(Text(), Path());
+    RefuseUnlessRegularOrMissing(fileSystem, path);
+    std::optional<std::string> text
+        = AsIdFile(path, [&] { return fileSystem.PeekLocked(path, LongestIdFileText + 1); });
+    if (!text)
+        return std::nullopt;
+    RefuseLongIdFileText(*text, path);
+    return ParseIdFileText(*text, path);
 }
 
+TIdFile::TIdFile(std::string path, std::unique_ptr<TLockedFile> file)
+    : Path_(std::move(path))
+    , File_(std::move(file))
+{
+}
+
+TIdFile::~TIdFile() = default;
+TIdFile::TIdFile(TIdFile&&) noexcept = default;
+TIdFile& TIdFile::operator=(TIdFile&&) noexcept = default;
+
+TIdFile TIdFile::Lock(TFileSystem& fileSystem, const std::string& path)
+{
+    RefuseUnlessRegularOrMissing(fileSystem, path);
+    return TIdFile(path, AsIdFile(path, [&] { return fileSystem.Lock(path); }));
+}
+
+std::string TIdFile::Text() const
+{
+    std::string text = AsIdFile(Path_, [&] { return File_->ReadFromStart(LongestIdFileText + 1); });
+    RefuseLongIdFileText(text, Path_);
+    return text;
+}
+
+std::optional<int64_t> TIdFile::Read() const
+{
+    return ParseIdFileText(Text(), Path_);
+}
+
+// In place, as the directory writes it, but without its cut to nothing
+// first: the new text is never shorter than the old number, so a reader
+// that takes no lock sees the old number or the new one.
 int64_t TIdFile::Raise(int64_t lastId)
 {
     std::string old = Text();
-    std::optional<int64_t> held = ParseIdFileText(old, Path());
+    std::optional<int64_t> held = ParseIdFileText(old, Path_);
     if (held && *held >= lastId)
         return *held;
-    WriteFromStart(IdFileTextOver(old, lastId));
+    AsIdFile(Path_, [&] { File_->WriteFromStart(IdFileTextOver(old, lastId)); });
     return lastId;
 }

@@ -10,6 +10,8 @@
 // writes it: the file keeps its owner, group, permissions and links, so the
 // directory's scripts can go on writing it whoever ran the import.
 
+#include "platform/FileSystem.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,7 +40,7 @@ void RefuseLongIdFileText(std::string_view text, const std::string& path);
 // The number the file at `path` holds now, for a look that changes nothing;
 // empty for a missing file. Throws ESiteError, also for a file that is not
 // a regular one.
-std::optional<int64_t> PeekIdFile(const std::string& path);
+std::optional<int64_t> PeekIdFile(TFileSystem& fileSystem, const std::string& path);
 
 class TIdFile {
 public:
@@ -47,7 +49,7 @@ public:
     // no number, and is removed again when this object goes without having
     // written it. Throws ESiteError when the file cannot be opened or locked,
     // or is no regular file.
-    static TIdFile Lock(const std::string& path);
+    static TIdFile Lock(TFileSystem& fileSystem, const std::string& path);
 
     ~TIdFile();
     TIdFile(TIdFile&&) noexcept;
@@ -62,13 +64,10 @@ public:
     int64_t Raise(int64_t lastId);
 
 private:
-    struct TNative;
-    explicit TIdFile(std::unique_ptr<TNative> native);
+    TIdFile(std::string path, std::unique_ptr<TLockedFile> file);
     // The file's whole text, read under the lock.
     std::string Text() const;
-    const std::string& Path() const;
-    // Writes `text` from the file's start and makes it durable.
-    void WriteFromStart(const std::string& text);
 
-    std::unique_ptr<TNative> Native_;
+    std::string Path_;
+    std::unique_ptr<TLockedFile> File_;
 };

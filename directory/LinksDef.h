@@ -17,7 +17,7 @@
 // call, a statement that changes %db_def) or what Perl would read otherwise
 // than written is refused, naming the line; nothing is run.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <cstdint>
 #include <string>

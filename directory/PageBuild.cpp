@@ -1,30 +1,27 @@
 #include "directory/PageBuild.h"
 
 #include "directory/SiteError.h"
-#include "directory/SiteFiles.h"
-
-#include <thread>
 
 std::string PageBuildCopyOf(const std::string& linksDb)
 {
     return linksDb + ".bak";
 }
 
-bool PageBuildUnderWay(const std::string& linksDb)
+bool PageBuildUnderWay(TFileSystem& fileSystem, const std::string& linksDb)
 {
-    return LookAtPath(PageBuildCopyOf(linksDb)).Kind != TPathKind::Missing;
+    return fileSystem.LookAtPath(PageBuildCopyOf(linksDb)).Kind != TPathKind::Missing;
 }
 
-void WaitForPageBuild(const std::string& linksDb, std::chrono::milliseconds bound,
+void WaitForPageBuild(TFileSystem& fileSystem, const std::string& linksDb, std::chrono::milliseconds bound,
     const std::function<void(const std::string& text)>& notice, const std::function<bool()>& stopRequested)
 {
     using namespace std::chrono;
-    const auto start = steady_clock::now();
+    const auto start = fileSystem.Now();
     bool told = false;
-    while (PageBuildUnderWay(linksDb)) {
+    while (PageBuildUnderWay(fileSystem, linksDb)) {
         if (stopRequested())
             throw ESiteError("stopped while waiting for the directory's page build");
-        const auto waited = steady_clock::now() - start;
+        const auto waited = fileSystem.Now() - start;
         if (waited >= bound)
             throw ESiteError("the directory's page build has not ended within " + std::to_string(bound.count() / 1000)
                 + " s (" + PageBuildCopyOf(linksDb) + " is still there); if no build runs, remove it and import again");
@@ -32,6 +29,6 @@ void WaitForPageBuild(const std::string& linksDb, std::chrono::milliseconds boun
             notice("waiting for the directory's page build to end (" + PageBuildCopyOf(linksDb) + " is there)");
             told = true;
         }
-        std::this_thread::sleep_for(milliseconds(20));
+        fileSystem.Sleep(milliseconds(20));
     }
 }

@@ -6,6 +6,8 @@
 // read to the end go with the file the rename removes. An import waits for
 // a build to end before it writes and after, and then looks for its records.
 
+#include "platform/FileSystem.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -13,10 +15,11 @@
 // The copy that a build under way keeps beside `linksDb`.
 std::string PageBuildCopyOf(const std::string& linksDb);
 
-bool PageBuildUnderWay(const std::string& linksDb);
+bool PageBuildUnderWay(TFileSystem& fileSystem, const std::string& linksDb);
 
-// Returns once no build is under way. Says what it waits for through
-// `notice` once it has waited a second. Throws ESiteError when the build
+// Returns once no build is under way, looking every 20 ms by the file
+// system's clock. Says what it waits for through `notice` once it has
+// waited a second. Throws ESiteError when the build
 // has not ended within `bound`, or when `stopRequested` says so.
-void WaitForPageBuild(const std::string& linksDb, std::chrono::milliseconds bound,
+void WaitForPageBuild(TFileSystem& fileSystem, const std::string& linksDb, std::chrono::milliseconds bound,
     const std::function<void(const std::string& text)>& notice, const std::function<bool()>& stopRequested);

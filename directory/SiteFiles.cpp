@@ -12,10 +12,10 @@ constexpr const char* DataFiles[] = { "links.db", "linksid.txt", "validate.db", 
 // keeper's backup) must not make it pass for the data folder.
 constexpr const char* AdminFiles[] = { "links.def", "links.cfg" };
 
-bool HoldsAny(const std::string& folder, const auto& names)
+bool HoldsAny(TFileSystem& fileSystem, const std::string& folder, const auto& names)
 {
     for (const char* name : names) {
-        if (LookAtPath(PathInFolder(folder, name)).Kind == TPathKind::Regular)
+        if (fileSystem.LookAtPath(PathInFolder(folder, name)).Kind == TPathKind::Regular)
             return true;
     }
     return false;
@@ -43,19 +43,19 @@ std::string Refusal(const std::string& path, const TPathLook& look)
 
 }
 
-TSiteFiles FindSiteFiles(const std::string& folder)
+TSiteFiles FindSiteFiles(TFileSystem& fileSystem, const std::string& folder)
 {
-    if (LookAtPath(folder).Kind != TPathKind::Folder)
+    if (fileSystem.LookAtPath(folder).Kind != TPathKind::Folder)
         throw ESiteError(folder + ": no such folder");
     std::string data = PathInFolder(folder, "data");
-    if (HoldsAny(folder, AdminFiles) && LookAtPath(data).Kind == TPathKind::Folder) {
+    if (HoldsAny(fileSystem, folder, AdminFiles) && fileSystem.LookAtPath(data).Kind == TPathKind::Folder) {
         TSiteFiles files = FilesIn(data);
         files.LinksDef = PathInFolder(folder, "links.def");
         return files;
     }
-    if (HoldsAny(folder, DataFiles))
+    if (HoldsAny(fileSystem, folder, DataFiles))
         return FilesIn(folder);
-    if (HoldsAny(data, DataFiles)) {
+    if (HoldsAny(fileSystem, data, DataFiles)) {
         TSiteFiles files = FilesIn(data);
         files.LinksDef = PathInFolder(folder, "links.def");
         return files;
@@ -64,21 +64,21 @@ TSiteFiles FindSiteFiles(const std::string& folder)
                               "neither itself nor in data/");
 }
 
-void RefuseUnlessRegularOrMissing(const std::string& path)
+void RefuseUnlessRegularOrMissing(TFileSystem& fileSystem, const std::string& path)
 {
-    TPathLook look = LookAtPath(path);
+    TPathLook look = fileSystem.LookAtPath(path);
     if (look.Kind != TPathKind::Missing && look.Kind != TPathKind::Regular)
         throw ESiteFileError(Refusal(path, look));
 }
 
-void RefuseUnusableSiteFiles(const TSiteFiles& files)
+void RefuseUnusableSiteFiles(TFileSystem& fileSystem, const TSiteFiles& files)
 {
     std::vector<std::pair<const std::string*, TFileIdentity>> seen;
     for (const std::string* path : { &files.LinksDb, &files.IdFile, &files.Validate, &files.Categories,
              files.LinksDef ? &*files.LinksDef : nullptr }) {
         if (!path)
             continue;
-        TPathLook look = LookAtPath(*path);
+        TPathLook look = fileSystem.LookAtPath(*path);
         if (look.Kind != TPathKind::Missing && look.Kind != TPathKind::Regular)
             throw ESiteFileError(Refusal(*path, look));
         if (!look.Identity)

@@ -7,10 +7,12 @@
 // a device is no file at all, and a link that names nothing would be created
 // anew in its target's place.
 
-#include "conversion/ByteStream.h"
 #include "conversion/Conversion.h"
-#include "conversion/InputFile.h"
+#include "conversion/InputSource.h"
 #include "directory/SiteError.h"
+#include "platform/ByteStream.h"
+#include "platform/FileSystem.h"
+#include "platform/PathInFolder.h"
 
 #include <optional>
 #include <string>
@@ -27,41 +29,29 @@ struct TSiteFiles {
 // `folder` is the data folder, or the admin folder (the one that holds
 // links.def or links.cfg) with the data folder as its data/. Throws
 // ESiteError for a folder that is missing or holds neither.
-TSiteFiles FindSiteFiles(const std::string& folder);
+TSiteFiles FindSiteFiles(TFileSystem& fileSystem, const std::string& folder);
 
 // Refuses, before any is opened: a file that is there but is no regular
 // file, a symbolic link that names nothing, and one file given for two.
 // Throws ESiteError naming the file.
-void RefuseUnusableSiteFiles(const TSiteFiles& files);
-
-// What is at a path, symbolic links followed.
-enum class TPathKind { Missing, Regular, Folder, Other, DanglingLink };
-
-struct TPathLook {
-    TPathKind Kind = TPathKind::Missing;
-    std::optional<TFileIdentity> Identity; // of a regular file
-    std::string LinkTarget;                 // of a dangling link, as it reads
-};
-
-TPathLook LookAtPath(const std::string& path);
-
-// The path of `name` inside `folder`, with the system's separator.
-std::string PathInFolder(const std::string& folder, std::string_view name);
+void RefuseUnusableSiteFiles(TFileSystem& fileSystem, const TSiteFiles& files);
 
 // Throws ESiteError naming `path` unless it is missing or a regular file.
-void RefuseUnlessRegularOrMissing(const std::string& path);
+void RefuseUnlessRegularOrMissing(TFileSystem& fileSystem, const std::string& path);
 
 // Reads the directory's file at `path` with `read(TByteSource&)`; a file that
 // is missing holds nothing and is not read. Throws ESiteError naming the
 // file when it cannot be read or is no regular file.
 template <typename TRead>
-void ReadSiteFile(const std::string& path, TRead read)
+void ReadSiteFile(TFileSystem& fileSystem, const std::string& path, TRead read)
 {
-    RefuseUnlessRegularOrMissing(path);
-    if (LookAtPath(path).Kind == TPathKind::Missing)
+    RefuseUnlessRegularOrMissing(fileSystem, path);
+    if (fileSystem.LookAtPath(path).Kind == TPathKind::Missing)
         return;
     try {
-        std::unique_ptr<TInputFile> file = TInputFile::OpenRegular(path);
+        // Read as the list is: its failures say "cannot open" and "cannot read".
+        std::unique_ptr<TByteSource> file
+            = TInputSource::Open([&] { return fileSystem.OpenToRead(path, TFileKinds::RegularOnly); });
         read(*file);
     } catch (const ELinkConversionError& failure) {
         throw ESiteFileError(path + ": " + failure.what());

@@ -1,8 +1,7 @@
 #include "directory/SiteImport.h"
 
-#include "conversion/AppendFile.h"
+#include "conversion/LinksDbSink.h"
 #include "conversion/DataLines.h"
-#include "conversion/InputFile.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkWarnings.h"
 #include "conversion/RecordNumbers.h"
@@ -19,7 +18,6 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
-#include <thread>
 
 namespace {
 
@@ -39,11 +37,11 @@ std::string Joined(const std::vector<std::string>& names)
     return text;
 }
 
-TDirectoryLinks ReadDirectoryLinks(const TSiteFiles& files, TRecordColumns columns)
+TDirectoryLinks ReadDirectoryLinks(TFileSystem& fileSystem, const TSiteFiles& files, TRecordColumns columns)
 {
     TDirectoryLinks links(columns);
-    ReadSiteFile(files.LinksDb, [&](TByteSource& source) { links.Read(source, "links.db"); });
-    ReadSiteFile(files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
+    ReadSiteFile(fileSystem, files.LinksDb, [&](TByteSource& source) { links.Read(source, "links.db"); });
+    ReadSiteFile(fileSystem, files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
     return links;
 }
 
@@ -216,7 +214,7 @@ TLineEnd SettleLineEnd(const TSiteImport& import, TSiteCheck& check)
     if (import.LineEnd == TLineEnd::Lf)
         return TLineEnd::Lf;
     std::optional<TLineEnd> last;
-    ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
+    ReadSiteFile(*import.FileSystem, import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
     if (import.LineEnd == TLineEnd::CrLf && last == TLineEnd::Lf)
         check.Warnings.Add(0, "warning: links.db's lines end in LF: with --line-end crlf the directory keeps a CR "
                               "at the end of each new record's last field");
@@ -233,7 +231,7 @@ int32_t StartUnderLock(const TSiteImport& import, const TSiteCheck& check, const
         return *import.StartNumber;
     int64_t largest = std::max(check.LargestKnownId, idFile.Read().value_or(0));
     TDirectoryLinks pending(columns);
-    ReadSiteFile(import.Files.Validate, [&](TByteSource& source) { pending.Read(source, "validate.db"); });
+    ReadSiteFile(*import.FileSystem, import.Files.Validate, [&](TByteSource& source) { pending.Read(source, "validate.db"); });
     largest = std::max<int64_t>(largest, pending.LargestId().value_or(0)) + 1;
     if (largest + check.LinksToWrite > LargestId)
         throw ESiteError("the ids after " + std::to_string(largest) + " would pass the largest, 2147483647");
@@ -242,10 +240,12 @@ int32_t StartUnderLock(const TSiteImport& import, const TSiteCheck& check, const
 
 // Opens links.db for the whole import: its lock held from the check to the
 // last record.
-std::unique_ptr<TByteSink> LockLinksDb(const std::string& path)
+std::unique_ptr<TByteSink> LockLinksDb(TFileSystem& fileSystem, const std::string& path)
 {
     try {
-        return TAppendFile::Open(path, TMissingFile::Create, TTurns::WholeUse);
+        return LinksDbOpener([&](TMissingFile missing, TTurns turns) {
+            return fileSystem.OpenToAppend(path, missing, turns);
+        })(TMissingFile::Create, TTurns::WholeUse);
     } catch (const ELinkConversionError& failure) {
         throw ESiteFileError(path + ": " + failure.what());
     }
@@ -274,29 +274,31 @@ std::optional<TEncoding> DbEncodingShown(TByteSource& source, const std::string&
 std::unique_ptr<TByteSink> LockLinksDbBetweenBuilds(const TSiteImport& import)
 {
     for (;;) {
-        WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, import.StopRequested);
-        std::unique_ptr<TByteSink> linksDb = LockLinksDb(import.Files.LinksDb);
-        if (!PageBuildUnderWay(import.Files.LinksDb) && linksDb->Identity() == LookAtPath(import.Files.LinksDb).Identity)
+        WaitForPageBuild(*import.FileSystem, import.Files.LinksDb, import.PageBuildWait, import.Notice, import.StopRequested);
+        std::unique_ptr<TByteSink> linksDb = LockLinksDb(*import.FileSystem, import.Files.LinksDb);
+        if (!PageBuildUnderWay(*import.FileSystem, import.Files.LinksDb)
+            && linksDb->Identity() == import.FileSystem->LookAtPath(import.Files.LinksDb).Identity)
             return linksDb;
         linksDb->Close();
     }
 }
 
 // ForEachRecord over the directory's file at `path`; nothing for a missing one.
-void ForEachRecordIn(const std::string& path, TRecordColumns columns,
+void ForEachRecordIn(TFileSystem& fileSystem, const std::string& path, TRecordColumns columns,
     const std::function<bool(int32_t id, std::string_view line)>& take)
 {
-    ReadSiteFile(path, [&](TByteSource& source) { ForEachRecord(source, columns, take); });
+    ReadSiteFile(fileSystem, path, [&](TByteSource& source) { ForEachRecord(source, columns, take); });
 }
 
 // The ids first..last that a record of links.db holds: how many, and the
 // largest.
-std::pair<int64_t, int32_t> IdsHeld(const std::string& linksDb, TRecordColumns columns, int32_t first, int32_t last)
+std::pair<int64_t, int32_t> IdsHeld(
+    TFileSystem& fileSystem, const std::string& linksDb, TRecordColumns columns, int32_t first, int32_t last)
 {
     std::vector<bool> held(static_cast<size_t>(int64_t(last) - first + 1));
     int64_t count = 0;
     int32_t largest = 0;
-    ForEachRecordIn(linksDb, columns, [&](int32_t id, std::string_view) {
+    ForEachRecordIn(fileSystem, linksDb, columns, [&](int32_t id, std::string_view) {
         if (id >= first && id <= last && !held[size_t(id - first)]) {
             held[size_t(id - first)] = true;
             ++count;
@@ -314,13 +316,14 @@ void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, int64_
     TRunSummary& run = result.Run;
     int32_t lastFormatted = run.FirstNumber + static_cast<int32_t>(formatted) - 1;
     bool replaced = run.Failure && run.Failure->Kind == TFailureKind::DbReplaced;
-    if (formatted == 0 || (!replaced && !PageBuildUnderWay(import.Files.LinksDb)))
+    if (formatted == 0 || (!replaced && !PageBuildUnderWay(*import.FileSystem, import.Files.LinksDb)))
         return;
     int64_t kept = 0;
     int32_t largest = 0;
     try {
-        WaitForPageBuild(import.Files.LinksDb, import.PageBuildWait, import.Notice, [] { return false; });
-        std::tie(kept, largest) = IdsHeld(import.Files.LinksDb, columns, run.FirstNumber, lastFormatted);
+        WaitForPageBuild(*import.FileSystem, import.Files.LinksDb, import.PageBuildWait, import.Notice, [] { return false; });
+        std::tie(kept, largest)
+            = IdsHeld(*import.FileSystem, import.Files.LinksDb, columns, run.FirstNumber, lastFormatted);
     } catch (const ESiteError& failure) {
         // Whether the build keeps them is not known: the id file goes past
         // them all, so that no id of theirs is given again.
@@ -414,14 +417,14 @@ private:
 std::vector<TIdCollision> PendingWithIds(const TSiteImport& import, TRecordColumns columns, int32_t first, int32_t last)
 {
     std::vector<TIdCollision> collisions;
-    ForEachRecordIn(import.Files.Validate, columns, [&](int32_t id, std::string_view line) {
+    ForEachRecordIn(*import.FileSystem, import.Files.Validate, columns, [&](int32_t id, std::string_view line) {
         if (id >= first && id <= last)
             collisions.push_back({ id, {}, DecodedAsTheDirectory(FieldAt(line, columns.Url)) });
         return collisions.size() < TSiteFindings::Shown;
     });
     if (collisions.empty())
         return collisions;
-    ForEachRecordIn(import.Files.LinksDb, columns, [&](int32_t id, std::string_view line) {
+    ForEachRecordIn(*import.FileSystem, import.Files.LinksDb, columns, [&](int32_t id, std::string_view line) {
         for (TIdCollision& collision : collisions) {
             if (id == collision.Id && collision.ImportedUrl.empty())
                 collision.ImportedUrl = DecodedAsTheDirectory(FieldAt(line, columns.Url));
@@ -436,10 +439,10 @@ std::vector<TIdCollision> PendingWithIds(const TSiteImport& import, TRecordColum
 // back to the largest id in use, and the ids given twice are named.
 void LookAgainAfterTheForms(const TSiteImport& import, TRecordColumns columns, TSiteResult& result)
 {
-    std::this_thread::sleep_for(FormsTurn);
-    TIdFile idFile = TIdFile::Lock(import.Files.IdFile);
+    import.FileSystem->Sleep(FormsTurn);
+    TIdFile idFile = TIdFile::Lock(*import.FileSystem, import.Files.IdFile);
     TDirectoryLinks pending(columns);
-    ReadSiteFile(import.Files.Validate, [&](TByteSource& source) { pending.Read(source, "validate.db"); });
+    ReadSiteFile(*import.FileSystem, import.Files.Validate, [&](TByteSource& source) { pending.Read(source, "validate.db"); });
     int64_t inUse = std::max<int64_t>(result.Run.LastNumber, pending.LargestId().value_or(0));
     result.IdFileValue = idFile.Raise(inUse);
     result.Collisions = PendingWithIds(import, columns, result.Run.FirstNumber, result.Run.LastNumber);
@@ -449,9 +452,9 @@ void LookAgainAfterTheForms(const TSiteImport& import, TRecordColumns columns, T
 TSiteCheck CheckSiteImport(const TSiteImport& import, const TSiteRecordCheck& records)
 {
     TSiteCheck check;
-    TDirectoryLinks links = ReadDirectoryLinks(import.Files, records.Layout().RecordColumns());
-    check.LargestKnownId
-        = std::max<int64_t>(PeekIdFile(import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
+    TDirectoryLinks links = ReadDirectoryLinks(*import.FileSystem, import.Files, records.Layout().RecordColumns());
+    check.LargestKnownId = std::max<int64_t>(
+        PeekIdFile(*import.FileSystem, import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
     int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
     WarnOfValuesWithoutColumn(records, check);
     check.LineEnd = SettleLineEnd(import, check);
@@ -471,17 +474,17 @@ void TSiteFindings::Add(int64_t line, std::string text)
 
 void RefuseValuesTheSiteRejects(const TSiteImport& import)
 {
-    RefuseUnusableSiteFiles(import.Files);
+    RefuseUnusableSiteFiles(*import.FileSystem, import.Files);
     if (import.StartNumber && *import.StartNumber < 0)
         throw ESiteError("--start " + std::to_string(*import.StartNumber)
             + ": a directory's ids are positive: give 0 or more, or next");
     if (!IsDirectoryDate(import.Values.EntryDate))
         throw ESiteError("date \"" + import.Values.EntryDate + "\" is not one the directory reads: give "
             + std::string(DirectoryDateForm));
-    if (LookAtPath(import.Files.Categories).Kind == TPathKind::Missing)
+    if (import.FileSystem->LookAtPath(import.Files.Categories).Kind == TPathKind::Missing)
         throw ESiteFileError(import.Files.Categories + ": no such file");
     TCategories categories;
-    ReadSiteFile(import.Files.Categories, [&](TByteSource& source) { categories = TCategories::Read(source); });
+    ReadSiteFile(*import.FileSystem, import.Files.Categories, [&](TByteSource& source) { categories = TCategories::Read(source); });
     if (categories.Names().empty())
         throw ESiteFileError(import.Files.Categories + ": holds no category");
     if (import.Values.Category.empty())
@@ -490,19 +493,19 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
         throw ESiteError("category \"" + import.Values.Category + "\" is not in " + import.Files.Categories
             + "; the nearest: " + Joined(categories.Closest(import.Values.Category, 5)));
     // links.def must be readable, its columns mapped, its patterns whole.
-    TSiteRecordCheck columns(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
+    TSiteRecordCheck columns(*import.FileSystem, import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
 }
 
 TSiteCheck CheckSiteImport(const TSiteImport& import)
 {
-    return CheckSiteImport(import, TSiteRecordCheck(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding));
+    return CheckSiteImport(import, TSiteRecordCheck(*import.FileSystem, import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding));
 }
 
 TSiteResult ImportIntoSite(
     const TSiteImport& import, TRunEvents& events, const std::function<void(const TSiteCheck& check)>& checked)
 {
     TSiteResult result;
-    TSiteRecordCheck records(import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
+    TSiteRecordCheck records(*import.FileSystem, import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
     std::unique_ptr<TByteSink> linksDb = LockLinksDbBetweenBuilds(import);
     import.HoldStops();
     result.Check = CheckSiteImport(import, records);
@@ -514,14 +517,15 @@ TSiteResult ImportIntoSite(
     result.Written = true;
     // A build that began during the check leaves the same records in a new
     // file: the import writes to that one.
-    if (PageBuildUnderWay(import.Files.LinksDb) || linksDb->Identity() != LookAtPath(import.Files.LinksDb).Identity) {
+    if (PageBuildUnderWay(*import.FileSystem, import.Files.LinksDb)
+        || linksDb->Identity() != import.FileSystem->LookAtPath(import.Files.LinksDb).Identity) {
         linksDb->Close();
         linksDb = LockLinksDbBetweenBuilds(import);
     }
 
     TRecordColumns columns = records.Layout().RecordColumns();
     {
-        TIdFile idFile = TIdFile::Lock(import.Files.IdFile);
+        TIdFile idFile = TIdFile::Lock(*import.FileSystem, import.Files.IdFile);
         TSitePlan plan(import, result.Check, records, idFile, result);
         TRunFiles files;
         files.OpenInput = [&](const TRunSettings&) { return import.OpenInput(); };
@@ -550,7 +554,7 @@ TSiteResult ImportIntoSite(
 void SettleEncoding(TSiteImport& import)
 {
     if (!import.DbEncoding)
-        ReadSiteFile(import.Files.LinksDb, [&](TByteSource& source) { import.DbEncoding = DbEncodingShown(source, import.Files.LinksDb); });
+        ReadSiteFile(*import.FileSystem, import.Files.LinksDb, [&](TByteSource& source) { import.DbEncoding = DbEncodingShown(source, import.Files.LinksDb); });
     if (!import.DbEncoding && !import.InputEncoding) {
         std::unique_ptr<TByteSource> list = import.OpenInput();
         import.DbEncoding = DetectEncoding(*list);

@@ -15,7 +15,7 @@
 // looks again at the id file and the pending links once it has let the id
 // file go, to mend a number lowered and to name every id given twice.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/LinkSource.h"
 #include "conversion/RunConversion.h"
@@ -23,6 +23,8 @@
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordLayout.h"
 #include "directory/TextEncoding.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemFileSystem.h"
 
 #include <chrono>
 #include <cstdint>
@@ -38,6 +40,11 @@ enum class TDuplicates {
 
 struct TSiteImport {
     TSiteFiles Files;
+    // Every file, lock, spool and wait of the import goes through it. A
+    // member rather than a parameter: the import is a copyable value that
+    // says where it reads and writes, as Files and OpenInput do, and the
+    // functions that take it keep their signatures.
+    TFileSystem* FileSystem = &SystemFileSystem();
     // Opens the list afresh, once for the check and once for the writing.
     TSourceOpener OpenInput;
     // What reads the links out of the list's bytes.

@@ -21,13 +21,13 @@ std::string DefaultInto(const TColumn& column, TEncoding dbEncoding, const std::
     }
 }
 
-std::optional<TLinksDef> DefinitionOf(const TSiteFiles& files)
+std::optional<TLinksDef> DefinitionOf(TFileSystem& fileSystem, const TSiteFiles& files)
 {
     std::optional<TLinksDef> definition;
     if (!files.LinksDef)
         return definition;
     try {
-        ReadSiteFile(*files.LinksDef, [&](TByteSource& source) { definition = TLinksDef::Read(source, *files.LinksDef); });
+        ReadSiteFile(fileSystem, *files.LinksDef, [&](TByteSource& source) { definition = TLinksDef::Read(source, *files.LinksDef); });
     } catch (const ESiteFileError&) {
         throw;
     } catch (const ESiteError& broken) {
@@ -49,9 +49,9 @@ TSiteRecordLayout LayoutOf(const TSiteFiles& files, const std::vector<TColumnMap
 
 }
 
-TSiteRecordCheck::TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings,
-    const std::vector<TColumnText>& texts, TEncoding dbEncoding)
-    : Definition_(DefinitionOf(files))
+TSiteRecordCheck::TSiteRecordCheck(TFileSystem& fileSystem, const TSiteFiles& files,
+    const std::vector<TColumnMapping>& mappings, const std::vector<TColumnText>& texts, TEncoding dbEncoding)
+    : Definition_(DefinitionOf(fileSystem, files))
     , Layout_(LayoutOf(files, mappings, texts, Definition_))
 {
     if (!Definition_)

@@ -10,6 +10,7 @@
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordLayout.h"
 #include "directory/TextEncoding.h"
+#include "platform/FileSystem.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,7 +25,7 @@ public:
     // that cannot be read, a mapping that names no column or value, a
     // pattern that does not compile, a default valid in neither encoding,
     // or a mapping with no links.def to map.
-    TSiteRecordCheck(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings,
+    TSiteRecordCheck(TFileSystem& fileSystem, const TSiteFiles& files, const std::vector<TColumnMapping>& mappings,
         const std::vector<TColumnText>& texts, TEncoding dbEncoding);
 
     const TSiteRecordLayout& Layout() const { return Layout_; }

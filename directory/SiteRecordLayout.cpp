@@ -131,10 +131,7 @@ void TSiteRecordLayout::ReplaceDefaults(const std::function<std::string(const TC
 
 TRecordColumns TSiteRecordLayout::RecordColumns() const
 {
-    auto positionOf = [&](TRecordValue value) {
-        return static_cast<size_t>(std::find(Takes_.begin(), Takes_.end(), value) - Takes_.begin());
-    };
-    return { positionOf(TRecordValue::Id), positionOf(TRecordValue::Url) };
+    return RecordLayout().Keys();
 }
 
 std::vector<std::string> TSiteRecordLayout::ValuesWithoutColumn() const

@@ -5,7 +5,7 @@
 // system's conversion on Windows. Only an import into a directory converts;
 // everywhere else bytes stay as they are.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <optional>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "conversion/ClosedStandardStreams.h"
+#include "platform/ClosedStandardStreams.h"
 #include "qt/Form1.h"
 #include "qt/QuorvaneApplication.h"
 

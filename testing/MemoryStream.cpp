@@ -25,22 +25,26 @@ TMemorySink::TMemorySink(std::string& data, size_t capacity)
 {
 }
 
-void TMemorySink::Append(std::string_view block, TBlockStart start)
+bool AppendWithin(std::string& data, std::string_view block, TBlockStart start, size_t capacity, uint64_t& appended)
 {
     std::string lineBreakFirst;
     size_t lineBreakLength = 0;
-    if (start == TBlockStart::OnNewLine && !Data_.empty() && Data_.back() != '\n') {
+    if (start == TBlockStart::OnNewLine && !data.empty() && data.back() != '\n') {
         lineBreakLength = LineBreakOf(block).size();
         lineBreakFirst = std::string(LineBreakOf(block)) + std::string(block);
         block = lineBreakFirst;
     }
-    size_t room = Capacity_ > Data_.size() ? Capacity_ - Data_.size() : 0;
+    size_t room = capacity > data.size() ? capacity - data.size() : 0;
     size_t kept = block.size() <= room ? block.size() : WholeLinesLength(block.substr(0, room));
-    Data_.append(block.substr(0, kept));
-    BytesAppended_ += kept > lineBreakLength ? kept - lineBreakLength : 0;
-    if (kept == block.size())
-        return;
-    throw ELinkConversionError(TFailureKind::DbWriteFailed, "No space left on device");
+    data.append(block.substr(0, kept));
+    appended += kept > lineBreakLength ? kept - lineBreakLength : 0;
+    return kept == block.size();
+}
+
+void TMemorySink::Append(std::string_view block, TBlockStart start)
+{
+    if (!AppendWithin(Data_, block, start, Capacity_, BytesAppended_))
+        throw ELinkConversionError(TFailureKind::DbWriteFailed, "No space left on device");
 }
 
 std::unique_ptr<TByteSource> TMemorySink::ReadFromStart()

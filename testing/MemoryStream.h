@@ -4,7 +4,7 @@
 // its bytes in pieces of a chosen size, and a sink with an optional capacity
 // that fails like a full disk.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <cstdint>
 #include <optional>
@@ -43,6 +43,13 @@ private:
     size_t Capacity_;
     uint64_t BytesAppended_ = 0;
 };
+
+// Appends `block` to `data` as a file does, `data` kept within `capacity`
+// bytes: its line break first when it must start a line and `data` ends
+// inside one, and all of it or, when it does not fit, the whole lines that
+// do. Adds the block's own bytes that went in to `appended`; false when not
+// all of it did.
+bool AppendWithin(std::string& data, std::string_view block, TBlockStart start, size_t capacity, uint64_t& appended);
 
 // A sink over `data`, which must outlive it, as a writer opens a file: when
 // `data` is empty it is missing, and created only when the writer asks.

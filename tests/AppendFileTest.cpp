@@ -2,10 +2,12 @@
 // page build does when it writes a new links.db and renames it over the old
 // one: records that went to the old file are lost, and the writing says so.
 
-#include "conversion/AppendFile.h"
 #include "conversion/Conversion.h"
+#include "conversion/LinksDbSink.h"
 #include "conversion/LinksDbWriter.h"
 #include "conversion/RunConversion.h"
+#include "platform/AppendFile.h"
+#include "platform/FileError.h"
 #include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
 
@@ -65,8 +67,8 @@ TEST(AppendFile, ReplacedAfterItsFirstBlockFailsAtClose)
         try {
             file->Close();
             FAIL() << "a replaced links.db passed for written";
-        } catch (const ELinkConversionError& failure) {
-            EXPECT_EQ(failure.Kind(), TFailureKind::DbReplaced);
+        } catch (const EFileError& failure) {
+            EXPECT_EQ(failure.Failure(), TFileFailure::Replaced);
         }
         EXPECT_EQ(ReadWholeFile(path), NewDb);
         EXPECT_EQ(ReadWholeFile(directory / "kept.db"), "1|old||||||||||||||||\r\n2|a\r\n3|b\r\n");
@@ -110,7 +112,7 @@ TEST(RunConversion, LinksDbReplacedDuringTheRunFailsItAndCountsWhatWasLost)
                          return std::make_unique<TReplacingSource>(list, list.size() / 2,
                              [&] { replaced = ReplaceKeeping(directory, db, directory / "kept.db"); });
                      },
-        TAppendFile::Opener(db) };
+        LinksDbFileOpener(db) };
 
     TRecordingView view;
     TRunSummary summary = RunAsWindow({ "0", "list.html", "", "", "", "" }, view, files);

@@ -10,6 +10,7 @@
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
 #include "directory/TextEncoding.h"
+#include "platform/SystemFileSystem.h"
 #include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
 
@@ -301,7 +302,7 @@ TEST(IdFile, WholeTextIsOneNonNegativeNumber)
 // Which file the path names, as the system numbers it.
 uint64_t InodeOf(const std::string& path)
 {
-    return LookAtPath(path).Identity.value_or(TFileIdentity {}).File;
+    return SystemFileSystem().LookAtPath(path).Identity.value_or(TFileIdentity {}).File;
 }
 
 // The id file on the real file system: raised in place under its lock, never
@@ -313,7 +314,7 @@ TEST(IdFile, IsRaisedInPlaceUnderItsLock)
     TTemporaryDirectory directory;
     const std::string path = directory / "linksid.txt";
     {
-        TIdFile created = TIdFile::Lock(path);
+        TIdFile created = TIdFile::Lock(SystemFileSystem(), path);
         EXPECT_EQ(created.Read(), std::nullopt);
         EXPECT_EQ(created.Raise(7), 7);
     }
@@ -339,13 +340,13 @@ TEST(IdFile, IsRaisedInPlaceUnderItsLock)
         const fs::perms permissions = fs::status(path).permissions();
         const uint64_t inode = InodeOf(path);
         // Windows' locks keep other readers out while it is held.
-        EXPECT_EQ(TIdFile::Lock(path).Raise(row.Raised), row.Holds);
+        EXPECT_EQ(TIdFile::Lock(SystemFileSystem(), path).Raise(row.Raised), row.Holds);
         EXPECT_EQ(ReadWholeFile(path), row.After);
         EXPECT_EQ(InodeOf(path), inode);
         EXPECT_EQ(fs::status(path).permissions(), permissions);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(directory.Path()), fs::directory_iterator()), 1);
-    EXPECT_EQ(PeekIdFile(directory / "missing.txt"), std::nullopt);
+    EXPECT_EQ(PeekIdFile(SystemFileSystem(), directory / "missing.txt"), std::nullopt);
 }
 
 TEST(IdFile, ThroughASymbolicLinkItsTargetIsRaised)
@@ -359,7 +360,7 @@ TEST(IdFile, ThroughASymbolicLinkItsTargetIsRaised)
     fs::create_symlink(path, link, failure);
     if (failure)
         GTEST_SKIP() << "no symbolic links here: " << failure.message();
-    TIdFile(TIdFile::Lock(link)).Raise(500);
+    TIdFile(TIdFile::Lock(SystemFileSystem(), link)).Raise(500);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadWholeFile(path), "500");
 }
@@ -369,7 +370,7 @@ TEST(IdFile, CreatedAndUnwrittenLeavesNothing)
 {
     TTemporaryDirectory directory;
     {
-        TIdFile file = TIdFile::Lock(directory / "linksid.txt");
+        TIdFile file = TIdFile::Lock(SystemFileSystem(), directory / "linksid.txt");
         EXPECT_EQ(file.Read(), std::nullopt);
     }
     EXPECT_FALSE(std::filesystem::exists(directory.Path() / "linksid.txt"));

@@ -1,6 +1,6 @@
 #include "conversion/LinkListReader.h"
 
-#include "conversion/InputFile.h"
+#include "conversion/InputSource.h"
 #include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
 
@@ -176,10 +176,10 @@ TEST(LinkListReader, ReadThatFindsNoByteKeepsTheLineBefore)
 TEST(LinkListReader, UnopenedReaderFailsAtFirstUse)
 {
     TLinkListReader reader;
-    reader.Open([] { return TInputFile::Open("/nonexistent/quorvane/list.html"); });
+    reader.Open([] { return OpenInputPath("/nonexistent/quorvane/list.html"); });
     reader.Close();
     TLinkListReader unopened;
-    unopened.Open([] { return TInputFile::Open(""); });
+    unopened.Open([] { return OpenInputPath(""); });
     try {
         unopened.AtEnd();
         FAIL();

@@ -1,6 +1,6 @@
 #include "conversion/LinksDbWriter.h"
 
-#include "conversion/AppendFile.h"
+#include "conversion/LinksDbSink.h"
 #include "testing/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ TEST(LinksDbWriter, FileEndingInsideALineGetsALineBreakBeforeTheFirstRecord)
 TEST(LinksDbWriter, UnopenedWriterFailsAtFirstRecordAndWritesNothing)
 {
     TLinksDbWriter writer { TRecordLineFormat(Settings) };
-    writer.Open(TAppendFile::Opener("/nonexistent/quorvane/links.db"));
+    writer.Open(LinksDbFileOpener("/nonexistent/quorvane/links.db"));
     try {
         writer.WriteRecord(1, Record);
         FAIL();

@@ -4,7 +4,7 @@
 // that are no link list at all. Afterwards links.db must hold its old content
 // and whole records only.
 
-#include "conversion/InputFile.h"
+#include "conversion/InputSource.h"
 #include "conversion/LinkListReader.h"
 #include "tests/Process.h"
 #include "conversion/RunConversion.h"
@@ -270,7 +270,7 @@ TEST(InputChangedWhileRead, CutShortFailsInsteadOfEndingEarly)
     const std::string path = directory / "list.html";
     WriteWholeFile(path, SampleList(40000));
     TLinkListReader reader;
-    reader.Open(TInputFile::Open(path));
+    reader.Open(OpenInputPath(path));
     TLinkRecord record;
     ASSERT_TRUE(reader.ReadLink(record));
     fs::resize_file(path, TTextModeLines::BufferSize + 1000);
@@ -288,7 +288,7 @@ TEST(InputChangedWhileRead, RemovedFileIsReadToItsEnd)
     const std::string path = directory / "list.html";
     WriteWholeFile(path, SampleList(40000));
     TLinkListReader reader;
-    reader.Open(TInputFile::Open(path));
+    reader.Open(OpenInputPath(path));
     TLinkRecord record;
     ASSERT_TRUE(reader.ReadLink(record));
     fs::remove(path);
@@ -373,7 +373,7 @@ TEST(BadInput, CtrlZAtEveryPositionEndsTheInputThere)
         fs::remove(directory / "links.db");
         TRecordingView view;
         succeeded = RunAsWindow({ "0", directory / "list.html", "", "", "", "" }, view,
-            { OpenInputFile, TAppendFile::Opener(directory / "links.db") })
+            { OpenInputFile, LinksDbFileOpener(directory / "links.db") })
                         .Succeeded();
         return fs::exists(directory / "links.db") ? ReadWholeFile(directory / "links.db") : "(none)";
     };

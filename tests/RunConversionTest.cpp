@@ -100,7 +100,7 @@ TEST(RunConversion, UnwritableDbFailsAfterLoggingTheFirstLink)
     fs::create_directory(directory / "links.db");
 
     TRecordingView view;
-    TRunSummary summary = RunAsWindow(settings, view, { OpenInputFile, TAppendFile::Opener(directory / "links.db") });
+    TRunSummary summary = RunAsWindow(settings, view, { OpenInputFile, LinksDbFileOpener(directory / "links.db") });
 
     EXPECT_EQ(view.Calls, FailedRunCalls(SampleLogLines(1)));
     ASSERT_TRUE(summary.Failure);

@@ -1,6 +1,6 @@
 #include "win32/ApplicationBox.h"
 
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "win32/ApplicationWindow.h"
 
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 #include "win32/WindowProcedure.h"
 
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "win32/DrawingTools.h"
 
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 
 #include "win32/ApplicationBox.h"
 #include "form/WindowRun.h"
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 #include "win32/WindowText.h"
 #include "win32/WindowProcedure.h"
 

@@ -1,6 +1,6 @@
 #include "win32/LogPane.h"
 
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 
 TLogPane::TLogPane(size_t capacity)
     : Lines_(capacity)

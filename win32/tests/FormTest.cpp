@@ -4,7 +4,7 @@
 #include "win32/Form1.h"
 #include "form/WindowRun.h"
 #include "tests/TestSupport.h"
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 #include "win32/WindowText.h"
 #include "win32/tests/WindowTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "win32/LogPane.h"
 
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 #include "win32/WindowText.h"
 
 #include <gtest/gtest.h>

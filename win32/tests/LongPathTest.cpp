@@ -1,5 +1,5 @@
 #include "conversion/RunConversion.h"
-#include "conversion/WindowsFile.h"
+#include "platform/WindowsFile.h"
 #include "tests/TestSupport.h"
 #include "win32/tests/WindowTestSupport.h"
 
@@ -85,7 +85,7 @@ TEST(LongPaths, RunReadsTheListAndAppendsToLinksDbBeyondTheAnsiLimit)
             "Editor", "e@example.com" };
         TRecordingView view;
         TRunSummary summary
-            = RunAsWindow(settings, view, { OpenInputFile, TAppendFile::Opener(row.Folder + "\\links.db") });
+            = RunAsWindow(settings, view, { OpenInputFile, LinksDbFileOpener(row.Folder + "\\links.db") });
         EXPECT_TRUE(summary.Succeeded()) << (summary.Failure ? summary.Failure->Reason : "");
         EXPECT_EQ(view.Calls, SucceededRunCalls(SampleLogLines(2)));
         expected += SampleRecords(2, row.StartNumber + 1, settings);

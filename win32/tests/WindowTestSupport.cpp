@@ -1,7 +1,7 @@
 #include "win32/tests/WindowTestSupport.h"
 
 #include "win32/Application.h"
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 #include "win32/WindowText.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "conversion/ClosedStandardStreams.h"
+#include "platform/ClosedStandardStreams.h"
 
 TClosedStandardStreams FillClosedStandardStreams()
 {

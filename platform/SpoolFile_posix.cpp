@@ -1,9 +1,10 @@
-#include "cli/SpoolFile.h"
+#include "platform/SpoolFile.h"
+
+#include "platform/FileError.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <unistd.h>
 
 std::string CreateSpoolFile()
@@ -13,7 +14,7 @@ std::string CreateSpoolFile()
     // mkstemp makes it 0600, whatever the umask.
     int descriptor = ::mkstemp(path.data());
     if (descriptor < 0)
-        throw std::runtime_error(path + ": cannot keep standard input for the two readings: " + std::strerror(errno));
+        throw EFileError(TFileFailure::NotOpened, std::strerror(errno), path);
     ::close(descriptor);
     return path;
 }

@@ -1,6 +1,6 @@
-#include "conversion/WindowsFile.h"
+#include "platform/WindowsFile.h"
 
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
-#include "conversion/InputFile.h"
+#include "platform/InputFile.h"
 
-#include "conversion/Conversion.h"
-#include "conversion/WindowsError.h"
-#include "conversion/WindowsFile.h"
+#include "platform/FileError.h"
+#include "platform/WindowsError.h"
+#include "platform/WindowsFile.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void ThrowNotOpened(DWORD error)
 {
-    throw ELinkConversionError(TFailureKind::InputNotOpened, DescribeWindowsError(error));
+    throw EFileError(TFileFailure::NotOpened, DescribeWindowsError(error));
 }
 
 bool IsDirectory(const std::wstring& path)
@@ -56,7 +56,7 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& path)
         DWORD error = GetLastError();
         // Windows refuses a directory as "access denied"; say what it is.
         if (!path.empty() && IsDirectory(openable))
-            throw ELinkConversionError(TFailureKind::InputNotOpened, "Is a directory");
+            throw EFileError(TFileFailure::NotOpened, "Is a directory");
         ThrowNotOpened(error);
     }
     return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { handle, true })));
@@ -69,10 +69,10 @@ std::unique_ptr<TInputFile> TInputFile::OpenRegular(const std::string& path)
     // and whatever opened is asked what it is before it is read.
     std::wstring openable = ExtendedLengthPath(path);
     if (openable.starts_with(L"\\\\.\\"))
-        throw ELinkConversionError(TFailureKind::InputNotOpened, "not a regular file (a device)");
+        throw EFileError(TFileFailure::NotOpened, "not a regular file (a device)");
     std::unique_ptr<TInputFile> file = Open(path);
     if (GetFileType(file->Native_->Handle) != FILE_TYPE_DISK)
-        throw ELinkConversionError(TFailureKind::InputNotOpened, "not a regular file (a pipe or a device)");
+        throw EFileError(TFileFailure::NotOpened, "not a regular file (a pipe or a device)");
     return file;
 }
 
@@ -96,5 +96,5 @@ size_t TInputFile::Read(char* buffer, size_t capacity)
     DWORD error = GetLastError();
     if (MeansEndOfData(error))
         return 0;
-    throw ELinkConversionError(TFailureKind::InputReadFailed, DescribeWindowsError(error));
+    throw EFileError(TFileFailure::ReadFailed, DescribeWindowsError(error));
 }

@@ -1,6 +1,6 @@
-#include "conversion/InputFile.h"
+#include "platform/InputFile.h"
 
-#include "conversion/Conversion.h"
+#include "platform/FileError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -33,11 +33,11 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& path)
 {
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        throw ELinkConversionError(TFailureKind::InputNotOpened, std::strerror(errno));
+        throw EFileError(TFileFailure::NotOpened, std::strerror(errno));
     struct stat status {};
     if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(descriptor);
-        throw ELinkConversionError(TFailureKind::InputNotOpened, std::strerror(EISDIR));
+        throw EFileError(TFileFailure::NotOpened, std::strerror(EISDIR));
     }
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     off_t size = S_ISREG(status.st_mode) ? status.st_size : -1;
@@ -50,11 +50,11 @@ std::unique_ptr<TInputFile> TInputFile::OpenRegular(const std::string& path)
     // until a writer comes; it is refused right after.
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
-        throw ELinkConversionError(TFailureKind::InputNotOpened, std::strerror(errno));
+        throw EFileError(TFileFailure::NotOpened, std::strerror(errno));
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        throw ELinkConversionError(TFailureKind::InputNotOpened,
+        throw EFileError(TFileFailure::NotOpened,
             S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file (a FIFO, socket or device)");
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
@@ -85,10 +85,10 @@ size_t TInputFile::Read(char* buffer, size_t capacity)
             return static_cast<size_t>(count);
         }
         if (count == 0 && Native_->BytesRead < Native_->SizeAtOpen)
-            throw ELinkConversionError(TFailureKind::InputReadFailed, "the file was cut short while it was read");
+            throw EFileError(TFileFailure::ReadFailed, "the file was cut short while it was read");
         if (count == 0)
             return 0;
         if (errno != EINTR)
-            throw ELinkConversionError(TFailureKind::InputReadFailed, std::strerror(errno));
+            throw EFileError(TFileFailure::ReadFailed, std::strerror(errno));
     }
 }

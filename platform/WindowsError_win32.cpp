@@ -1,4 +1,4 @@
-#include "conversion/WindowsError.h"
+#include "platform/WindowsError.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

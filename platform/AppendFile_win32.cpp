@@ -1,9 +1,9 @@
-#include "conversion/AppendFile.h"
+#include "platform/AppendFile.h"
 
-#include "conversion/BlockWrite.h"
-#include "conversion/Conversion.h"
-#include "conversion/WindowsError.h"
-#include "conversion/WindowsFile.h"
+#include "platform/BlockWrite.h"
+#include "platform/FileError.h"
+#include "platform/WindowsError.h"
+#include "platform/WindowsFile.h"
 
 #include <algorithm>
 #include <string>
@@ -15,12 +15,12 @@ constexpr DWORD SharedWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_S
 
 [[noreturn]] void ThrowNotOpened(DWORD error)
 {
-    throw ELinkConversionError(TFailureKind::DbNotOpened, DescribeWindowsError(error));
+    throw EFileError(TFileFailure::NotOpened, DescribeWindowsError(error));
 }
 
 [[noreturn]] void ThrowWriteFailed(DWORD error)
 {
-    throw ELinkConversionError(TFailureKind::DbWriteFailed, DescribeWindowsError(error));
+    throw EFileError(TFileFailure::WriteFailed, DescribeWindowsError(error));
 }
 
 struct TOpened {
@@ -80,11 +80,11 @@ TOpened OpenRegularFile(const std::string& path, TMissingFile missing)
     LONGLONG size = 0;
     if (GetFileType(opened.Handle) != FILE_TYPE_DISK || !SizeOf(opened.Handle, size)) {
         CloseHandle(opened.Handle);
-        throw ELinkConversionError(TFailureKind::DbNotOpened, "not a regular file (a pipe or a device)");
+        throw EFileError(TFileFailure::NotOpened, "not a regular file (a pipe or a device)");
     }
     if (!opened.Readable && size > 0) {
         CloseHandle(opened.Handle);
-        throw ELinkConversionError(TFailureKind::DbEndUnreadable, DescribeWindowsError(ERROR_ACCESS_DENIED));
+        throw EFileError(TFileFailure::EndUnreadable, DescribeWindowsError(ERROR_ACCESS_DENIED));
     }
     return opened;
 }
@@ -131,7 +131,7 @@ public:
         : Handle_(handle)
     {
         if (!SizeOf(handle, End_))
-            throw ELinkConversionError(TFailureKind::DbReadFailed, DescribeWindowsError(GetLastError()));
+            throw EFileError(TFileFailure::ReadFailed, DescribeWindowsError(GetLastError()));
     }
 
     size_t Read(char* buffer, size_t capacity) override
@@ -141,9 +141,9 @@ public:
             return 0;
         DWORD count = 0;
         if (!ReadAt(Handle_, Position_, buffer, wanted, count))
-            throw ELinkConversionError(TFailureKind::DbReadFailed, DescribeWindowsError(GetLastError()));
+            throw EFileError(TFileFailure::ReadFailed, DescribeWindowsError(GetLastError()));
         if (count == 0)
-            throw ELinkConversionError(TFailureKind::DbReadFailed, "the file was cut short while it was read");
+            throw EFileError(TFileFailure::ReadFailed, "the file was cut short while it was read");
         Position_ += count;
         return count;
     }
@@ -181,7 +181,7 @@ struct TAppendFile::TNative {
             return;
         std::optional<TFileIdentity> open = IdentityOfFile(File.Handle);
         if (DeletePending(File.Handle) || !open || IdentityOfPath(Path) != open)
-            throw ELinkConversionError(TFailureKind::DbReplaced);
+            throw EFileError(TFileFailure::Replaced, {});
     }
 
     // A file this object has written to no Quorvane removes; whether another
@@ -211,15 +211,15 @@ struct TAppendFile::TNative {
     {
         LONGLONG size = 0;
         if (!SizeOf(File.Handle, size))
-            throw ELinkConversionError(TFailureKind::DbEndUnreadable, DescribeWindowsError(GetLastError()));
+            throw EFileError(TFileFailure::EndUnreadable, DescribeWindowsError(GetLastError()));
         if (size == 0)
             return false;
         if (!File.Readable)
-            throw ELinkConversionError(TFailureKind::DbEndUnreadable, DescribeWindowsError(ERROR_ACCESS_DENIED));
+            throw EFileError(TFileFailure::EndUnreadable, DescribeWindowsError(ERROR_ACCESS_DENIED));
         char last = 0;
         DWORD count = 0;
         if (!ReadAt(File.Handle, size - 1, &last, 1, count) || count != 1)
-            throw ELinkConversionError(TFailureKind::DbEndUnreadable, DescribeWindowsError(GetLastError()));
+            throw EFileError(TFileFailure::EndUnreadable, DescribeWindowsError(GetLastError()));
         return last != '\n';
     }
 

@@ -1,11 +1,11 @@
-#include "cli/SpoolFile.h"
+#include "platform/SpoolFile.h"
 
-#include "conversion/WindowsError.h"
+#include "platform/FileError.h"
+#include "platform/WindowsError.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <stdexcept>
 
 // The ANSI forms, as the path goes on to the ANSI-path file layers; a user
 // folder such as C:\Users\홍길동 is held by the Korean code page. The user's
@@ -16,7 +16,6 @@ std::string CreateSpoolFile()
     char path[MAX_PATH + 1] = {};
     DWORD length = GetTempPathA(sizeof folder, folder);
     if (length == 0 || length > MAX_PATH || GetTempFileNameA(folder, "qvs", 0, path) == 0)
-        throw std::runtime_error("cannot keep standard input for the two readings: "
-            + DescribeWindowsError(GetLastError()));
+        throw EFileError(TFileFailure::NotOpened, DescribeWindowsError(GetLastError()));
     return path;
 }

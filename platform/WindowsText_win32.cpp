@@ -1,4 +1,4 @@
-#include "conversion/WindowsText.h"
+#include "platform/WindowsText.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -1,10 +1,10 @@
-#include "directory/SiteFiles.h"
+#include "platform/SystemFileSystem.h"
 
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
-TPathLook LookAtPath(const std::string& path)
+TPathLook TSystemFileSystem::LookAtPath(const std::string& path)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) {
@@ -20,11 +20,4 @@ TPathLook LookAtPath(const std::string& path)
     char target[PATH_MAX];
     ssize_t length = ::readlink(path.c_str(), target, sizeof target);
     return { TPathKind::DanglingLink, std::nullopt, std::string(target, length > 0 ? size_t(length) : 0) };
-}
-
-std::string PathInFolder(const std::string& folder, std::string_view name)
-{
-    if (folder.empty() || folder.ends_with('/'))
-        return folder + std::string(name);
-    return folder + "/" + std::string(name);
 }

@@ -2,7 +2,10 @@
 
 // The byte streams under the link list reader and the links.db writer. Files
 // are one implementation, memory another, so tests and fuzzers run without
-// touching a fixed path.
+// touching a fixed path. A file's failures are EFileError
+// (platform/FileError.h); the core reads and writes through its own wrappers
+// (conversion/InputSource.h, conversion/LinksDbSink.h), which turn them into
+// the run's errors, and its memory streams throw those errors directly.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +29,7 @@ class TByteSource {
 public:
     virtual ~TByteSource() = default;
     // Fills up to `capacity` bytes and returns how many; 0 only at the end of
-    // the data. A failed read throws ELinkConversionError (InputReadFailed).
+    // the data. A failed read throws (EFileError: ReadFailed).
     virtual size_t Read(char* buffer, size_t capacity) = 0;
     // The file the bytes come from; empty for memory.
     virtual std::optional<TFileIdentity> Identity() const { return std::nullopt; }
@@ -44,17 +47,17 @@ public:
     virtual ~TByteSink() = default;
     // Appends a block of whole lines, each ended by LF, at the end of the data
     // as it is at that moment, in one piece, so that other writers never come
-    // between its lines. On failure throws ELinkConversionError (DbWriteFailed)
-    // and leaves at most the block's first whole lines behind, never a part of one.
+    // between its lines. On failure throws (EFileError: WriteFailed, and
+    // NotOpened, NotLocked or EndUnreadable for the turn it takes) and leaves at most the block's first whole lines behind, never a part of one.
     virtual void Append(std::string_view block, TBlockStart start = TBlockStart::AsIs) = 0;
-    // Ends the sink's use; throws ELinkConversionError (DbWriteFailed) when the
-    // system reports that data was lost.
+    // Ends the sink's use; throws (EFileError: WriteFailed) when the system
+    // reports that data was lost, (Replaced) when another file took its path
+    // after it was written to.
     virtual void Close() = 0;
     // How many bytes of the blocks given to Append are in the data: all of
     // every block that went in, and the whole lines a failed one left.
     virtual uint64_t BytesAppended() const = 0;
-    // The data as it is now, from its start. Throws ELinkConversionError
-    // (DbReadFailed).
+    // The data as it is now, from its start. Throws (EFileError: ReadFailed).
     virtual std::unique_ptr<TByteSource> ReadFromStart() = 0;
     // The file the bytes go to; empty for memory.
     virtual std::optional<TFileIdentity> Identity() const { return std::nullopt; }
@@ -67,10 +70,10 @@ enum class TTurns {
     WholeUse, // the lock is taken at opening and kept until Close
 };
 
-// Opens a source; throws ELinkConversionError (InputNotOpened).
+// Opens a source; throws (EFileError: NotOpened).
 using TSourceOpener = std::function<std::unique_ptr<TByteSource>()>;
 // Opens a sink for appending, empty when the data does not exist and is left
-// missing; throws ELinkConversionError (DbNotOpened, DbEndUnreadable).
+// missing; throws (EFileError: NotOpened, NotLocked, EndUnreadable).
 using TSinkOpener = std::function<std::unique_ptr<TByteSink>(TMissingFile missing, TTurns turns)>;
 
 // The line break that goes before a block on a new line: the block's own,

@@ -1,12 +1,10 @@
-#include "directory/IdFile.h"
+#include "platform/SystemLockedFile.h"
 
-#include "directory/SiteError.h"
-#include "directory/SiteFiles.h"
+#include "platform/FileError.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +12,12 @@
 
 namespace {
 
-[[noreturn]] void ThrowFailed(const std::string& path, const char* what, int error)
+[[noreturn]] void ThrowFailed(TFileFailure failure, int error)
 {
-    throw ESiteFileError(path + ": cannot " + what + ": " + std::strerror(error));
+    throw EFileError(failure, std::strerror(error));
 }
 
-// Whether the path still names the file open: another import may have
+// Whether the path still names the file open: another program may have
 // removed the empty file it had created before the lock was had.
 bool StillAtPath(int descriptor, const std::string& path)
 {
@@ -38,34 +36,33 @@ int OpenRegular(const std::string& path, int flags, mode_t mode = 0)
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        throw ESiteFileError(path + ": not a regular file (a FIFO, socket or device)");
+        throw EFileError(TFileFailure::NotRegular, "not a regular file (a FIFO, socket or device)");
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;
 }
 
-std::string TextOf(int descriptor, const std::string& path)
+std::string TextOf(int descriptor, size_t limit)
 {
-    std::string text(LongestIdFileText + 1, '\0');
+    std::string text(limit, '\0');
     size_t filled = 0;
     while (filled < text.size()) {
         ssize_t count = ::pread(descriptor, text.data() + filled, text.size() - filled, static_cast<off_t>(filled));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            ThrowFailed(path, "read", errno);
+            ThrowFailed(TFileFailure::ReadFailed, errno);
         if (count == 0)
             break;
         filled += static_cast<size_t>(count);
     }
     text.resize(filled);
-    RefuseLongIdFileText(text, path);
     return text;
 }
 
 }
 
-struct TIdFile::TNative {
+struct TSystemLockedFile::TNative {
     std::string Path;
     int Descriptor = -1;
     bool Created = false;
@@ -84,38 +81,29 @@ struct TIdFile::TNative {
     }
 };
 
-TIdFile::TIdFile(std::unique_ptr<TNative> native)
+TSystemLockedFile::TSystemLockedFile(std::unique_ptr<TNative> native)
     : Native_(std::move(native))
 {
 }
 
-TIdFile::~TIdFile() = default;
-TIdFile::TIdFile(TIdFile&&) noexcept = default;
-TIdFile& TIdFile::operator=(TIdFile&&) noexcept = default;
+TSystemLockedFile::~TSystemLockedFile() = default;
 
-const std::string& TIdFile::Path() const
+std::optional<std::string> TSystemLockedFile::Peek(const std::string& path, size_t limit)
 {
-    return Native_->Path;
-}
-
-std::optional<int64_t> PeekIdFile(const std::string& path)
-{
-    RefuseUnlessRegularOrMissing(path);
     int descriptor = OpenRegular(path, O_RDONLY);
     if (descriptor < 0 && errno == ENOENT)
         return std::nullopt;
     if (descriptor < 0)
-        ThrowFailed(path, "open", errno);
+        ThrowFailed(TFileFailure::NotOpened, errno);
     struct TClose {
         int Descriptor;
         ~TClose() { ::close(Descriptor); }
     } close { descriptor };
-    return ParseIdFileText(TextOf(descriptor, path), path);
+    return TextOf(descriptor, limit);
 }
 
-TIdFile TIdFile::Lock(const std::string& path)
+std::unique_ptr<TLockedFile> TSystemLockedFile::Lock(const std::string& path)
 {
-    RefuseUnlessRegularOrMissing(path);
     for (;;) {
         auto native = std::make_unique<TNative>();
         native->Path = path;
@@ -127,33 +115,33 @@ TIdFile TIdFile::Lock(const std::string& path)
                 continue;
         }
         if (native->Descriptor < 0)
-            ThrowFailed(path, "open", errno);
+            ThrowFailed(TFileFailure::NotOpened, errno);
         while (::flock(native->Descriptor, LOCK_EX) != 0) {
             if (errno != EINTR)
-                ThrowFailed(path, "lock", errno);
+                ThrowFailed(TFileFailure::NotLocked, errno);
         }
         if (StillAtPath(native->Descriptor, path))
-            return TIdFile(std::move(native));
+            return std::unique_ptr<TLockedFile>(new TSystemLockedFile(std::move(native)));
     }
 }
 
-std::string TIdFile::Text() const
+std::string TSystemLockedFile::ReadFromStart(size_t limit)
 {
-    return TextOf(Native_->Descriptor, Native_->Path);
+    return TextOf(Native_->Descriptor, limit);
 }
 
 // In place, as the directory writes it, but without its cut to nothing
-// first: the new text is never shorter than the old number, so a reader
-// that takes no lock sees the old number or the new one.
-void TIdFile::WriteFromStart(const std::string& text)
+// first: the caller writes no shorter text than the old, so a reader that
+// takes no lock sees the old text or the new one.
+void TSystemLockedFile::WriteFromStart(std::string_view text)
 {
     ssize_t count = 0;
     do
         count = ::pwrite(Native_->Descriptor, text.data(), text.size(), 0);
     while (count < 0 && errno == EINTR);
     if (count != static_cast<ssize_t>(text.size()))
-        ThrowFailed(Native_->Path, "write", count < 0 ? errno : EIO);
+        ThrowFailed(TFileFailure::WriteFailed, count < 0 ? errno : EIO);
     Native_->Written = true;
     if (::fsync(Native_->Descriptor) != 0)
-        ThrowFailed(Native_->Path, "write", errno);
+        ThrowFailed(TFileFailure::WriteFailed, errno);
 }

@@ -1,7 +1,7 @@
-#include "conversion/AppendFile.h"
+#include "platform/AppendFile.h"
 
-#include "conversion/BlockWrite.h"
-#include "conversion/Conversion.h"
+#include "platform/BlockWrite.h"
+#include "platform/FileError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,12 +18,12 @@ namespace {
 
 [[noreturn]] void ThrowNotOpened(std::string reason)
 {
-    throw ELinkConversionError(TFailureKind::DbNotOpened, std::move(reason));
+    throw EFileError(TFileFailure::NotOpened, std::move(reason));
 }
 
 [[noreturn]] void ThrowWriteFailed(int error)
 {
-    throw ELinkConversionError(TFailureKind::DbWriteFailed, std::strerror(error));
+    throw EFileError(TFileFailure::WriteFailed, std::strerror(error));
 }
 
 constexpr const char* NotRegularReason = "not a regular file (a FIFO, socket or device)";
@@ -89,7 +89,7 @@ TOpened OpenRegularFile(const std::string& path, TMissingFile missing)
     ::fcntl(opened.Descriptor, F_SETFL, ::fcntl(opened.Descriptor, F_GETFL) & ~O_NONBLOCK);
     if (!opened.Readable && status.st_size > 0) {
         ::close(opened.Descriptor);
-        throw ELinkConversionError(TFailureKind::DbEndUnreadable, std::strerror(EACCES));
+        throw EFileError(TFileFailure::EndUnreadable, std::strerror(EACCES));
     }
     return opened;
 }
@@ -139,7 +139,7 @@ public:
     {
         struct stat status {};
         if (::fstat(descriptor, &status) != 0)
-            throw ELinkConversionError(TFailureKind::DbReadFailed, std::strerror(errno));
+            throw EFileError(TFileFailure::ReadFailed, std::strerror(errno));
         End_ = status.st_size;
     }
 
@@ -153,9 +153,9 @@ public:
                 return static_cast<size_t>(count);
             }
             if (count == 0)
-                throw ELinkConversionError(TFailureKind::DbReadFailed, "the file was cut short while it was read");
+                throw EFileError(TFileFailure::ReadFailed, "the file was cut short while it was read");
             if (errno != EINTR)
-                throw ELinkConversionError(TFailureKind::DbReadFailed, std::strerror(errno));
+                throw EFileError(TFileFailure::ReadFailed, std::strerror(errno));
         }
         return 0;
     }
@@ -222,7 +222,7 @@ struct TAppendFile::TNative {
     void ThrowIfReplaced() const
     {
         if (BytesAppended > 0 && !StillAtPath())
-            throw ELinkConversionError(TFailureKind::DbReplaced);
+            throw EFileError(TFileFailure::Replaced, {});
     }
 
     void GiveUpTurn()
@@ -235,15 +235,15 @@ struct TAppendFile::TNative {
     {
         struct stat status {};
         if (::fstat(File.Descriptor, &status) != 0)
-            throw ELinkConversionError(TFailureKind::DbEndUnreadable, std::strerror(errno));
+            throw EFileError(TFileFailure::EndUnreadable, std::strerror(errno));
         if (status.st_size == 0)
             return false;
         if (!File.Readable)
-            throw ELinkConversionError(TFailureKind::DbEndUnreadable, std::strerror(EACCES));
+            throw EFileError(TFileFailure::EndUnreadable, std::strerror(EACCES));
         char last = 0;
         ssize_t count = ::pread(File.Descriptor, &last, 1, status.st_size - 1);
         if (count != 1)
-            throw ELinkConversionError(TFailureKind::DbEndUnreadable, std::strerror(count < 0 ? errno : EIO));
+            throw EFileError(TFileFailure::EndUnreadable, std::strerror(count < 0 ? errno : EIO));
         return last != '\n';
     }
 

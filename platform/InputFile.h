@@ -4,7 +4,7 @@
 // programs may go on reading and writing it. Reads whole buffers: the text
 // rules of the link list are the reader's, not this layer's.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <memory>
 #include <string>
@@ -12,12 +12,12 @@
 class TInputFile final : public TByteSource {
 public:
     // Opens the file named by the path bytes as given. Throws
-    // ELinkConversionError (InputNotOpened) for a missing file, no access, an
+    // EFileError (NotOpened) for a missing file, no access, an
     // empty path or a directory.
     static std::unique_ptr<TInputFile> Open(const std::string& path);
     // Opens a regular file only: a FIFO, socket or device is refused before a
     // byte is read from it, and opening one neither waits nor has an effect
-    // of its own. Throws ELinkConversionError (InputNotOpened) as Open does.
+    // of its own. Throws EFileError (NotOpened) as Open does.
     static std::unique_ptr<TInputFile> OpenRegular(const std::string& path);
     // The process's standard input; it stays open after this object is gone.
     static std::unique_ptr<TInputFile> StandardInput();

@@ -3,7 +3,7 @@
 // What the Windows file layers share: the form of a path that opens it
 // whatever its length, and what they ask of an open handle.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

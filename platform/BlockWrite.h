@@ -5,7 +5,7 @@
 // in the place of a removed one must too. `TFile` gives LineEndToCheck,
 // EndsInsideLine() and Write(bytes, lineBreakLength).
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <string>
 #include <string_view>

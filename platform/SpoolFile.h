@@ -7,5 +7,11 @@
 
 #include <string>
 
-// Throws std::runtime_error when no such file can be made.
+// Throws EFileError (NotOpened) when no such file can be made, with the
+// path it tried where the system names one.
 std::string CreateSpoolFile();
+
+// The process's whole standard input copied over the file at `path`, in
+// large pieces. Throws EFileError (ReadFailed for standard input,
+// WriteFailed for the copy).
+void SpoolStandardInput(const std::string& path);

@@ -7,7 +7,7 @@
 // may lose a character is the caller's to say: a value to be written is
 // refused, a text people only read may show the code page's stand-ins.
 
-#include "conversion/UnrepresentableText.h"
+#include "platform/UnrepresentableText.h"
 
 #include <string>
 #include <string_view>

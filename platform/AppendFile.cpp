@@ -1,4 +1,4 @@
-#include "conversion/AppendFile.h"
+#include "platform/AppendFile.h"
 
 TSinkOpener TAppendFile::Opener(std::string path)
 {

@@ -12,7 +12,7 @@
 // FIFOs, sockets and devices are refused: a write to them may block without
 // end, or the bytes go to no file.
 
-#include "conversion/ByteStream.h"
+#include "platform/ByteStream.h"
 
 #include <memory>
 #include <string>
@@ -20,10 +20,10 @@
 class TAppendFile final : public TByteSink {
 public:
     // Empty when the file does not exist and is left missing. Throws
-    // ELinkConversionError (DbNotOpened) when it can be neither opened nor
-    // created: no access, a directory, a FIFO, socket or device;
-    // (DbEndUnreadable) when it may be written but not read and is not
-    // empty, so that whether it ends inside a line cannot be seen.
+    // EFileError (NotOpened) when it can be neither opened nor created: no
+    // access, a directory, a FIFO, socket or device; (EndUnreadable) when it
+    // may be written but not read and is not empty, so that whether it ends
+    // inside a line cannot be seen.
     static std::unique_ptr<TAppendFile> Open(const std::string& path, TMissingFile missing, TTurns turns);
     // Open for the file at `path`, as a writer takes it.
     static TSinkOpener Opener(std::string path);

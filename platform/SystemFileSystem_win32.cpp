@@ -1,6 +1,6 @@
-#include "directory/SiteFiles.h"
+#include "platform/SystemFileSystem.h"
 
-#include "conversion/WindowsFile.h"
+#include "platform/WindowsFile.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -14,7 +14,7 @@ bool IsDeviceName(const std::wstring& openable)
 
 }
 
-TPathLook LookAtPath(const std::string& path)
+TPathLook TSystemFileSystem::LookAtPath(const std::string& path)
 {
     // The ANSI path in the wide long-path form: a Korean or long name is
     // looked at where the file functions will open it.
@@ -34,11 +34,4 @@ TPathLook LookAtPath(const std::string& path)
     if (!identity)
         return { TPathKind::Other, std::nullopt, {} };
     return { TPathKind::Regular, identity, {} };
-}
-
-std::string PathInFolder(const std::string& folder, std::string_view name)
-{
-    if (folder.empty() || folder.ends_with('\\') || folder.ends_with('/'))
-        return folder + std::string(name);
-    return folder + "\\" + std::string(name);
 }

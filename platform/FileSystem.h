@@ -1,0 +1,72 @@
+#pragma once
+
+// Every call to the operating system that an import into a directory makes,
+// behind one table: what is at a path, files opened to read, to append and
+// to lock, standard input kept for a second reading, and the time it waits.
+// The system's is one implementation (platform/SystemFileSystem.h), memory
+// another (testing/MemoryFileSystem.h), so that an import runs in a test
+// without a folder, a process or a real wait. Failures are EFileError
+// (platform/FileError.h); the user of each file says what they mean.
+
+#include "platform/ByteStream.h"
+#include "platform/LockedFile.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+// What is at a path, symbolic links followed.
+enum class TPathKind { Missing, Regular, Folder, Other, DanglingLink };
+
+struct TPathLook {
+    TPathKind Kind = TPathKind::Missing;
+    std::optional<TFileIdentity> Identity; // of a regular file
+    std::string LinkTarget;                 // of a dangling link, as it reads
+};
+
+enum class TFileKinds {
+    Any,         // whatever opens: a FIFO, a device, standard input's file
+    RegularOnly, // a FIFO, socket or device is refused before a byte is read
+};
+
+class TFileSystem {
+public:
+    using TClock = std::chrono::steady_clock;
+
+    virtual ~TFileSystem() = default;
+
+    // Never fails: what cannot be looked at is missing.
+    virtual TPathLook LookAtPath(const std::string& path) = 0;
+    // The file's bytes from its start, as platform/InputFile.h opens them.
+    // Throws EFileError (NotOpened); its reads throw (ReadFailed).
+    virtual std::unique_ptr<TByteSource> OpenToRead(const std::string& path, TFileKinds kinds) = 0;
+    // The file opened for appending as platform/AppendFile.h opens it: empty
+    // when it is missing and left missing. Throws EFileError (NotOpened,
+    // NotLocked, EndUnreadable).
+    virtual std::unique_ptr<TByteSink> OpenToAppend(const std::string& path, TMissingFile missing, TTurns turns) = 0;
+    // The file locked against its other writers, waiting for them; a missing
+    // file is created empty. Throws EFileError (NotOpened, NotRegular,
+    // NotLocked).
+    virtual std::unique_ptr<TLockedFile> Lock(const std::string& path) = 0;
+    // A look at a file that its writers lock: at most `limit` bytes from its
+    // start, empty for a missing file. Waits for a writer where the system's
+    // locks keep readers out (Windows). Throws EFileError (NotOpened,
+    // NotRegular, NotLocked, ReadFailed).
+    virtual std::optional<std::string> PeekLocked(const std::string& path, size_t limit) = 0;
+    // A new, empty file of the user's own among the temporary files, only
+    // its owner may read; returns its path. Throws EFileError (NotOpened).
+    virtual std::string CreateSpoolFile() = 0;
+    // The process's whole standard input copied into the file at `path`.
+    // Throws EFileError (ReadFailed for standard input, WriteFailed for the
+    // copy).
+    virtual void SpoolStandardInput(const std::string& path) = 0;
+    // Removes the file at `path`; nothing when there is none.
+    virtual void RemoveFile(const std::string& path) = 0;
+
+    // The time the waits measure; it never goes back.
+    virtual TClock::time_point Now() = 0;
+    // Returns once `duration` has passed by Now.
+    virtual void Sleep(std::chrono::milliseconds duration) = 0;
+};

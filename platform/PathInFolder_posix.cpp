@@ -1,0 +1,8 @@
+#include "platform/PathInFolder.h"
+
+std::string PathInFolder(const std::string& folder, std::string_view name)
+{
+    if (folder.empty() || folder.ends_with('/'))
+        return folder + std::string(name);
+    return folder + "/" + std::string(name);
+}

@@ -1,0 +1,61 @@
+#include "platform/SystemFileSystem.h"
+
+#include "platform/AppendFile.h"
+#include "platform/InputFile.h"
+#include "platform/SpoolFile.h"
+#include "platform/SystemLockedFile.h"
+
+#include <cstdio>
+#include <thread>
+
+std::unique_ptr<TByteSource> TSystemFileSystem::OpenToRead(const std::string& path, TFileKinds kinds)
+{
+    return kinds == TFileKinds::RegularOnly ? TInputFile::OpenRegular(path) : TInputFile::Open(path);
+}
+
+std::unique_ptr<TByteSink> TSystemFileSystem::OpenToAppend(
+    const std::string& path, TMissingFile missing, TTurns turns)
+{
+    return TAppendFile::Open(path, missing, turns);
+}
+
+std::unique_ptr<TLockedFile> TSystemFileSystem::Lock(const std::string& path)
+{
+    return TSystemLockedFile::Lock(path);
+}
+
+std::optional<std::string> TSystemFileSystem::PeekLocked(const std::string& path, size_t limit)
+{
+    return TSystemLockedFile::Peek(path, limit);
+}
+
+std::string TSystemFileSystem::CreateSpoolFile()
+{
+    return ::CreateSpoolFile();
+}
+
+void TSystemFileSystem::SpoolStandardInput(const std::string& path)
+{
+    ::SpoolStandardInput(path);
+}
+
+void TSystemFileSystem::RemoveFile(const std::string& path)
+{
+    std::remove(path.c_str());
+}
+
+TFileSystem::TClock::time_point TSystemFileSystem::Now()
+{
+    return TClock::now();
+}
+
+void TSystemFileSystem::Sleep(std::chrono::milliseconds duration)
+{
+    std::this_thread::sleep_for(duration);
+}
+
+TFileSystem& SystemFileSystem()
+{
+    static TSystemFileSystem system;
+    return system;
+}

@@ -1,0 +1,330 @@
+// The import into a directory run in memory, through testing's file system:
+// what it writes, what it refuses, how it waits for the directory's page
+// build by a clock that moves only when it sleeps, and what a file that
+// fails midway leaves behind. The same import as the command line's, whose
+// processes tests/SiteImportTest.cpp runs on real files.
+
+#include "conversion/RunEvents.h"
+#include "directory/SiteError.h"
+#include "directory/SiteImport.h"
+#include "platform/PathInFolder.h"
+#include "testing/MemoryFileSystem.h"
+#include "testing/MemoryStream.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A record as the directory itself writes it: 18 fields, LF.
+std::string DirectoryRecord(int id, std::string_view url)
+{
+    return std::to_string(id) + "|Old " + std::to_string(id) + "|" + std::string(url)
+        + "|1-Jan-2026|Arts||About||Kim|kim@example.com|0|No|No|0|0|Yes||No\n";
+}
+
+// The records an import of SampleList writes with the values of TMemorySite.
+std::string Imported(int count, int32_t first)
+{
+    std::string records;
+    for (int n = 1; n <= count; ++n) {
+        std::string link = std::to_string(n);
+        records += std::to_string(first + n - 1) + "|Title " + link + "|http://site" + link + ".example/|22-Dec-2026|"
+            + "Arts||About " + link + "||||0|No|No|0|0|Yes||No\n";
+    }
+    return records;
+}
+
+const std::string Data = PathInFolder("site", "data");
+const std::string LinksDb = PathInFolder(Data, "links.db");
+const std::string IdFile = PathInFolder(Data, "linksid.txt");
+const std::string Validate = PathInFolder(Data, "validate.db");
+const std::string Categories = PathInFolder(Data, "categories.db");
+const std::string BuildCopy = LinksDb + ".bak";
+const std::string DbBefore = DirectoryRecord(1, "http://a.example/") + DirectoryRecord(3, "http://b.example/");
+
+// The events of the run a site import starts, by name: empty where the
+// import refused before it wrote anything.
+struct TEventNames final : TRunEvents {
+    std::vector<std::string> Names;
+
+    void Started() override { Names.push_back("Started"); }
+    void LinkRead(const TLinkText&) override { Names.push_back("LinkRead"); }
+    void Succeeded(const TRunSummary&) override { Names.push_back("Succeeded"); }
+    void Failed(const TRunSummary&) override { Names.push_back("Failed"); }
+};
+
+// A small directory in memory, imported into as the command line does it.
+struct TMemorySite {
+    TMemoryFileSystem Files;
+    TSiteImport Import;
+    TEventNames Events;
+    std::vector<std::string> Notices;
+
+    explicit TMemorySite(std::optional<std::string> idFile = "5")
+    {
+        Files.WriteFile(LinksDb, DbBefore);
+        if (idFile)
+            Files.WriteFile(IdFile, *idFile);
+        Files.WriteFile(Categories, "1|Arts|Arts and culture\n2|Computers/Internet|\n");
+        Import.FileSystem = &Files;
+        Import.Values = { "", "list.html", "22-Dec-2026", "Arts", "", "" };
+        Import.Notice = [this](const std::string& text) { Notices.push_back(text); };
+    }
+
+    // Throws ESiteError where the command line reports one.
+    TSiteResult Run(const std::string& list = SampleList(2))
+    {
+        Import.Files = FindSiteFiles(Files, "site");
+        Import.OpenInput = MemorySourceOpener(list);
+        SettleEncoding(Import);
+        RefuseValuesTheSiteRejects(Import);
+        return ImportIntoSite(Import, Events, [](const TSiteCheck&) {});
+    }
+
+    // The ESiteError the import ends with; empty when it ends without one.
+    std::optional<std::string> RefusalOf(const std::string& list = SampleList(2))
+    {
+        try {
+            Run(list);
+        } catch (const ESiteError& failure) {
+            return failure.what();
+        }
+        return std::nullopt;
+    }
+};
+
+struct TWrittenCase {
+    const char* Name;
+    std::optional<std::string> IdFileBefore;
+    std::string ValidateBefore;
+    int32_t FirstId;
+    std::string IdFileAfter;
+};
+
+// Ids go on after the largest of the id file, links.db and validate.db,
+// with one left free for an add form that read the id file just before.
+TEST(SiteImportInMemory, AppendsTheRecordsAfterTheLargestIdAndRaisesTheIdFile)
+{
+    const TWrittenCase cases[] = {
+        { "IdFileAheadOfTheDb", "5", "", 7, "8" },
+        { "IdFileBehindTheDb", "2", "", 5, "6" },
+        { "NoIdFile", std::nullopt, "", 5, "6" },
+        { "PendingIdsInValidate", "5", DirectoryRecord(9, "http://pending.example/"), 11, "12" },
+        { "ZerosOfTheOldNumberKept", "0005", "", 7, "0008" },
+    };
+    for (const TWrittenCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemorySite site(row.IdFileBefore);
+        if (!row.ValidateBefore.empty())
+            site.Files.WriteFile(Validate, row.ValidateBefore);
+
+        TSiteResult result = site.Run();
+
+        EXPECT_TRUE(result.Written);
+        EXPECT_TRUE(result.Run.Succeeded());
+        EXPECT_EQ(result.Run.RecordsWritten, 2);
+        EXPECT_EQ(result.Run.FirstNumber, row.FirstId);
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, row.FirstId));
+        EXPECT_EQ(site.Files.FileBytes(IdFile), row.IdFileAfter);
+        EXPECT_TRUE(result.Collisions.empty());
+        // The one wait: the id file let go for the add forms' turn.
+        EXPECT_EQ(site.Files.Elapsed(), 200ms);
+    }
+}
+
+TEST(SiteImportInMemory, DuplicateOfAHeldAddressRefusesWithTheDirectoryUnchanged)
+{
+    TMemorySite site;
+
+    TSiteResult result = site.Run(SampleList(1) + "\n<a href=http://b.example><b>B</b></a>\nB<br>");
+
+    EXPECT_FALSE(result.Written);
+    ASSERT_EQ(result.Check.Problems.Count, 1);
+    EXPECT_EQ(result.Check.Problems.First[0].Line, 3);
+    EXPECT_EQ(result.Check.Problems.First[0].Text, "\"http://b.example\" is a duplicate of id 3 in links.db");
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+    EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
+    EXPECT_TRUE(site.Events.Names.empty());
+}
+
+// The build's copy stays for the whole wait, ten minutes of it by default:
+// the import gives up without a record written, and the clock it waited by
+// is the file system's, so the wait costs the test nothing.
+TEST(SiteImportInMemory, PageBuildThatOutlastsTheWaitFailsWithoutWriting)
+{
+    TMemorySite site;
+    site.Files.WriteFile(BuildCopy, DbBefore);
+
+    EXPECT_EQ(site.RefusalOf(), "the directory's page build has not ended within 600 s (" + BuildCopy
+            + " is still there); if no build runs, remove it and import again");
+
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+    EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
+    EXPECT_GE(site.Files.Elapsed(), 600s);
+    EXPECT_LT(site.Files.Elapsed(), 600s + 20ms + 1ms);
+    EXPECT_EQ(site.Notices,
+        std::vector<std::string> { "waiting for the directory's page build to end (" + BuildCopy + " is there)" });
+}
+
+TEST(SiteImportInMemory, StopAskedDuringThePageBuildWaitEndsItUnwritten)
+{
+    TMemorySite site;
+    site.Files.WriteFile(BuildCopy, DbBefore);
+    site.Import.StopRequested = [&] { return site.Files.Elapsed() >= 2s; };
+
+    EXPECT_EQ(site.RefusalOf(), "stopped while waiting for the directory's page build");
+
+    EXPECT_EQ(site.Files.Elapsed(), 2s);
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+    EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
+}
+
+TEST(SiteImportInMemory, PageBuildThatEndsWithinTheWaitIsWaitedForAndWrittenInto)
+{
+    TMemorySite site;
+    site.Files.WriteFile(BuildCopy, DbBefore);
+    // The build renames its copy over links.db three seconds on.
+    site.Files.At(3s, [&] { site.Files.Rename(BuildCopy, LinksDb); });
+
+    TSiteResult result = site.Run();
+
+    EXPECT_TRUE(result.Run.Succeeded());
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, 7));
+    EXPECT_EQ(site.Files.FileBytes(IdFile), "8");
+    EXPECT_EQ(site.Files.Elapsed(), 3s + 200ms);
+    EXPECT_EQ(site.Notices.size(), 1u);
+}
+
+// A build that begins once the import has appended and renames its copy of
+// the old links.db over it: the records went with the file it replaced.
+TEST(SiteImportInMemory, PageBuildThatTookTheRecordsAwayIsReportedAndTheIdFileKept)
+{
+    TMemorySite site;
+    site.Files.AfterAppendTo(LinksDb, [&] {
+        site.Files.WriteFile(BuildCopy, DbBefore);
+        site.Files.Rename(BuildCopy, LinksDb);
+    });
+
+    TSiteResult result = site.Run();
+
+    ASSERT_TRUE(result.Run.Failure);
+    EXPECT_EQ(result.Run.Failure->Kind, TFailureKind::DbReplaced);
+    EXPECT_EQ(result.Run.Failure->Reason,
+        "the directory's page build replaced links.db as the import wrote: 2 of its 2 records are not in it");
+    EXPECT_EQ(result.LostToPageBuild, 2);
+    EXPECT_EQ(result.Run.RecordsWritten, 0);
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+    EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
+}
+
+struct TFullDiskCase {
+    const char* Name;
+    std::string DbBefore;
+    size_t Room; // the bytes that still go into links.db
+    std::string Added;
+    int64_t RecordsWritten;
+    std::string IdFileAfter;
+};
+
+// A disk that fills during the append: the part of a record that went in is
+// taken back, and the id file goes to the last record that is whole in
+// links.db, or stays as it was when none is.
+TEST(SiteImportInMemory, AppendThatFailsMidwayLeavesWholeRecordsAndTheIdFileOnTheLast)
+{
+    const std::string dbWithoutLastLineEnd = DbBefore.substr(0, DbBefore.size() - 1);
+    const TFullDiskCase cases[] = {
+        { "NothingFits", DbBefore, 0, "", 0, "5" },
+        { "PartOfTheFirstRecord", DbBefore, 10, "", 0, "5" },
+        { "OneRecordAndPartOfTheNext", DbBefore, Imported(1, 7).size() + 10, Imported(1, 7), 1, "7" },
+        // The line break that ends links.db's last line goes first, and counts.
+        { "AfterTheLineBreakOfALastLine", dbWithoutLastLineEnd, 1 + Imported(1, 7).size() + 10,
+            "\n" + Imported(1, 7), 1, "7" },
+    };
+    for (const TFullDiskCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemorySite site;
+        site.Files.WriteFile(LinksDb, row.DbBefore);
+        site.Files.FailWriteAfter(LinksDb, row.Room, "No space left on device");
+
+        TSiteResult result = site.Run();
+
+        ASSERT_TRUE(result.Run.Failure);
+        EXPECT_EQ(result.Run.Failure->Kind, TFailureKind::DbWriteFailed);
+        EXPECT_EQ(result.Run.Failure->Reason, "cannot write: No space left on device");
+        EXPECT_EQ(result.Run.RecordsWritten, row.RecordsWritten);
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), row.DbBefore + row.Added);
+        EXPECT_EQ(site.Files.FileBytes(IdFile), row.IdFileAfter);
+    }
+}
+
+TEST(SiteImportInMemory, IdFileThatCannotBeWrittenIsReportedWithTheRecordsKept)
+{
+    TMemorySite site;
+    site.Files.FailWriteAfter(IdFile, 0, "Read-only file system");
+
+    TSiteResult result = site.Run();
+
+    EXPECT_TRUE(result.Run.Succeeded());
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, 7));
+    EXPECT_EQ(result.IdFileFailure, IdFile + ": cannot write: Read-only file system");
+    EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
+}
+
+struct TUnreadableCase {
+    const char* Name;
+    std::function<void(TMemoryFileSystem& files)> Fault;
+    std::string Refusal;
+};
+
+// Each directory file that fails as the system makes it fail: the import
+// names the file and the system's reason, and writes nothing.
+TEST(SiteImportInMemory, DirectoryFileThatFailsEndsTheImportUnwritten)
+{
+    const TUnreadableCase cases[] = {
+        { "ValidateUnreadable", [](TMemoryFileSystem& files) {
+             files.WriteFile(Validate, "");
+             files.FailRead(Validate, "Input/output error");
+         },
+            Validate + ": cannot read: Input/output error" },
+        { "IdFileNotOpened", [](TMemoryFileSystem& files) { files.FailOpen(IdFile, "Permission denied"); },
+            IdFile + ": cannot open: Permission denied" },
+        { "IdFileUnreadable", [](TMemoryFileSystem& files) { files.FailRead(IdFile, "Input/output error"); },
+            IdFile + ": cannot read: Input/output error" },
+        { "CategoriesAFifo", [](TMemoryFileSystem& files) {
+             files.RemoveFile(Categories);
+             files.AddOther(Categories);
+         },
+            Categories + ": not a regular file (a FIFO, socket or device)" },
+        { "LinksDbADanglingLink", [](TMemoryFileSystem& files) {
+             files.RemoveFile(LinksDb);
+             files.AddDanglingLink(LinksDb, "/gone/links.db");
+         },
+            LinksDb + ": a symbolic link to \"/gone/links.db\", which names no file" },
+        { "LinksDbNotOpenedForAppending", [](TMemoryFileSystem& files) { files.FailOpen(LinksDb, "Permission denied"); },
+            LinksDb + ": cannot open for appending: Permission denied" },
+    };
+    for (const TUnreadableCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemorySite site;
+        // Named, so that links.db is opened first to append to it.
+        site.Import.DbEncoding = TEncoding::Utf8;
+        row.Fault(site.Files);
+
+        EXPECT_EQ(site.RefusalOf(), row.Refusal);
+
+        if (site.Files.LookAtPath(LinksDb).Kind == TPathKind::Regular) {
+            EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+        }
+        EXPECT_TRUE(site.Events.Names.empty());
+    }
+}
+
+}
