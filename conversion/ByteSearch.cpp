@@ -1,48 +1,21 @@
 #include "conversion/ByteSearch.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "conversion/ScanKernel.h"
 
-namespace {
-
-bool ProcessorHasSse2()
-{
-#if defined(__x86_64__) || defined(__SSE2__)
-    return true;
-#elif defined(__i386__) && defined(_WIN32)
-    // Also tells whether the system saves the SSE registers on a switch.
-    return IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE);
-#elif defined(__i386__)
-    return __builtin_cpu_supports("sse2");
-#else
-    return false;
-#endif
-}
-
-// Asked on first use: SetSimdSearch may run in another file's static
-// initialisation, before this file's would have.
-bool ProcessorAllows()
-{
-    static const bool allows = ProcessorHasSse2();
-    return allows;
-}
-
-constinit bool TurnedOff = false;
-
-}
+// The writer's searches follow the scanner's choice of kernel: any kernel but
+// the scalar one runs on a processor with SSE2.
 
 std::string_view SimdSearchLevel()
 {
-    return ProcessorAllows() ? "SSE2" : "scalar";
+    return ActiveScanKernel().Name;
 }
 
 bool SimdSearchEnabled()
 {
-    return !TurnedOff && ProcessorAllows();
+    return &ActiveScanKernel() != &ScalarScanKernel();
 }
 
 void SetSimdSearch(bool enabled)
 {
-    TurnedOff = !enabled;
+    UseScanKernel(enabled ? *AvailableScanKernels().front() : ScalarScanKernel());
 }
