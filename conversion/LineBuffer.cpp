@@ -84,8 +84,8 @@ bool TLineBuffer::Fill()
         }
         if (Rules_ == TLineRules::TextMode) {
             Index_.Build(Buffer_.get(), count);
-            if (Index_.Contains(TIndexedByte::EndOfFile)) {
-                const char* end = Index_.Next<Only(TIndexedByte::EndOfFile)>(Buffer_.get(), Buffer_.get() + count);
+            if (Index_.Contains(TByteClass::EndOfFile)) {
+                const char* end = Index_.Next<Only(TByteClass::EndOfFile)>(Buffer_.get(), Buffer_.get() + count);
                 count = end - Buffer_.get();
                 SourceExhausted_ = true;
             }
@@ -99,38 +99,39 @@ bool TLineBuffer::Fill()
     return false;
 }
 
-void TLineBuffer::Deliver(const TLine& line, bool inBuffer)
+// The line is written where it goes, in the slot after the current one,
+// only once it is sure to be taken: a failed read leaves the lines as they were.
+TLine& TLineBuffer::NextSlot(bool inBuffer)
+{
+    TSlot& slot = Slots_[Current_ ^ 1];
+    slot.InBuffer = inBuffer;
+    return slot.Line;
+}
+
+void TLineBuffer::TakeNextSlot()
 {
     Current_ ^= 1;
-    TSlot& slot = Slots_[Current_];
-    slot.Line = line;
-    slot.InBuffer = inBuffer;
-    if (!inBuffer) {
-        slot.Storage.swap(Gathered_);
-        slot.Line.Text = std::string_view(slot.Storage.data(), line.Text.size());
-    }
 }
 
 bool TLineBuffer::Next()
 {
-    if (TLine line; TakeInBuffer(line))
+    if (TakeInBuffer())
         return true;
-    TLine line;
-    return Gather(line);
+    return Gather();
 }
 
-bool TLineBuffer::TakeInBuffer(TLine& line)
+bool TLineBuffer::TakeInBuffer()
 {
     if (Rules_ == TLineRules::TextMode)
-        return TakeTextModeInBuffer(line);
+        return TakeTextModeInBuffer();
     char* start = Buffer_.get() + Begin_;
     char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
     if (!lineFeed)
         return false;
     Begin_ = lineFeed + 1 - Buffer_.get();
-    line.EndedByLineFeed = true;
-    line.Text = std::string_view(start, lineFeed - start);
-    Deliver(line, true);
+    TLine& line = NextSlot(true);
+    line = { std::string_view(start, lineFeed - start), true, false, false, false };
+    TakeNextSlot();
     return true;
 }
 
@@ -138,42 +139,47 @@ bool TLineBuffer::TakeInBuffer(TLine& line)
 // right before the LF: such a line is read in place, found in the index.
 // Other CR bytes are dropped by moving the rest of the line forward, which
 // leaves the index behind.
-bool TLineBuffer::TakeTextModeInBuffer(TLine& line)
+bool TLineBuffer::TakeTextModeInBuffer()
 {
     char* start = Buffer_.get() + Begin_;
     char* end = Buffer_.get() + End_;
-    char* lineBreak
-        = const_cast<char*>(Index_.Next<TIndexedByte::LineFeed | TIndexedByte::CarriageReturn>(start, end));
+    char* lineBreak = const_cast<char*>(Index_.Next<Only(TByteClass::LineBreak)>(start, end));
     if (lineBreak == end)
         return false;
     size_t length = lineBreak - start;
     char* after = lineBreak + 1;
-    line.Indexed = true;
+    bool indexed = true;
+    bool loneCarriageReturn = false;
     if (*lineBreak == '\r') {
         if (after < end && *after == '\n') {
             *lineBreak = '\n';
             ++after;
         } else {
-            char* lineFeed = const_cast<char*>(Index_.Next<Only(TIndexedByte::LineFeed)>(after, end));
+            char* lineFeed = const_cast<char*>(Index_.NextByte<TByteClass::LineBreak>(after, end, '\n'));
             if (lineFeed == end)
                 return false;
             after = lineFeed + 1;
-            length = DropCarriageReturns(start, after - start, line.LoneCarriageReturn) - 1;
-            line.Indexed = false;
+            length = DropCarriageReturns(start, after - start, loneCarriageReturn) - 1;
+            indexed = false;
         }
     }
     Begin_ = after - Buffer_.get();
-    line.EndedByLineFeed = true;
+    TLine& line = NextSlot(true);
     line.Text = std::string_view(start, length);
-    Deliver(line, true);
+    line.EndedByLineFeed = true;
+    line.TooLong = false;
+    line.Indexed = indexed;
+    line.LoneCarriageReturn = loneCarriageReturn;
+    TakeNextSlot();
     return true;
 }
 
 // A line that goes on past the buffer, or the last line of the input: its
 // pieces are gathered while the buffer is refilled. A line that turns out
 // to hold no byte at all, once a text's CR bytes are dropped, is no line.
-bool TLineBuffer::Gather(TLine& line)
+bool TLineBuffer::Gather()
 {
+    TLine line;
     Gathered_.clear();
     for (;;) {
         if (Begin_ == End_ && !Fill()) {
@@ -207,8 +213,12 @@ bool TLineBuffer::Gather(TLine& line)
     }
     size_t length = Gathered_.size();
     Gathered_ += '\n';
-    line.Text = std::string_view(Gathered_.data(), length);
-    Deliver(line, false);
+    TLine& slotLine = NextSlot(false);
+    slotLine = line;
+    std::string& storage = Slots_[Current_ ^ 1].Storage;
+    storage.swap(Gathered_);
+    slotLine.Text = std::string_view(storage.data(), length);
+    TakeNextSlot();
     return true;
 }
 

@@ -61,7 +61,7 @@ public:
     // The index of the current buffer (TextMode only).
     const TStructuralIndex& Index() const { return Index_; }
     // Whether the current buffer holds a zero byte (TextMode only).
-    bool BufferHoldsZeroByte() const { return Index_.Contains(TIndexedByte::Zero); }
+    bool BufferHoldsZeroByte() const { return Index_.Contains(TByteClass::Zero); }
 
     // Lines that lie in the buffer keep their bytes there; this makes the
     // last two lines delivered copies of their own.
@@ -75,11 +75,12 @@ private:
     };
 
     bool Fill();
-    bool TakeInBuffer(TLine& line);
-    bool TakeTextModeInBuffer(TLine& line);
-    bool Gather(TLine& line);
+    bool TakeInBuffer();
+    bool TakeTextModeInBuffer();
+    bool Gather();
     void TakePiece(const char* bytes, size_t count, bool& tooLong);
-    void Deliver(const TLine& line, bool inBuffer);
+    TLine& NextSlot(bool inBuffer);
+    void TakeNextSlot();
     void Hold(TSlot& slot);
 
     TLineRules Rules_;

@@ -2,31 +2,40 @@
 
 #include "conversion/Conversion.h"
 
-
 namespace {
 
-constexpr TIndexedBytes EscapedBytes
-    = TIndexedByte::Pipe | TIndexedByte::LineFeed | TIndexedByte::CarriageReturn;
+constexpr TByteClasses EscapedBytes = TByteClass::Pipe | TByteClass::LineBreak;
 
-TValuePlace Place(const TStructuralIndex& index, std::string_view text, const char* from, const char* to)
+TValuePlace Place(std::string_view text, const char* from, const char* to, bool escaped)
 {
-    return { static_cast<size_t>(from - text.data()), static_cast<size_t>(to - from),
-        index.Holds<EscapedBytes>(from, to) };
+    return { static_cast<size_t>(from - text.data()), static_cast<size_t>(to - from), escaped };
 }
 
-// A value up to the next byte of `Stop` or to the end of the text.
-template <TIndexedByte Stop>
-TValuePlace PlaceUpTo(const TStructuralIndex& index, std::string_view text, const char* from)
+// The value from `from` up to the next ">" or to the end of the text.
+TValuePlace PlaceUpToClosing(const TStructuralIndex& index, std::string_view text, const char* from)
 {
     const char* end = text.data() + text.size();
-    return Place(index, text, from, index.Next<Only(Stop)>(from, end));
+    const char* to = index.Next<Only(TByteClass::Closing)>(from, end);
+    return Place(text, from, to, index.Holds<EscapedBytes>(from, to));
+}
+
+// The value from `from` up to the next "<" or to the end of the text: one
+// walk for a value without an escaped byte.
+TValuePlace PlaceUpToOpening(const TStructuralIndex& index, std::string_view text, const char* from)
+{
+    const char* end = text.data() + text.size();
+    const char* stop = index.Next<EscapedBytes | TByteClass::Opening>(from, end);
+    if (stop == end || *stop == '<')
+        return Place(text, from, stop, false);
+    // A "|", LF or CR first: the "<" is further on.
+    return Place(text, from, index.Next<Only(TByteClass::Opening)>(stop, end), true);
 }
 
 // The first "<b>" in the text, or its end: few "<" of a line start one.
 const char* FindBoldTag(const TStructuralIndex& index, const char* from, const char* end)
 {
-    for (const char* at = index.Next<Only(TIndexedByte::Opening)>(from, end); at != end;
-        at = index.Next<Only(TIndexedByte::Opening)>(at + 1, end)) {
+    for (const char* at = index.Next<Only(TByteClass::Opening)>(from, end); at != end;
+        at = index.Next<Only(TByteClass::Opening)>(at + 1, end)) {
         if (end - at >= 3 && at[1] == 'b' && at[2] == '>')
             return at;
     }
@@ -45,8 +54,8 @@ const char* FindHttpMarker(const TStructuralIndex& index, std::string_view text)
     if (text.size() < marker.size())
         return end;
     const char* last = end - (marker.size() - colon);
-    for (const char* at = index.Next<Only(TIndexedByte::Colon)>(begin + colon, last + 1); at <= last;
-        at = index.Next<Only(TIndexedByte::Colon)>(at + 1, last + 1)) {
+    for (const char* at = index.Next<Only(TByteClass::Colon)>(begin + colon, last + 1); at <= last;
+        at = index.Next<Only(TByteClass::Colon)>(at + 1, last + 1)) {
         if (at[-4] == 'h' && at[-3] == 't' && at[-2] == 't' && at[-1] == 'p' && at[1] == '/' && at[2] == '/')
             return at - colon;
     }
@@ -58,7 +67,7 @@ TValuePlace PlaceUrl(const TStructuralIndex& index, std::string_view text)
     const char* url = FindHttpMarker(index, text);
     if (url == text.data() + text.size())
         throw ELinkConversionError(TFailureKind::MissingHttpMarker);
-    return PlaceUpTo<TIndexedByte::Closing>(index, text, url);
+    return PlaceUpToClosing(index, text, url);
 }
 
 TValuePlace PlaceTitle(const TStructuralIndex& index, std::string_view text)
@@ -67,12 +76,12 @@ TValuePlace PlaceTitle(const TStructuralIndex& index, std::string_view text)
     const char* bold = FindBoldTag(index, text.data(), end);
     if (bold == end)
         throw ELinkConversionError(TFailureKind::MissingBoldTag);
-    return PlaceUpTo<TIndexedByte::Opening>(index, text, bold + 3);
+    return PlaceUpToOpening(index, text, bold + 3);
 }
 
 TValuePlace PlaceDescription(const TStructuralIndex& index, std::string_view text)
 {
-    return PlaceUpTo<TIndexedByte::Opening>(index, text, text.data());
+    return PlaceUpToOpening(index, text, text.data());
 }
 
 namespace {

@@ -12,10 +12,11 @@
 #include <span>
 #include <string_view>
 
-// The bytes a structural index marks, in the order of its words.
-enum class TIndexedByte : unsigned {
-    LineFeed,
-    CarriageReturn,
+// The classes of bytes a structural index marks, in the order of its words.
+// Bytes that a reader looks for together share a class, so that a kernel
+// makes fewer masks; the reader tells them apart by the byte itself.
+enum class TByteClass : unsigned {
+    LineBreak, // LF, and CR, which text mode drops
     Opening,   // "<": ends a title or a description, starts "<b>"
     Closing,   // ">": ends an address
     Colon,     // the ":" of "http://"
@@ -23,9 +24,10 @@ enum class TIndexedByte : unsigned {
     Zero,      // a value ends at it
     EndOfFile, // Ctrl-Z: ends a text-mode input
 };
-inline constexpr size_t IndexedByteKinds = 8;
-// The byte of each kind, in TIndexedByte's order.
-inline constexpr char IndexedBytes[IndexedByteKinds] = { '\n', '\r', '<', '>', ':', '|', '\0', '\x1A' };
+inline constexpr size_t ByteClasses = 7;
+// The bytes of each class, in TByteClass's order.
+inline constexpr std::string_view BytesOfClass[ByteClasses]
+    = { "\n\r", "<", ">", ":", "|", std::string_view("\0", 1), "\x1A" };
 // Bytes a word of the index covers: one bit each, the first the lowest.
 inline constexpr size_t IndexBlockSize = 64;
 
@@ -33,9 +35,9 @@ struct TScanKernel {
     // "SSE2", "scalar": what `--version` shows.
     std::string_view Name;
     // For each block of IndexBlockSize bytes of [bytes, bytes + size), one
-    // word per TIndexedByte, in its order: IndexedByteKinds words a block,
-    // the last block's bits past `size` clear. Reads no byte outside.
-    // Returns the kinds found, bit 1 << TIndexedByte each.
+    // word per TByteClass, in its order: ByteClasses words a block, the
+    // last block's bits past `size` clear. Reads no byte outside. Returns
+    // the classes found, bit 1 << TByteClass each.
     unsigned (*BuildIndex)(const char* bytes, size_t size, uint64_t* words);
     // The first "|", LF or CR in [from, end), or end.
     const char* (*FindEscapedByte)(const char* from, const char* end);

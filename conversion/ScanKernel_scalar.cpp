@@ -8,29 +8,31 @@
 
 namespace {
 
-// The kinds of TIndexedByte each byte value is, one bit per kind.
-constexpr std::array<uint8_t, 256> KindsOfBytes = [] {
-    std::array<uint8_t, 256> kinds {};
-    for (size_t kind = 0; kind < IndexedByteKinds; ++kind)
-        kinds[static_cast<unsigned char>(IndexedBytes[kind])] |= uint8_t(1u << kind);
-    return kinds;
+// The class of each byte value, one bit per TByteClass.
+constexpr std::array<uint8_t, 256> ClassesOfBytes = [] {
+    std::array<uint8_t, 256> classes {};
+    for (size_t byteClass = 0; byteClass < ByteClasses; ++byteClass) {
+        for (char byte : BytesOfClass[byteClass])
+            classes[static_cast<unsigned char>(byte)] |= uint8_t(1u << byteClass);
+    }
+    return classes;
 }();
 
 unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
 {
     unsigned present = 0;
-    for (size_t start = 0; start < size; start += IndexBlockSize, words += IndexedByteKinds) {
-        uint64_t block[IndexedByteKinds] = {};
+    for (size_t start = 0; start < size; start += IndexBlockSize, words += ByteClasses) {
+        uint64_t block[ByteClasses] = {};
         size_t count = size - start < IndexBlockSize ? size - start : IndexBlockSize;
         for (size_t bit = 0; bit < count; ++bit) {
-            // Most bytes are none of the kinds.
-            unsigned kinds = KindsOfBytes[static_cast<unsigned char>(bytes[start + bit])];
-            present |= kinds;
-            for (; kinds != 0; kinds &= kinds - 1)
-                block[std::countr_zero(kinds)] |= uint64_t(1) << bit;
+            // Most bytes are of no class.
+            unsigned classes = ClassesOfBytes[static_cast<unsigned char>(bytes[start + bit])];
+            present |= classes;
+            for (; classes != 0; classes &= classes - 1)
+                block[std::countr_zero(classes)] |= uint64_t(1) << bit;
         }
-        for (size_t kind = 0; kind < IndexedByteKinds; ++kind)
-            words[kind] = block[kind];
+        for (size_t byteClass = 0; byteClass < ByteClasses; ++byteClass)
+            words[byteClass] = block[byteClass];
     }
     return present;
 }

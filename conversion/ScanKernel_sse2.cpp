@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -52,72 +53,92 @@ uint64_t Bits(__m128i first, __m128i second, __m128i third, __m128i fourth)
         | uint64_t(uint32_t(_mm_movemask_epi8(third))) << 32 | uint64_t(uint32_t(_mm_movemask_epi8(fourth))) << 48;
 }
 
-__m128i Equal(__m128i bytes, TIndexedByte kind)
+// A lane's bytes that are one of the bytes of `byteClass`.
+__m128i InClass(__m128i lane, TByteClass byteClass)
 {
-    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(IndexedBytes[unsigned(kind)]));
+    std::string_view bytes = BytesOfClass[unsigned(byteClass)];
+    __m128i found = _mm_cmpeq_epi8(lane, _mm_set1_epi8(bytes[0]));
+    for (size_t more = 1; more < bytes.size(); ++more)
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(lane, _mm_set1_epi8(bytes[more])));
+    return found;
 }
 
 struct TBlock {
     __m128i Lanes[4];
 
-    uint64_t BitsOf(TIndexedByte kind) const
+    uint64_t BitsOf(TByteClass byteClass) const
     {
-        return Bits(Equal(Lanes[0], kind), Equal(Lanes[1], kind), Equal(Lanes[2], kind), Equal(Lanes[3], kind));
+        return Bits(InClass(Lanes[0], byteClass), InClass(Lanes[1], byteClass), InClass(Lanes[2], byteClass),
+            InClass(Lanes[3], byteClass));
     }
-    __m128i AnyOf(TIndexedByte kind) const
+    __m128i AnyOf(TByteClass byteClass) const
     {
-        return _mm_or_si128(_mm_or_si128(Equal(Lanes[0], kind), Equal(Lanes[1], kind)),
-            _mm_or_si128(Equal(Lanes[2], kind), Equal(Lanes[3], kind)));
+        return _mm_or_si128(_mm_or_si128(InClass(Lanes[0], byteClass), InClass(Lanes[1], byteClass)),
+            _mm_or_si128(InClass(Lanes[2], byteClass), InClass(Lanes[3], byteClass)));
     }
 };
 
-// Most blocks of a link list hold none of the bytes it has few of: one test
-// for all four of them spares their masks.
-void IndexBlock(const char* at, uint64_t* words)
-{
-    using enum TIndexedByte;
-    const TBlock block { { Load(at), Load(at + Lane), Load(at + 2 * Lane), Load(at + 3 * Lane) } };
-    words[unsigned(LineFeed)] = block.BitsOf(LineFeed);
-    words[unsigned(Opening)] = block.BitsOf(Opening);
-    words[unsigned(Closing)] = block.BitsOf(Closing);
-    words[unsigned(Colon)] = block.BitsOf(Colon);
-    __m128i rare = _mm_or_si128(_mm_or_si128(block.AnyOf(CarriageReturn), block.AnyOf(Pipe)),
-        _mm_or_si128(block.AnyOf(Zero), block.AnyOf(EndOfFile)));
-    if (_mm_movemask_epi8(rare) == 0) [[likely]] {
-        words[unsigned(CarriageReturn)] = words[unsigned(Pipe)] = words[unsigned(Zero)] = words[unsigned(EndOfFile)]
-            = 0;
-        return;
+// The words of every block or'ed so far, which tell the classes found; kept
+// apart from the stores, which a load of them would wait for. The zero byte
+// and Ctrl-Z are only gathered in a lane: few inputs hold them, and those get
+// their masks in a second pass.
+struct TSeen {
+    uint64_t Words[ByteClasses] = {};
+    __m128i Rare = _mm_setzero_si128();
+
+    [[gnu::always_inline]] void Put(uint64_t* words, TByteClass byteClass, uint64_t bits)
+    {
+        words[unsigned(byteClass)] = bits;
+        Words[unsigned(byteClass)] |= bits;
     }
-    words[unsigned(CarriageReturn)] = block.BitsOf(CarriageReturn);
-    words[unsigned(Pipe)] = block.BitsOf(Pipe);
-    words[unsigned(Zero)] = block.BitsOf(Zero);
-    words[unsigned(EndOfFile)] = block.BitsOf(EndOfFile);
+};
+
+[[gnu::always_inline]] inline void IndexBlock(const char* at, uint64_t* words, TSeen& seen)
+{
+    using enum TByteClass;
+    const TBlock block { { Load(at), Load(at + Lane), Load(at + 2 * Lane), Load(at + 3 * Lane) } };
+    seen.Put(words, LineBreak, block.BitsOf(LineBreak));
+    seen.Put(words, Opening, block.BitsOf(Opening));
+    seen.Put(words, Closing, block.BitsOf(Closing));
+    seen.Put(words, Colon, block.BitsOf(Colon));
+    seen.Put(words, Pipe, block.BitsOf(Pipe));
+    seen.Rare = _mm_or_si128(seen.Rare, _mm_or_si128(block.AnyOf(Zero), block.AnyOf(EndOfFile)));
+    words[unsigned(Zero)] = words[unsigned(EndOfFile)] = 0;
+}
+
+void IndexRareBlock(const char* at, uint64_t* words, TSeen& seen)
+{
+    using enum TByteClass;
+    const TBlock block { { Load(at), Load(at + Lane), Load(at + 2 * Lane), Load(at + 3 * Lane) } };
+    seen.Put(words, Zero, block.BitsOf(Zero));
+    seen.Put(words, EndOfFile, block.BitsOf(EndOfFile));
+}
+
+// Each block of the range, the last part block copied among bytes of no
+// class, so that no byte past the range is read.
+template <class TIndexBlock>
+void ForEachBlock(const char* bytes, size_t size, uint64_t* words, TIndexBlock indexBlock)
+{
+    size_t start = 0;
+    for (; size - start >= IndexBlockSize; start += IndexBlockSize, words += ByteClasses)
+        indexBlock(bytes + start, words);
+    if (start < size) {
+        char last[IndexBlockSize];
+        std::memset(last, 'x', sizeof last);
+        std::memcpy(last, bytes + start, size - start);
+        indexBlock(last, words);
+    }
 }
 
 unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
 {
-    uint64_t seen[IndexedByteKinds] = {};
-    auto note = [&seen](const uint64_t* block) {
-        for (size_t kind = 0; kind < IndexedByteKinds; ++kind)
-            seen[kind] |= block[kind];
-    };
-    size_t start = 0;
-    for (; size - start >= IndexBlockSize; start += IndexBlockSize, words += IndexedByteKinds) {
-        IndexBlock(bytes + start, words);
-        note(words);
-    }
-    if (start < size) {
-        // The last part block is copied among bytes of no kind, so that no
-        // byte past the range is read.
-        char last[IndexBlockSize];
-        std::memset(last, 'x', sizeof last);
-        std::memcpy(last, bytes + start, size - start);
-        IndexBlock(last, words);
-        note(words);
-    }
+    TSeen seen;
+    ForEachBlock(bytes, size, words, [&seen](const char* at, uint64_t* block) { IndexBlock(at, block, seen); });
+    if (_mm_movemask_epi8(seen.Rare) != 0) [[unlikely]]
+        ForEachBlock(bytes, size, words, [&seen](const char* at, uint64_t* block) { IndexRareBlock(at, block, seen); });
     unsigned present = 0;
-    for (size_t kind = 0; kind < IndexedByteKinds; ++kind)
-        present |= seen[kind] != 0 ? 1u << kind : 0;
+    for (size_t byteClass = 0; byteClass < ByteClasses; ++byteClass)
+        present |= seen.Words[byteClass] != 0 ? 1u << byteClass : 0;
     return present;
 }
 

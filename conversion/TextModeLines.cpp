@@ -30,21 +30,6 @@ void TTextModeLines::Close()
     Source_.reset();
 }
 
-std::string_view TTextModeLines::WithLineFeed(const TLine& line)
-{
-    return std::string_view(line.Text.data(), line.Text.size() + (line.EndedByLineFeed ? 1 : 0));
-}
-
-std::string_view TTextModeLines::CurrentLine() const
-{
-    return WithLineFeed(Buffer_.Current());
-}
-
-std::string_view TTextModeLines::PreviousLine() const
-{
-    return WithLineFeed(Buffer_.Previous());
-}
-
 bool TTextModeLines::ReadLine()
 {
     try {
@@ -61,19 +46,9 @@ bool TTextModeLines::ReadLine()
     return true;
 }
 
-std::string_view TTextModeLines::CurrentText() const
+const TStructuralIndex& TTextModeLines::LineIndex() const
 {
     const TLine& line = Buffer_.Current();
-    if (!line.Indexed || Buffer_.BufferHoldsZeroByte())
-        return VisibleText(CurrentLine());
-    return line.Text;
-}
-
-const TStructuralIndex& TTextModeLines::CurrentIndex() const
-{
-    const TLine& line = Buffer_.Current();
-    if (line.Indexed)
-        return Buffer_.Index();
     // A line whose CR bytes were dropped in the buffer moves again when the
     // buffer is refilled.
     if (LineIndexLine_ != CurrentLineNumber_ || LineIndexBytes_ != line.Text.data()) {

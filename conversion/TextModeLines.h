@@ -52,13 +52,19 @@ public:
     bool ReadLine();
 
     // Valid until the next ReadLine or Close.
-    std::string_view CurrentLine() const;
+    std::string_view CurrentLine() const { return WithLineFeed(Buffer_.Current()); }
     // VisibleText of the current line, searched for a zero byte only when the
     // buffer it lies in holds one.
-    std::string_view CurrentText() const;
+    std::string_view CurrentText() const
+    {
+        const TLine& line = Buffer_.Current();
+        if (!line.Indexed || Buffer_.BufferHoldsZeroByte()) [[unlikely]]
+            return VisibleText(CurrentLine());
+        return line.Text;
+    }
     // The line before the current one, as CurrentLine was then: valid until
     // the next ReadLine or Close.
-    std::string_view PreviousLine() const;
+    std::string_view PreviousLine() const { return WithLineFeed(Buffer_.Previous()); }
     // The number of the current line, counted from 1.
     int64_t CurrentLineNumber() const { return CurrentLineNumber_; }
     // Whether the current line had more than MaxLineLength bytes before its
@@ -67,7 +73,12 @@ public:
     // The structural index that covers the bytes of the current line: the
     // buffer's, or one made for the line when its bytes were moved or
     // gathered. Valid until the next ReadLine or Close.
-    const TStructuralIndex& CurrentIndex() const;
+    const TStructuralIndex& CurrentIndex() const
+    {
+        if (Buffer_.Current().Indexed) [[likely]]
+            return Buffer_.Index();
+        return LineIndex();
+    }
 
     // The first line that held a CR before a byte other than CR and LF (an
     // old Mac line end), whose dropping joined the text on both sides of it.
@@ -77,7 +88,11 @@ public:
     std::optional<TFileIdentity> Identity() const { return Source_ ? Source_->Identity() : std::nullopt; }
 
 private:
-    static std::string_view WithLineFeed(const TLine& line);
+    static std::string_view WithLineFeed(const TLine& line)
+    {
+        return std::string_view(line.Text.data(), line.Text.size() + (line.EndedByLineFeed ? 1 : 0));
+    }
+    const TStructuralIndex& LineIndex() const;
 
     std::unique_ptr<TByteSource> Source_;
     TLineBuffer Buffer_;

@@ -98,21 +98,21 @@ TEST(ScanKernel, TheScalarKernelIsAlwaysTheLastChoice)
     EXPECT_EQ(ScalarScanKernel().Name, "scalar");
 }
 
-template <TIndexedBytes Kinds>
+template <TByteClasses Classes>
 std::vector<size_t> PlacesOf(const TStructuralIndex& index, std::string_view bytes)
 {
     std::vector<size_t> places;
     const char* end = bytes.data() + bytes.size();
-    for (const char* at = index.Next<Kinds>(bytes.data(), end); at != end; at = index.Next<Kinds>(at + 1, end))
+    for (const char* at = index.Next<Classes>(bytes.data(), end); at != end; at = index.Next<Classes>(at + 1, end))
         places.push_back(at - bytes.data());
     return places;
 }
 
-// One of each kind in the first block, the zero byte and Ctrl-Z starting the
-// second, "<" and ">" at the start of the third.
+// One of each byte of a class in the first block, the zero byte and Ctrl-Z
+// starting the second, "<" and ">" at the start of the third.
 const std::string IndexedText = "<a>|\r\n:" + std::string(57, 'x') + "\0\x1A"s + std::string(62, 'y') + "<>";
 
-TEST(StructuralIndex, EveryKernelMarksEveryKindWhereItStands)
+TEST(StructuralIndex, EveryKernelMarksEveryClassWhereItsBytesStand)
 {
     TEachKernel each;
     for (const TScanKernel* kernel : each.Kernels()) {
@@ -120,16 +120,18 @@ TEST(StructuralIndex, EveryKernelMarksEveryKindWhereItStands)
         UseScanKernel(*kernel);
         TStructuralIndex index;
         index.Build(IndexedText.data(), IndexedText.size());
-        using enum TIndexedByte;
-        EXPECT_EQ(PlacesOf<Only(LineFeed)>(index, IndexedText), (std::vector<size_t> { 5 }));
-        EXPECT_EQ(PlacesOf<Only(CarriageReturn)>(index, IndexedText), (std::vector<size_t> { 4 }));
+        using enum TByteClass;
+        EXPECT_EQ(PlacesOf<Only(LineBreak)>(index, IndexedText), (std::vector<size_t> { 4, 5 }));
         EXPECT_EQ(PlacesOf<Only(Opening)>(index, IndexedText), (std::vector<size_t> { 0, 128 }));
         EXPECT_EQ(PlacesOf<Only(Closing)>(index, IndexedText), (std::vector<size_t> { 2, 129 }));
         EXPECT_EQ(PlacesOf<Only(Colon)>(index, IndexedText), (std::vector<size_t> { 6 }));
         EXPECT_EQ(PlacesOf<Only(Pipe)>(index, IndexedText), (std::vector<size_t> { 3 }));
         EXPECT_EQ(PlacesOf<Only(Zero)>(index, IndexedText), (std::vector<size_t> { 64 }));
         EXPECT_EQ(PlacesOf<Only(EndOfFile)>(index, IndexedText), (std::vector<size_t> { 65 }));
-        EXPECT_EQ(PlacesOf<Pipe | LineFeed | Zero>(index, IndexedText), (std::vector<size_t> { 3, 5, 64 }));
+        EXPECT_EQ(PlacesOf<LineBreak | Zero>(index, IndexedText), (std::vector<size_t> { 4, 5, 64 }));
+        const char* end = IndexedText.data() + IndexedText.size();
+        EXPECT_EQ(index.NextByte<LineBreak>(IndexedText.data(), end, '\n') - IndexedText.data(), 5);
+        EXPECT_EQ(index.NextByte<LineBreak>(IndexedText.data() + 6, end, '\n') - IndexedText.data(), 130);
         EXPECT_TRUE(index.Contains(EndOfFile));
 
         // Built over fewer bytes, the index knows nothing past them.
@@ -139,6 +141,7 @@ TEST(StructuralIndex, EveryKernelMarksEveryKindWhereItStands)
         std::string_view firstBlock(IndexedText.data(), 64);
         index.Build(firstBlock.data(), firstBlock.size());
         EXPECT_FALSE(index.Contains(Zero));
+        EXPECT_FALSE(index.Contains(EndOfFile));
         EXPECT_EQ(PlacesOf<Only(Opening)>(index, firstBlock), (std::vector<size_t> { 0 }));
     }
 }
