@@ -142,19 +142,18 @@ unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
     return present;
 }
 
-template <class TMatches>
-const char* FindFirst(const char* from, const char* end, TMatches matches)
+// The values searched are mostly short: the bytes after the last whole lane
+// are looked at one by one, which costs less than copying them to a lane.
+template <class TMatches, class TIsMatch>
+const char* FindFirst(const char* from, const char* end, TMatches matches, TIsMatch isMatch)
 {
     for (; end - from >= static_cast<ptrdiff_t>(Lane); from += Lane) {
         if (unsigned mask = unsigned(_mm_movemask_epi8(matches(Load(from)))))
             return from + std::countr_zero(mask);
     }
-    if (from >= end)
-        return end;
-    char last[Lane] = {};
-    std::memcpy(last, from, end - from);
-    unsigned mask = unsigned(_mm_movemask_epi8(matches(Load(last)))) & ((1u << (end - from)) - 1);
-    return mask ? from + std::countr_zero(mask) : end;
+    while (from < end && !isMatch(*from))
+        ++from;
+    return from;
 }
 
 const char* FindEscapedByte(const char* from, const char* end)
@@ -163,14 +162,14 @@ const char* FindEscapedByte(const char* from, const char* end)
         return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('|')),
                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-    });
+    }, [](char byte) { return byte == '|' || byte == '\n' || byte == '\r'; });
 }
 
 const char* FindTildeOrBackquote(const char* from, const char* end)
 {
     return FindFirst(from, end, [](__m128i bytes) {
         return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`')));
-    });
+    }, [](char byte) { return byte == '~' || byte == '`'; });
 }
 
 constexpr TScanKernel Kernel { "SSE2", BuildIndex, FindEscapedByte, FindTildeOrBackquote };

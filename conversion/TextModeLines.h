@@ -28,7 +28,7 @@ public:
     // buffers stay in a core's second-level cache together, where the
     // system's copy into it is several times faster than into main memory;
     // a larger one would only save calls to read, which cost far less.
-    static constexpr size_t BufferSize = 64 * 1024;
+    static constexpr size_t BufferSize = 32 * 1024;
     // A line that fits in the buffer is never too long, so only lines read
     // across refills need counting.
     static_assert(BufferSize <= MaxLineLength);
