@@ -1,19 +1,18 @@
 // Micro-benchmarks of the conversion core on realistic links: the reader
 // over memory, the three extraction functions, the start number and the
 // record line. Throughput is in bytes of input (or of the line written).
-// The reader and the record lines run twice, on the mask scanner ("fast")
-// and on the byte-by-byte path ("scalar"); the context names the processor's
-// level.
+// The reader and the record lines run twice, on the fastest scan kernel
+// ("fast") and on the scalar one ("scalar"); the context names the kernel.
 
 #include "bench/LinkListGenerator.h"
-#include "conversion/ByteSearch.h"
 #include "conversion/LinkExtraction.h"
 #include "conversion/LinkListReader.h"
 #include "conversion/LinksDbWriter.h"
-#include "testing/MemoryStream.h"
 #include "conversion/RecordLineFormat.h"
 #include "conversion/RecordNumbers.h"
+#include "conversion/ScanKernel.h"
 #include "conversion/StartNumber.h"
+#include "testing/MemoryStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,17 +55,18 @@ TRunSettings SampleSettings()
         "site@example.com" };
 }
 
-// Arg 1 of the path benchmarks: 1 for the mask scanner, 0 for the scalar
-// path. Set for the benchmark's run only.
+// Arg 1 of the path benchmarks: 1 for the fastest scan kernel, 0 for the
+// scalar one. Set for the benchmark's run only.
 class TSearchPath {
 public:
     explicit TSearchPath(const benchmark::State& state)
     {
-        SetSimdSearch(state.range(1) != 0);
-        if (state.range(1) != 0 && !SimdSearchEnabled())
+        const TScanKernel& fastest = *AvailableScanKernels().front();
+        UseScanKernel(state.range(1) != 0 ? fastest : ScalarScanKernel());
+        if (state.range(1) != 0 && &fastest == &ScalarScanKernel())
             Skipped_ = true;
     }
-    ~TSearchPath() { SetSimdSearch(true); }
+    ~TSearchPath() { UseScanKernel(*AvailableScanKernels().front()); }
     bool Skipped() const { return Skipped_; }
 
 private:
@@ -226,7 +226,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::AddCustomContext("simd", std::string(SimdSearchLevel()));
+    benchmark::AddCustomContext("scan kernel", std::string(ActiveScanKernel().Name));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

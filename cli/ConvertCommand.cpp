@@ -7,7 +7,7 @@
 #include "conversion/LinkListReader.h"
 #include "conversion/RunConversion.h"
 #include "cli/SiteCommand.h"
-#include "conversion/ByteSearch.h"
+#include "conversion/ScanKernel.h"
 #include "conversion/LinkWarnings.h"
 
 namespace {
@@ -87,7 +87,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments)
             return Show(HelpText());
         case TCommandAction::ShowVersion:
             return Show(std::string(ProgramName) + " (Quorvane) " QUORVANE_VERSION "\nbyte search: "
-                + std::string(SimdSearchLevel()) + "\n");
+                + std::string(ActiveScanKernel().Name) + "\n");
         case TCommandAction::Check:
             return line.SiteFolder ? RunSiteCommand(line) : Check(line);
         case TCommandAction::Convert:

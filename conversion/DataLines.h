@@ -2,13 +2,13 @@
 
 // The lines of a data file such as links.db: an LF ends a line, and every
 // other byte, CR and Ctrl-Z among them, is data. Lines are gathered through
-// one buffer; a line longer than MaxLineLength keeps its first MaxLineLength
-// bytes and the rest is skipped, so memory stays bounded whatever the file.
+// one buffer (TLineBuffer); a line longer than MaxLineLength keeps its first
+// MaxLineLength bytes and the rest is skipped, so memory stays bounded
+// whatever the file.
 
+#include "conversion/LineBuffer.h"
 #include "platform/ByteStream.h"
 
-#include <memory>
-#include <string>
 #include <string_view>
 
 class TDataLines {
@@ -20,16 +20,8 @@ public:
     bool ReadLine(std::string_view& line);
     // Whether the line read last ended with an LF; the last line of the
     // data may not.
-    bool LineEndedByLineFeed() const { return EndedByLineFeed_; }
+    bool LineEndedByLineFeed() const { return Buffer_.Current().EndedByLineFeed; }
 
 private:
-    bool Fill();
-
-    TByteSource& Source_;
-    std::unique_ptr<char[]> Buffer_;
-    size_t Begin_ = 0;
-    size_t End_ = 0;
-    bool Exhausted_ = false;
-    std::string Gathered_;
-    bool EndedByLineFeed_ = false;
+    TLineBuffer Buffer_;
 };

@@ -1,47 +1,41 @@
 #include "conversion/LinkExtraction.h"
 
-#include "conversion/ByteSearch.h"
 #include "conversion/Conversion.h"
 
 namespace {
 
-std::string_view UpTo(std::string_view text, char stop)
+constexpr TByteClasses EscapedBytes = TByteClass::Pipe | TByteClass::LineBreak;
+
+TValuePlace Place(std::string_view text, const char* from, const char* to, bool escaped)
 {
-    return text.substr(0, text.find(stop));
+    return { static_cast<size_t>(from - text.data()), static_cast<size_t>(to - from), escaped };
 }
 
+// The value from `from` up to the next ">" or to the end of the text.
+TValuePlace PlaceUpToClosing(const TStructuralIndex& index, std::string_view text, const char* from)
+{
+    const char* end = text.data() + text.size();
+    const char* to = index.Next<Only(TByteClass::Closing)>(from, end);
+    return Place(text, from, to, index.Holds<EscapedBytes>(from, to));
 }
 
-std::string_view ExtractUrl(std::string_view text)
+// The value from `from` up to the next "<" or to the end of the text: one
+// walk for a value without an escaped byte.
+TValuePlace PlaceUpToOpening(const TStructuralIndex& index, std::string_view text, const char* from)
 {
-    size_t marker = text.find("http://");
-    if (marker == std::string_view::npos)
-        throw ELinkConversionError(TFailureKind::MissingHttpMarker);
-    return UpTo(text.substr(marker), '>');
+    const char* end = text.data() + text.size();
+    const char* stop = index.Next<EscapedBytes | TByteClass::Opening>(from, end);
+    if (stop == end || *stop == '<')
+        return Place(text, from, stop, false);
+    // A "|", LF or CR first: the "<" is further on.
+    return Place(text, from, index.Next<Only(TByteClass::Opening)>(stop, end), true);
 }
 
-std::string_view ExtractTitle(std::string_view text)
+// The first "<b>" in the text, or its end: few "<" of a line start one.
+const char* FindBoldTag(const TStructuralIndex& index, const char* from, const char* end)
 {
-    constexpr std::string_view boldTag = "<b>";
-    size_t tag = text.find(boldTag);
-    if (tag == std::string_view::npos)
-        throw ELinkConversionError(TFailureKind::MissingBoldTag);
-    return UpTo(text.substr(tag + boldTag.size()), '<');
-}
-
-std::string_view ExtractDescription(std::string_view text)
-{
-    return UpTo(text, '<');
-}
-
-#ifdef QUORVANE_SIMD_SEARCH
-QUORVANE_SIMD_BEGIN
-
-namespace {
-
-const char* FindBoldTag(const TByteMasks& masks, const char* from, const char* end)
-{
-    for (const char* at = masks.NextOpening(from, end); at != end; at = masks.NextOpening(at + 1, end)) {
+    for (const char* at = index.Next<Only(TByteClass::Opening)>(from, end); at != end;
+        at = index.Next<Only(TByteClass::Opening)>(at + 1, end)) {
         if (end - at >= 3 && at[1] == 'b' && at[2] == '>')
             return at;
     }
@@ -50,29 +44,68 @@ const char* FindBoldTag(const TByteMasks& masks, const char* from, const char* e
 
 }
 
-bool ExtractPlainLink(std::string_view anchor, std::string_view description, const TByteMasks& masks, TLinkText& link)
+// Found at its ":", the rarest of its bytes in a link list.
+const char* FindHttpMarker(const TStructuralIndex& index, std::string_view text)
 {
-    const char* begin = anchor.data();
-    const char* end = begin + anchor.size();
-    const char* url = ByteSearch::Find(begin, end, "http://");
-    const char* bold = FindBoldTag(masks, begin, end);
-    if (url == end || bold == end)
-        return false;
-    const char* urlEnd = ByteSearch::Find(url + 7, end, '>');
-    bool urlPipe = masks.HoldsPipe(url, urlEnd);
-    bool titlePipe;
-    const char* title = bold + 3;
-    const char* titleEnd = masks.ValueEnd(title, end, titlePipe);
-    bool textPipe;
-    const char* text = description.data();
-    const char* textEnd = masks.ValueEnd(text, text + description.size(), textPipe);
-    link.Url = std::string_view(url, urlEnd - url);
-    link.Title = std::string_view(title, titleEnd - title);
-    link.Description = std::string_view(text, textEnd - text);
-    link.PlainValues = (urlPipe ? 0 : TLinkText::PlainUrl) | (titlePipe ? 0 : TLinkText::PlainTitle)
-        | (textPipe ? 0 : TLinkText::PlainDescription);
-    return true;
+    constexpr std::string_view marker = "http://";
+    constexpr size_t colon = 4;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (text.size() < marker.size())
+        return end;
+    const char* last = end - (marker.size() - colon);
+    for (const char* at = index.Next<Only(TByteClass::Colon)>(begin + colon, last + 1); at <= last;
+        at = index.Next<Only(TByteClass::Colon)>(at + 1, last + 1)) {
+        if (at[-4] == 'h' && at[-3] == 't' && at[-2] == 't' && at[-1] == 'p' && at[1] == '/' && at[2] == '/')
+            return at - colon;
+    }
+    return end;
 }
 
-QUORVANE_SIMD_END
-#endif
+TValuePlace PlaceUrl(const TStructuralIndex& index, std::string_view text)
+{
+    const char* url = FindHttpMarker(index, text);
+    if (url == text.data() + text.size())
+        throw ELinkConversionError(TFailureKind::MissingHttpMarker);
+    return PlaceUpToClosing(index, text, url);
+}
+
+TValuePlace PlaceTitle(const TStructuralIndex& index, std::string_view text)
+{
+    const char* end = text.data() + text.size();
+    const char* bold = FindBoldTag(index, text.data(), end);
+    if (bold == end)
+        throw ELinkConversionError(TFailureKind::MissingBoldTag);
+    return PlaceUpToOpening(index, text, bold + 3);
+}
+
+TValuePlace PlaceDescription(const TStructuralIndex& index, std::string_view text)
+{
+    return PlaceUpToOpening(index, text, text.data());
+}
+
+namespace {
+
+TStructuralIndex IndexOf(std::string_view text)
+{
+    TStructuralIndex index;
+    index.Build(text.data(), text.size());
+    return index;
+}
+
+}
+
+std::string_view ExtractUrl(std::string_view text)
+{
+    return PlaceUrl(IndexOf(text), text).In(text);
+}
+
+std::string_view ExtractTitle(std::string_view text)
+{
+    return PlaceTitle(IndexOf(text), text).In(text);
+}
+
+std::string_view ExtractDescription(std::string_view text)
+{
+    return PlaceDescription(IndexOf(text), text).In(text);
+}

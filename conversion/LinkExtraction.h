@@ -1,33 +1,43 @@
 #pragma once
 
-// The three values of a link, cut out of the lines of the link list. Pure
-// functions over the visible text of a line (see VisibleText in
-// TextModeLines.h: up to its first zero byte, without its line break); every
-// search is case-sensitive and byte by byte. The results point into the
-// given text.
+// The three values of a link, cut out of the lines of the link list: the one
+// place where the rules of the values are written. They read the visible
+// text of a line (see VisibleText in TextModeLines.h: up to its first zero
+// byte, without its line break) through a structural index that covers it,
+// so they look only at the bytes the index marks; every match is
+// case-sensitive and byte by byte. The results point into the given text.
 
+#include "conversion/StructuralIndex.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
-// From the first "http://" up to the next ">", or to the end of the text
-// when none follows. Throws ELinkConversionError (MissingHttpMarker).
+// Where a value lies in its line's text, and whether it holds a byte a
+// record escapes ("|", LF, CR).
+struct TValuePlace {
+    size_t Offset = 0;
+    size_t Length = 0;
+    bool Escaped = false;
+
+    std::string_view In(std::string_view text) const { return text.substr(Offset, Length); }
+};
+
+// The first "http://" in the text, or its end.
+const char* FindHttpMarker(const TStructuralIndex& index, std::string_view text);
+
+// The address: from the first "http://" up to the next ">", or to the end of
+// the text when none follows. Throws ELinkConversionError (MissingHttpMarker).
+TValuePlace PlaceUrl(const TStructuralIndex& index, std::string_view text);
+
+// The title: after the first "<b>" anywhere in the text up to the next "<",
+// or to the end of the text. Throws ELinkConversionError (MissingBoldTag).
+TValuePlace PlaceTitle(const TStructuralIndex& index, std::string_view text);
+
+// The description: from the start of the text up to its first "<", or to its end.
+TValuePlace PlaceDescription(const TStructuralIndex& index, std::string_view text);
+
+// The same over a text that no index covers yet, one made for it.
 std::string_view ExtractUrl(std::string_view text);
-
-// After the first "<b>" anywhere in the text up to the next "<", or to the
-// end of the text. Throws ELinkConversionError (MissingBoldTag).
 std::string_view ExtractTitle(std::string_view text);
-
-// From the start of the text up to its first "<", or to its end.
 std::string_view ExtractDescription(std::string_view text);
-
-#include "conversion/ByteMasks.h"
-
-#ifdef QUORVANE_SIMD_SEARCH
-struct TLinkText;
-
-// All three at once over the texts of a pair, which lie in the bytes of
-// `masks`, for the reader's fast path (only while SimdSearchEnabled()); also
-// tells which values hold no byte a record escapes. Returns false, leaving
-// `link` undefined, when the anchor text lacks a marker: ExtractUrl and
-// ExtractTitle then tell the failure.
-bool ExtractPlainLink(std::string_view anchor, std::string_view description, const TByteMasks& masks, TLinkText& link);
-#endif

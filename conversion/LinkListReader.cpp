@@ -1,6 +1,5 @@
 #include "conversion/LinkListReader.h"
 
-#include "conversion/ByteSearch.h"
 #include "conversion/LinkExtraction.h"
 
 #include <algorithm>
@@ -95,23 +94,11 @@ bool TLinkListReader::ReadLink(TLinkRecord& record)
     return true;
 }
 
-bool TLinkListReader::ReadLink(TLinkText& link)
+// An editor's final line break, or blank lines, after the last link end the
+// input; before any link they mean that there is none. Returns false at the
+// end of the links, with the anchor line in CurrentLine otherwise.
+bool TLinkListReader::ReadAnchorLine()
 {
-    ThrowIfUnopened();
-#ifdef QUORVANE_SIMD_SEARCH
-    if (!CurrentLinePending_ && SimdSearchEnabled() && ReadPlainLink(link))
-        return true;
-#endif
-    if (!ReadLinkByLines(Link_))
-        return false;
-    link = Link_;
-    return true;
-}
-
-bool TLinkListReader::ReadLinkByLines(TLinkRecord& record)
-{
-    // An editor's final line break, or blank lines, after the last link end
-    // the input; before any link they mean that there is none.
     AnchorLineMalformed_ = true;
     bool found = ReadLine();
     if (!found || (IsBlank(CurrentLine()) && !Lines_.CurrentLineTooLong())) {
@@ -127,10 +114,19 @@ bool TLinkListReader::ReadLinkByLines(TLinkRecord& record)
     ++PairsRead_;
     if (Lines_.CurrentLineTooLong())
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
+    return true;
+}
+
+bool TLinkListReader::ReadLink(TLinkText& link)
+{
+    ThrowIfUnopened();
+    if (!ReadAnchorLine())
+        return false;
+    TValuePlace url, title;
     try {
         std::string_view anchor = Lines_.CurrentText();
-        record.Url.assign(ExtractUrl(anchor));
-        record.Title.assign(ExtractTitle(anchor));
+        url = PlaceUrl(Lines_.CurrentIndex(), anchor);
+        title = PlaceTitle(Lines_.CurrentIndex(), anchor);
     } catch (ELinkConversionError& failure) {
         failure.SetLine(CurrentLineNumber());
         throw;
@@ -139,33 +135,22 @@ bool TLinkListReader::ReadLinkByLines(TLinkRecord& record)
     AnchorLineNumber_ = CurrentLineNumber();
     // Without its description line the anchor line serves for both, as the
     // format has it; a list cut short, or still being written, shows so.
-    if (!ReadLine())
+    bool described = ReadLine();
+    if (!described)
         Warnings_.push_back({ TInputWarningKind::DescriptionLineMissing, CurrentLineNumber() });
     if (Lines_.CurrentLineTooLong())
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
-    record.Description.assign(ExtractDescription(Lines_.CurrentText()));
+    std::string_view text = Lines_.CurrentText();
+    TValuePlace description = PlaceDescription(Lines_.CurrentIndex(), text);
+    // Reading the description may have moved the anchor line out of the buffer.
+    std::string_view anchor = described ? Lines_.PreviousLine() : Lines_.CurrentLine();
+    link.Url = url.In(anchor);
+    link.Title = title.In(anchor);
+    link.Description = description.In(text);
+    link.PlainValues = (url.Escaped ? 0 : TLinkText::PlainUrl) | (title.Escaped ? 0 : TLinkText::PlainTitle)
+        | (description.Escaped ? 0 : TLinkText::PlainDescription);
     return true;
 }
-
-#ifdef QUORVANE_SIMD_SEARCH
-QUORVANE_SIMD_BEGIN
-
-// A pair of plain lines, read as ReadLinkByLines reads it; false, with
-// nothing read, for any other.
-bool TLinkListReader::ReadPlainLink(TLinkText& link)
-{
-    TTextModeLines::TPlainLines lines;
-    if (!Lines_.PeekPlainLines(lines) || !ExtractPlainLink(lines.First, lines.Second, Lines_.Masks(), link))
-        return false;
-    Lines_.TakePlainLines(lines);
-    ++PairsRead_;
-    AnchorLineMalformed_ = false;
-    AnchorLineNumber_ = CurrentLineNumber() - 1;
-    return true;
-}
-
-QUORVANE_SIMD_END
-#endif
 
 std::unique_ptr<TLinkSource> MakeLinkListReader()
 {
@@ -176,6 +161,9 @@ void TLinkListReader::ResumeAfterMalformedPair()
 {
     if (!std::exchange(AnchorLineMalformed_, false) || !ReadLine())
         return;
-    if (CurrentLine().find("http://") != std::string::npos)
+    std::string_view line = Lines_.CurrentLine();
+    if (line.ends_with('\n'))
+        line.remove_suffix(1);
+    if (FindHttpMarker(Lines_.CurrentIndex(), line) != line.data() + line.size())
         CurrentLinePending_ = true;
 }

@@ -2,10 +2,11 @@
 
 // Reads the link list two lines at a time, one link per pair: an anchor line
 // with the address and the bold title, then a description line. The lines
-// come from TTextModeLines, which knows the buffer, the text-mode rules and
-// the line cap; this layer knows what a pair means, the blank lines that may
-// end a list, and where a check goes on after a malformed pair. It knows
-// nothing of the window or of links.db.
+// come from TTextModeLines, which knows the buffer, the text-mode rules, the
+// line cap and the structural index of their bytes; this layer knows what a
+// pair means (the rules of LinkExtraction.h), the blank lines that may end a
+// list, and where a check goes on after a malformed pair. It knows nothing
+// of the window or of links.db, nor of how the index is built.
 
 #include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
@@ -43,8 +44,8 @@ public:
     // lines is left.
     bool ReadLink(TLinkRecord& record);
     // The same with the values where they lie, valid until the next
-    // ReadLine, ReadLink or Close: a pair read whole from the buffer is
-    // not copied.
+    // ReadLine, ReadLink or Close: a pair read from the buffer is not
+    // copied.
     bool ReadLink(TLinkText& link) override;
 
     // After ReadLink threw for a malformed anchor line, skips the line after
@@ -81,8 +82,7 @@ private:
     [[noreturn]] void ThrowUnopened() const;
     bool SkipBlankLines();
     [[noreturn]] void ThrowAtCurrentLine(TFailureKind kind) const;
-    bool ReadPlainLink(TLinkText& link);
-    bool ReadLinkByLines(TLinkRecord& record);
+    bool ReadAnchorLine();
 
     TTextModeLines Lines_;
     std::optional<ELinkConversionError> OpenFailure_;
@@ -93,5 +93,4 @@ private:
     bool AnchorLineMalformed_ = false;
     bool LoneCarriageReturnWarned_ = false;
     std::vector<TInputWarning> Warnings_;
-    TLinkRecord Link_; // the values of a pair read line by line
 };

@@ -1,32 +1,17 @@
 #include "conversion/LinkWarnings.h"
 
-#include "conversion/ByteSearch.h"
+#include "conversion/ScanKernel.h"
 
 #include <string_view>
 
 namespace {
 
-#ifdef QUORVANE_SIMD_SEARCH
-QUORVANE_SIMD_BEGIN
-bool HoldsTildeOrBackquoteFast(std::string_view value)
-{
-    const char* end = value.data() + value.size();
-    return ByteSearch::FindFirst(value.data(), end, [](__m128i bytes) {
-        return ByteSearch::Matches(bytes, '~') | ByteSearch::Matches(bytes, '`');
-    }) != end;
-}
-QUORVANE_SIMD_END
-#endif
-
 // Few values hold either byte, and a check asks it of every value: one pass
 // over a value instead of a search per escape.
 bool HoldsTildeOrBackquote(std::string_view value)
 {
-#ifdef QUORVANE_SIMD_SEARCH
-    if (SimdSearchEnabled())
-        return HoldsTildeOrBackquoteFast(value);
-#endif
-    return value.find_first_of("~`") != std::string_view::npos;
+    const char* end = value.data() + value.size();
+    return FindTildeOrBackquote(value.data(), end) != end;
 }
 
 // Whether the value reads back changed after the format's escapes: "~~" and

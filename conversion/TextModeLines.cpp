@@ -1,44 +1,6 @@
 #include "conversion/TextModeLines.h"
 
-#include "conversion/ByteSearch.h"
-
-#include <algorithm>
-#include <cstring>
 #include <utility>
-
-namespace {
-
-constexpr char EndOfFileByte = 0x1A;
-
-// Drops every CR of the bytes in place and returns how many remain. Sets
-// `loneCarriageReturn` when a CR stood before a byte other than CR and LF,
-// an old Mac line end, whose dropping joins two lines; one at the very end
-// of the bytes is left for its next byte to tell, which is not looked at.
-size_t DropCarriageReturns(char* bytes, size_t count, bool& loneCarriageReturn)
-{
-    char* end = bytes + count;
-    char* out = static_cast<char*>(std::memchr(bytes, '\r', count));
-    if (!out)
-        return count;
-    // The usual case, a CR LF line end: only the LF moves.
-    if (out + 2 == end && out[1] == '\n') {
-        out[0] = '\n';
-        return count - 1;
-    }
-    for (const char* in = out + 1;; ) {
-        if (in < end && *in != '\r' && *in != '\n')
-            loneCarriageReturn = true;
-        const char* next = static_cast<const char*>(std::memchr(in, '\r', end - in));
-        const char* stop = next ? next : end;
-        std::memmove(out, in, stop - in);
-        out += stop - in;
-        if (!next)
-            return out - bytes;
-        in = next + 1;
-    }
-}
-
-}
 
 std::string_view VisibleText(std::string_view line)
 {
@@ -48,241 +10,51 @@ std::string_view VisibleText(std::string_view line)
 }
 
 TTextModeLines::TTextModeLines(size_t bufferSize)
-    : BufferSize_(std::clamp<size_t>(bufferSize, 1, MaxLineLength))
+    : Buffer_(TLineRules::TextMode, bufferSize)
 {
 }
 
 void TTextModeLines::Open(std::unique_ptr<TByteSource> source)
 {
     Source_ = std::move(source);
-#ifdef QUORVANE_SIMD_SEARCH
-    Buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize_ + TByteMasks::Padding);
-    if (SimdSearchEnabled())
-        Masks_ = std::make_unique<TByteMasks>(BufferSize_);
-#else
-    Buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize_);
-#endif
+    Buffer_.Open(*Source_);
 }
 
+// The current line stays readable after Close, as a run's last message may
+// quote it.
 void TTextModeLines::Close()
 {
-    HoldCurrentLine();
-    Source_.reset();
-    Buffer_.reset();
-#ifdef QUORVANE_SIMD_SEARCH
-    Masks_.reset();
-    BufferClassified_ = false;
-#endif
-}
-
-void TTextModeLines::HoldCurrentLine()
-{
-    if (!std::exchange(CurrentLineInBuffer_, false))
+    if (!Source_)
         return;
-    HeldLine_.assign(CurrentLine_);
-    CurrentLine_ = HeldLine_;
-}
-
-// The CR bytes are dropped line by line as the lines are taken, not here:
-// a line then needs no second pass over its bytes.
-bool TTextModeLines::FillBuffer(int64_t lineBeingRead)
-{
-    HoldCurrentLine();
-    while (!SourceExhausted_) {
-        size_t count = 0;
-        try {
-            count = Source_->Read(Buffer_.get(), BufferSize_);
-        } catch (ELinkConversionError& failure) {
-            failure.SetLine(lineBeingRead);
-            throw;
-        }
-        if (count == 0) {
-            SourceExhausted_ = true;
-            break;
-        }
-        if (const void* end = std::memchr(Buffer_.get(), EndOfFileByte, count)) {
-            count = static_cast<const char*>(end) - Buffer_.get();
-            SourceExhausted_ = true;
-        }
-        if (count > 0) {
-            Begin_ = 0;
-            End_ = count;
-            BufferHoldsZeroByte_ = std::memchr(Buffer_.get(), '\0', count) != nullptr;
-            ClassifyBuffer();
-            return true;
-        }
-    }
-    return false;
-}
-
-// Most lines lie whole in the buffer, LF included: such a line is read in
-// place, its CR bytes dropped by moving the rest of it forward.
-bool TTextModeLines::TakeLineInBuffer()
-{
-    char* start = Buffer_.get() + Begin_;
-    char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
-    if (!lineFeed)
-        return false;
-    bool loneCarriageReturn = false;
-    size_t length = DropCarriageReturns(start, lineFeed + 1 - start, loneCarriageReturn);
-    if (loneCarriageReturn)
-        NoteLoneCarriageReturn(LinesTaken_ + 1);
-    Begin_ = lineFeed + 1 - Buffer_.get();
-    CurrentLine_ = std::string_view(start, length);
-    CurrentLineInBuffer_ = true;
-    CurrentLineTooLong_ = false;
-    CurrentLineNumber_ = ++LinesTaken_;
-    return true;
-}
-
-// A line that goes on past the buffer, or the last line of the input: its
-// pieces are gathered while the buffer is refilled. A line that turns out
-// to hold no byte at all, once its CR bytes are dropped, is no line.
-bool TTextModeLines::TakeLineAcrossReads()
-{
-    PieceLine_.clear();
-    PieceLineTooLong_ = false;
-    int64_t lineNumber = LinesTaken_ + 1;
-    for (;;) {
-        if (Begin_ == End_ && !FillBuffer(lineNumber)) {
-            AtEnd_ = true;
-            if (PieceLine_.empty())
-                return false;
-            break;
-        }
-        char* start = Buffer_.get() + Begin_;
-        char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
-        char* stop = lineFeed ? lineFeed + 1 : Buffer_.get() + End_;
-        bool loneCarriageReturn = false;
-        TakePiece(start, DropCarriageReturns(start, stop - start, loneCarriageReturn));
-        if (loneCarriageReturn)
-            NoteLoneCarriageReturn(lineNumber);
-        Begin_ = stop - Buffer_.get();
-        if (lineFeed)
-            break;
-        if (PieceLineTooLong_) {
-            AbandonInput();
-            break;
-        }
-    }
-    // The refills have moved the line before into HeldLine_; it is not needed now.
-    HeldLine_.swap(PieceLine_);
-    CurrentLine_ = HeldLine_;
-    CurrentLineTooLong_ = PieceLineTooLong_;
-    CurrentLineNumber_ = ++LinesTaken_;
-    return true;
-}
-
-// A line over the cap is known to be one once it has a byte more than the
-// cap; the rest of the input is never read, so that an endless line (a
-// device, a stream of zero bytes) ends the reading too.
-void TTextModeLines::AbandonInput()
-{
-    SourceExhausted_ = true;
-    AtEnd_ = true;
-    Begin_ = End_;
-}
-
-// Only the first is kept: a file with old Mac line ends has one on every line.
-void TTextModeLines::NoteLoneCarriageReturn(int64_t line)
-{
-    if (!FirstLoneCarriageReturnLine_)
-        FirstLoneCarriageReturnLine_ = line;
-}
-
-// Keeps at most MaxLineLength bytes of a line, noting when it had more; the
-// LF still ends the line.
-void TTextModeLines::TakePiece(const char* bytes, size_t count)
-{
-    bool endsWithLineFeed = count > 0 && bytes[count - 1] == '\n';
-    size_t textCount = count - (endsWithLineFeed ? 1 : 0);
-    size_t room = MaxLineLength - std::min(PieceLine_.size(), MaxLineLength);
-    if (textCount > room)
-        PieceLineTooLong_ = true;
-    PieceLine_.append(bytes, std::min(textCount, room));
-    if (endsWithLineFeed)
-        PieceLine_ += '\n';
+    Buffer_.Close();
+    Source_.reset();
 }
 
 bool TTextModeLines::ReadLine()
 {
-    if (TakeLineInBuffer())
-        return true;
-    return TakeLineAcrossReads();
-}
-
-std::string_view TTextModeLines::CurrentText() const
-{
-    if (!CurrentLineInBuffer_ || BufferHoldsZeroByte_)
-        return VisibleText(CurrentLine_);
-    std::string_view text = CurrentLine_;
-    if (!text.empty() && text.back() == '\n')
-        text.remove_suffix(1);
-    return text;
-}
-
-#ifdef QUORVANE_SIMD_SEARCH
-QUORVANE_SIMD_BEGIN
-
-namespace {
-
-// The end of the plain line at `start`, its break (an LF, or a CR before an
-// LF) at `lineBreak`; null when the line does not end plainly before `end`.
-char* PlainLineEnd(const TByteMasks& masks, char* start, char* end, char*& lineBreak)
-{
-    lineBreak = const_cast<char*>(masks.NextLineBreak(start, end));
-    if (lineBreak == end)
-        return nullptr;
-    if (*lineBreak == '\n')
-        return lineBreak + 1;
-    if (lineBreak + 1 < end && lineBreak[1] == '\n')
-        return lineBreak + 2;
-    return nullptr;
-}
-
-}
-
-bool TTextModeLines::PeekPlainLines(TPlainLines& lines) const
-{
-    if (!BufferClassified_)
-        return false;
-    char* start = Buffer_.get() + Begin_;
-    char* end = Buffer_.get() + End_;
-    char* firstBreak = nullptr;
-    char* second = PlainLineEnd(*Masks_, start, end, firstBreak);
-    if (!second)
-        return false;
-    lines.End = PlainLineEnd(*Masks_, second, end, lines.SecondBreak);
-    if (!lines.End)
-        return false;
-    lines.First = std::string_view(start, firstBreak - start);
-    lines.Second = std::string_view(second, lines.SecondBreak - second);
+    try {
+        if (!Buffer_.Next())
+            return false;
+    } catch (ELinkConversionError& failure) {
+        failure.SetLine(LinesTaken_ + 1);
+        throw;
+    }
+    CurrentLineNumber_ = ++LinesTaken_;
+    // Only the first is kept: a file with old Mac line ends has one on every line.
+    if (Buffer_.Current().LoneCarriageReturn && !FirstLoneCarriageReturnLine_) [[unlikely]]
+        FirstLoneCarriageReturnLine_ = CurrentLineNumber_;
     return true;
 }
 
-void TTextModeLines::ClassifyBuffer()
+const TStructuralIndex& TTextModeLines::LineIndex() const
 {
-    BufferClassified_ = Masks_ && !BufferHoldsZeroByte_;
-    if (BufferClassified_)
-        Masks_->Classify(Buffer_.get(), End_);
+    const TLine& line = Buffer_.Current();
+    // A line whose CR bytes were dropped in the buffer moves again when the
+    // buffer is refilled.
+    if (LineIndexLine_ != CurrentLineNumber_ || LineIndexBytes_ != line.Text.data()) {
+        LineIndex_.Build(line.Text.data(), line.Text.size());
+        LineIndexLine_ = CurrentLineNumber_;
+        LineIndexBytes_ = line.Text.data();
+    }
+    return LineIndex_;
 }
-
-void TTextModeLines::TakePlainLines(const TPlainLines& lines)
-{
-    // A CR LF becomes the line's LF, as ReadLine leaves it.
-    *lines.SecondBreak = '\n';
-    Begin_ = lines.End - Buffer_.get();
-    CurrentLine_ = std::string_view(lines.Second.data(), lines.Second.size() + 1);
-    CurrentLineInBuffer_ = true;
-    CurrentLineTooLong_ = false;
-    LinesTaken_ += 2;
-    CurrentLineNumber_ = LinesTaken_;
-}
-
-QUORVANE_SIMD_END
-#endif
-#ifndef QUORVANE_SIMD_SEARCH
-void TTextModeLines::ClassifyBuffer()
-{
-}
-#endif

@@ -3,12 +3,14 @@
 // The lines of a text file as the platform's text mode hands them over:
 // every CR byte is dropped wherever it stands, and the first Ctrl-Z byte ends
 // the input. Lines are read whole, up to MaxLineLength bytes before their LF,
-// through one buffer, so memory stays bounded whatever the input; a longer
-// line ends the reading. Knows lines and their numbers, not what they mean.
+// through one buffer (TLineBuffer), so memory stays bounded whatever the
+// input; a longer line ends the reading. Knows lines, their numbers and the
+// structural index their bytes lie in, not what they mean.
 
-#include "conversion/ByteMasks.h"
 #include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
+#include "conversion/LineBuffer.h"
+#include "conversion/StructuralIndex.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +28,7 @@ public:
     // buffers stay in a core's second-level cache together, where the
     // system's copy into it is several times faster than into main memory;
     // a larger one would only save calls to read, which cost far less.
-    static constexpr size_t BufferSize = 64 * 1024;
+    static constexpr size_t BufferSize = 32 * 1024;
     // A line that fits in the buffer is never too long, so only lines read
     // across refills need counting.
     static_assert(BufferSize <= MaxLineLength);
@@ -41,7 +43,7 @@ public:
 
     // Whether a read has found the input exhausted, or a line over the cap
     // has ended the reading.
-    bool AtEnd() const { return AtEnd_; }
+    bool AtEnd() const { return Buffer_.AtEnd(); }
 
     // Reads the next line, its LF included where it has one, and returns
     // true; returns false, leaving the current line as it was, when no byte
@@ -50,35 +52,33 @@ public:
     bool ReadLine();
 
     // Valid until the next ReadLine or Close.
-    std::string_view CurrentLine() const { return CurrentLine_; }
+    std::string_view CurrentLine() const { return WithLineFeed(Buffer_.Current()); }
     // VisibleText of the current line, searched for a zero byte only when the
     // buffer it lies in holds one.
-    std::string_view CurrentText() const;
+    std::string_view CurrentText() const
+    {
+        const TLine& line = Buffer_.Current();
+        if (!line.Indexed || Buffer_.BufferHoldsZeroByte()) [[unlikely]]
+            return VisibleText(CurrentLine());
+        return line.Text;
+    }
+    // The line before the current one, as CurrentLine was then: valid until
+    // the next ReadLine or Close.
+    std::string_view PreviousLine() const { return WithLineFeed(Buffer_.Previous()); }
     // The number of the current line, counted from 1.
     int64_t CurrentLineNumber() const { return CurrentLineNumber_; }
     // Whether the current line had more than MaxLineLength bytes before its
     // LF; only the first MaxLineLength are kept.
-    bool CurrentLineTooLong() const { return CurrentLineTooLong_; }
-
-    // The next two lines when both lie whole in the buffer, hold no CR but
-    // one right before their LF, and the buffer holds no zero byte: the
-    // common case, whose texts are ReadLine's less the line break, found in
-    // one pass without moving a byte. Anything else is left to ReadLine.
-    // Only while SimdSearchEnabled().
-    struct TPlainLines {
-        std::string_view First;
-        std::string_view Second;
-        char* SecondBreak = nullptr; // the second line's CR or LF
-        char* End = nullptr;         // just after the second line
-    };
-    bool PeekPlainLines(TPlainLines& lines) const;
-#ifdef QUORVANE_SIMD_SEARCH
-    // The masks of the buffer the peeked lines lie in.
-    const TByteMasks& Masks() const { return *Masks_; }
-#endif
-    // Takes the peeked lines as two ReadLine calls would; the second is then
-    // the current line.
-    void TakePlainLines(const TPlainLines& lines);
+    bool CurrentLineTooLong() const { return Buffer_.Current().TooLong; }
+    // The structural index that covers the bytes of the current line: the
+    // buffer's, or one made for the line when its bytes were moved or
+    // gathered. Valid until the next ReadLine or Close.
+    const TStructuralIndex& CurrentIndex() const
+    {
+        if (Buffer_.Current().Indexed) [[likely]]
+            return Buffer_.Index();
+        return LineIndex();
+    }
 
     // The first line that held a CR before a byte other than CR and LF (an
     // old Mac line end), whose dropping joined the text on both sides of it.
@@ -88,39 +88,19 @@ public:
     std::optional<TFileIdentity> Identity() const { return Source_ ? Source_->Identity() : std::nullopt; }
 
 private:
-    bool FillBuffer(int64_t lineBeingRead);
-    void ClassifyBuffer();
-    bool TakeLineInBuffer();
-    bool TakeLineAcrossReads();
-    void TakePiece(const char* bytes, size_t count);
-    void AbandonInput();
-    void NoteLoneCarriageReturn(int64_t line);
-    // Keeps the current line readable while the buffer under it is refilled or freed.
-    void HoldCurrentLine();
+    static std::string_view WithLineFeed(const TLine& line)
+    {
+        return std::string_view(line.Text.data(), line.Text.size() + (line.EndedByLineFeed ? 1 : 0));
+    }
+    const TStructuralIndex& LineIndex() const;
 
     std::unique_ptr<TByteSource> Source_;
-    size_t BufferSize_;
-    std::unique_ptr<char[]> Buffer_;
-    size_t Begin_ = 0;
-    size_t End_ = 0;
-    bool SourceExhausted_ = false;
-    bool AtEnd_ = false;
-    bool BufferHoldsZeroByte_ = true;
-#ifdef QUORVANE_SIMD_SEARCH
-    // Made for a buffer without a zero byte while SimdSearchEnabled().
-    std::unique_ptr<TByteMasks> Masks_;
-    bool BufferClassified_ = false;
-#endif
-
-    // Points into the buffer, or into HeldLine_ for a line read across
-    // refills (or one kept while the buffer was refilled).
-    std::string_view CurrentLine_;
-    bool CurrentLineInBuffer_ = false;
-    std::string HeldLine_;
-    std::string PieceLine_; // the line being gathered across refills
-    bool PieceLineTooLong_ = false;
-    bool CurrentLineTooLong_ = false;
+    TLineBuffer Buffer_;
     int64_t CurrentLineNumber_ = 0;
     int64_t LinesTaken_ = 0;
     std::optional<int64_t> FirstLoneCarriageReturnLine_;
+    // Built on demand for the current line when the buffer's does not cover it.
+    mutable TStructuralIndex LineIndex_;
+    mutable const char* LineIndexBytes_ = nullptr;
+    mutable int64_t LineIndexLine_ = 0;
 };

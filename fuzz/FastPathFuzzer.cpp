@@ -1,16 +1,17 @@
-// The fast path of the reader and the record format, SIMD searches over bit
-// masks of each buffer, against the scalar path over the same arbitrary
-// bytes: read in pieces and through buffers of sizes the input chooses, so
-// that lines, blocks of 16 and words of 64 cross every boundary, both must
-// give the same record lines, failures, line numbers and warnings, as a run
-// and as a check.
+// The reader and the record format on every scan kernel against the
+// reference model of the reader (testing/ReferenceLinkListReader.h), a byte
+// search at a time, over the same arbitrary bytes: read in pieces and
+// through buffers of sizes the input chooses, so that lines and the index's
+// blocks of 64 cross every boundary, each kernel must give the model's
+// record lines, failures, line numbers and warnings, as a run and as a check.
 
 #include "fuzz/FuzzCheck.h"
-#include "conversion/ByteSearch.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkListReader.h"
 #include "conversion/RecordLineFormat.h"
+#include "conversion/ScanKernel.h"
 #include "testing/MemoryStream.h"
+#include "testing/ReferenceLinkListReader.h"
 
 #include <optional>
 #include <string>
@@ -33,12 +34,12 @@ struct TOutcome {
 // Values with every escape, so the record's own tails are checked too.
 const TRunSettings Settings { "1", "", "2001-02-01|", "News\r\n", "A|B", "e@x\n" };
 
-TOutcome Read(const std::string& bytes, size_t pieceSize, size_t bufferSize, bool simd)
+template <class TReader>
+TOutcome Read(const std::string& bytes, size_t pieceSize, size_t bufferSize)
 {
-    SetSimdSearch(simd);
     TOutcome outcome;
     TRecordLineFormat format(Settings);
-    TLinkListReader reader(bufferSize);
+    TReader reader(bufferSize);
     reader.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
     TLinkText link;
     int32_t number = 0;
@@ -54,7 +55,7 @@ TOutcome Read(const std::string& bytes, size_t pieceSize, size_t bufferSize, boo
     outcome.Warnings = reader.Warnings();
     reader.Close();
 
-    TLinkListReader checked(bufferSize);
+    TReader checked(bufferSize);
     checked.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
     try {
         outcome.CheckedLinks
@@ -73,15 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    // Buffers from a single byte to a few words of the masks, and a read's
-    // pieces from a byte to the whole input.
+    // Buffers from a single byte to a dozen blocks of the index, and a
+    // read's pieces from a byte to the whole input.
     size_t bufferSize = size_t(data[0]) * 3 + 1;
     size_t pieceSize = data[1] < 128 ? data[1] % 32 + 1 : SIZE_MAX;
     std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
     for (size_t buffer : { bufferSize, TTextModeLines::BufferSize }) {
-        TOutcome scalar = Read(bytes, pieceSize, buffer, false);
-        TOutcome fast = Read(bytes, pieceSize, buffer, true);
-        FUZZ_CHECK(fast == scalar);
+        // The model's record lines are written by the scalar kernel's writer.
+        UseScanKernel(ScalarScanKernel());
+        TOutcome model = Read<TReferenceLinkListReader>(bytes, pieceSize, buffer);
+        for (const TScanKernel* kernel : AvailableScanKernels()) {
+            UseScanKernel(*kernel);
+            FUZZ_CHECK(Read<TLinkListReader>(bytes, pieceSize, buffer) == model);
+        }
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "form/WindowRun.h"
 
-#include "conversion/ByteSearch.h"
+#include "conversion/ScanKernel.h"
 #include "conversion/RunConversion.h"
 
 #include <cstdlib>
@@ -13,13 +13,13 @@
 
 namespace {
 
-// The suites run once more with QUORVANE_SEARCH=scalar, so that the paths
-// without SIMD, the only ones on other processors, meet every test too.
+// The suites run once more with QUORVANE_SEARCH=scalar, so that the scalar
+// scan kernel, the only one on other processors, meets every test too.
 const bool ScalarSearchChosen = [] {
     const char* search = std::getenv("QUORVANE_SEARCH");
     bool scalar = search && std::string_view(search) == "scalar";
     if (scalar)
-        SetSimdSearch(false);
+        UseScanKernel(ScalarScanKernel());
     return scalar;
 }();
 

@@ -1,0 +1,55 @@
+#include "conversion/ScanKernel.h"
+
+#include <array>
+
+// Defined in ScanKernel_sse2.cpp: the SSE2 kernel where the program is built
+// for x86 and the processor has SSE2, null elsewhere.
+const TScanKernel* ProbeSse2ScanKernel();
+
+namespace {
+
+// Each kernel's probe, the fastest first: null where the processor lacks what
+// the kernel needs.
+constexpr std::array Probes = { &ProbeSse2ScanKernel };
+
+struct TAvailable {
+    std::array<const TScanKernel*, Probes.size() + 1> Kernels {};
+    size_t Count = 0;
+};
+
+const TAvailable& Available()
+{
+    static const TAvailable available = [] {
+        TAvailable found;
+        for (auto probe : Probes) {
+            if (const TScanKernel* kernel = probe())
+                found.Kernels[found.Count++] = kernel;
+        }
+        found.Kernels[found.Count++] = &ScalarScanKernel();
+        return found;
+    }();
+    return available;
+}
+
+// Set before any thread reads: at start, or by a test between runs.
+constinit const TScanKernel* Chosen = nullptr;
+
+}
+
+std::span<const TScanKernel* const> AvailableScanKernels()
+{
+    const TAvailable& available = Available();
+    return { available.Kernels.data(), available.Count };
+}
+
+const TScanKernel& ActiveScanKernel()
+{
+    if (Chosen) [[likely]]
+        return *Chosen;
+    return *Available().Kernels.front();
+}
+
+void UseScanKernel(const TScanKernel& kernel)
+{
+    Chosen = &kernel;
+}

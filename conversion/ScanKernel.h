@@ -1,0 +1,66 @@
+#pragma once
+
+// The kernels that find the bytes a reader and a writer look for. A kernel
+// only finds bytes: what they mean (a line end, the end of a value) is the
+// reader's and the writer's business. Every kernel gives the same answers;
+// one is chosen at start for what the processor runs, and tests, fuzzers and
+// benchmarks may choose another. A new kernel is one more file
+// (ScanKernel_<name>.cpp) and one more line in ScanKernel.cpp's list.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// The classes of bytes a structural index marks, in the order of its words.
+// Bytes that a reader looks for together share a class, so that a kernel
+// makes fewer masks; the reader tells them apart by the byte itself.
+enum class TByteClass : unsigned {
+    LineBreak, // LF, and CR, which text mode drops
+    Opening,   // "<": ends a title or a description, starts "<b>"
+    Closing,   // ">": ends an address
+    Colon,     // the ":" of "http://"
+    Pipe,      // "|": a record escapes it
+    Zero,      // a value ends at it
+    EndOfFile, // Ctrl-Z: ends a text-mode input
+};
+inline constexpr size_t ByteClasses = 7;
+// The bytes of each class, in TByteClass's order.
+inline constexpr std::string_view BytesOfClass[ByteClasses]
+    = { "\n\r", "<", ">", ":", "|", std::string_view("\0", 1), "\x1A" };
+// Bytes a word of the index covers: one bit each, the first the lowest.
+inline constexpr size_t IndexBlockSize = 64;
+
+struct TScanKernel {
+    // "SSE2", "scalar": what `--version` shows.
+    std::string_view Name;
+    // For each block of IndexBlockSize bytes of [bytes, bytes + size), one
+    // word per TByteClass, in its order: ByteClasses words a block, the
+    // last block's bits past `size` clear. Reads no byte outside. Returns
+    // the classes found, bit 1 << TByteClass each.
+    unsigned (*BuildIndex)(const char* bytes, size_t size, uint64_t* words);
+    // The first "|", LF or CR in [from, end), or end.
+    const char* (*FindEscapedByte)(const char* from, const char* end);
+    // The first "~" or "`" in [from, end), or end.
+    const char* (*FindTildeOrBackquote)(const char* from, const char* end);
+};
+
+// The kernels this processor runs, the fastest first; the scalar one is last
+// and is there on every processor.
+std::span<const TScanKernel* const> AvailableScanKernels();
+// The portable kernel: plain C++, any processor.
+const TScanKernel& ScalarScanKernel();
+// The fastest available kernel unless UseScanKernel chose another.
+const TScanKernel& ActiveScanKernel();
+// For tests, fuzzers and benchmarks: `kernel` is one of AvailableScanKernels().
+void UseScanKernel(const TScanKernel& kernel);
+
+// The active kernel's searches, for code that does not keep a kernel.
+inline const char* FindEscapedByte(const char* from, const char* end)
+{
+    return ActiveScanKernel().FindEscapedByte(from, end);
+}
+inline const char* FindTildeOrBackquote(const char* from, const char* end)
+{
+    return ActiveScanKernel().FindTildeOrBackquote(from, end);
+}
