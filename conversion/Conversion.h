@@ -62,23 +62,6 @@ struct TRunSettings {
     std::string ContactEmail;
 };
 
-// What a run needs of its window. The run touches the window through these
-// four operations only, in the order listed for its first use of each.
-class TRunView {
-public:
-    virtual ~TRunView() = default;
-
-    // Afterwards the log holds no line.
-    virtual void ClearLog() = 0;
-    // The status shows exactly this text (one of the run's own UTF-8 texts) until the next call.
-    virtual void ShowStatus(std::string_view text) = 0;
-    // The text, bytes of the input unconverted, becomes the new last line of the log;
-    // an empty text adds an empty line.
-    virtual void AddLogLine(std::string_view text) = 0;
-    // A modal error box with this UTF-8 text and caption; returns once the user has closed it.
-    virtual void ShowErrorBox(std::string_view text, std::string_view caption) = 0;
-};
-
 // What went wrong, for the messages of the command line; the window shows
 // one fixed box whatever the kind.
 enum class TFailureKind {
@@ -118,10 +101,9 @@ struct TInputWarning {
 // reason; none of it reaches the window.
 class ELinkConversionError : public std::runtime_error {
 public:
-    explicit ELinkConversionError(TFailureKind kind, std::string detail = {}, int64_t line = 0);
+    explicit ELinkConversionError(TFailureKind kind, const std::string& detail = {}, int64_t line = 0);
 
     TFailureKind Kind() const { return Kind_; }
-    const std::string& Detail() const { return Detail_; }
     // The input line the failure concerns, counted from 1; 0 where none applies.
     int64_t Line() const { return Line_; }
     void SetLine(int64_t line) { Line_ = line; }
@@ -131,6 +113,5 @@ public:
 
 private:
     TFailureKind Kind_;
-    std::string Detail_;
     int64_t Line_;
 };

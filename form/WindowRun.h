@@ -9,6 +9,7 @@
 #include "conversion/Conversion.h"
 #include "conversion/RunConversion.h"
 #include "conversion/RunEvents.h"
+#include "form/RunView.h"
 
 #include <string_view>
 

@@ -7,6 +7,7 @@
 // the four operations of TRunView.
 
 #include "conversion/Conversion.h"
+#include "form/RunView.h"
 #include "qt/FileChooser.h"
 #include "qt/LogPane.h"
 

@@ -3,6 +3,7 @@
 #include "conversion/Conversion.h"
 #include "conversion/RunConversion.h"
 #include "conversion/RunEvents.h"
+#include "form/RunView.h"
 
 #include <filesystem>
 #include <string>

@@ -7,6 +7,7 @@
 // operations. It checks no field; every failure of a run is the run's to show.
 
 #include "conversion/Conversion.h"
+#include "form/RunView.h"
 #include "win32/DrawingTools.h"
 #include "win32/FileChooser.h"
 #include "win32/InputMethod.h"

@@ -11,10 +11,9 @@ std::string WithDetail(std::string text, const std::string& detail)
 
 }
 
-ELinkConversionError::ELinkConversionError(TFailureKind kind, std::string detail, int64_t line)
+ELinkConversionError::ELinkConversionError(TFailureKind kind, const std::string& detail, int64_t line)
     : std::runtime_error(DescribeKind(kind, detail))
     , Kind_(kind)
-    , Detail_(std::move(detail))
     , Line_(line)
 {
 }
