@@ -84,7 +84,9 @@ struct TBlock {
 // their masks in a second pass.
 struct TSeen {
     uint64_t Words[ByteClasses] = {};
-    __m128i Rare = _mm_setzero_si128();
+    // Set by BuildIndex: a member's initializer would make an implicit
+    // constructor, which the 32-bit build compiles without SSE2.
+    __m128i Rare;
 
     [[gnu::always_inline]] void Put(uint64_t* words, TByteClass byteClass, uint64_t bits)
     {
@@ -133,6 +135,7 @@ void ForEachBlock(const char* bytes, size_t size, uint64_t* words, TIndexBlock i
 unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
 {
     TSeen seen;
+    seen.Rare = _mm_setzero_si128();
     ForEachBlock(bytes, size, words, [&seen](const char* at, uint64_t* block) { IndexBlock(at, block, seen); });
     if (_mm_movemask_epi8(seen.Rare) != 0) [[unlikely]]
         ForEachBlock(bytes, size, words, [&seen](const char* at, uint64_t* block) { IndexRareBlock(at, block, seen); });
