@@ -32,6 +32,32 @@ std::optional<size_t> TRecordLayout::ColumnOf(TRecordValue value) const
     return column - Columns_.begin();
 }
 
+std::string_view TextOf(const TRecordColumn& column, std::string_view id, const TLinkText& link,
+    const TRunSettings& values)
+{
+    if (!column.Value)
+        return column.Text;
+    switch (*column.Value) {
+    case TRecordValue::Id:
+        return id;
+    case TRecordValue::Title:
+        return link.Title;
+    case TRecordValue::Url:
+        return link.Url;
+    case TRecordValue::Date:
+        return values.EntryDate;
+    case TRecordValue::Category:
+        return values.Category;
+    case TRecordValue::Description:
+        return link.Description;
+    case TRecordValue::ContactName:
+        return values.ContactName;
+    case TRecordValue::ContactEmail:
+        return values.ContactEmail;
+    }
+    return {};
+}
+
 std::string_view FieldAt(std::string_view line, size_t column)
 {
     for (size_t field = 0; field < column; ++field) {

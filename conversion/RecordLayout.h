@@ -7,6 +7,8 @@
 // once, read by the writer, which compiles its line from it, and by every
 // reader of a record file, which finds the id and the address through it.
 
+#include "conversion/Conversion.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -46,6 +48,11 @@ private:
     std::vector<TRecordColumn> Columns_;
     TRecordColumns Keys_;
 };
+
+// What `column` holds in the record of `link` numbered `id` (its text), as
+// it is before the record's escapes.
+std::string_view TextOf(const TRecordColumn& column, std::string_view id, const TLinkText& link,
+    const TRunSettings& values);
 
 // The field `column` of a record line, counted from 0, up to its "|"; empty
 // for a line with fewer fields.

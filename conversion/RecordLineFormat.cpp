@@ -10,20 +10,6 @@ namespace {
 // Longer than any 32-bit number: "-2147483648".
 constexpr size_t NumberRoom = 11;
 
-const std::string& ValueOfRun(TRecordValue value, const TRunSettings& values)
-{
-    switch (value) {
-    case TRecordValue::Date:
-        return values.EntryDate;
-    case TRecordValue::Category:
-        return values.Category;
-    case TRecordValue::ContactName:
-        return values.ContactName;
-    default:
-        return values.ContactEmail;
-    }
-}
-
 // Copies `count` bytes; one of at most Slack bytes copies Slack whatever
 // it holds, which a call into memcpy for a few bytes costs more than. The
 // source and the target both have room for it.
@@ -76,7 +62,7 @@ TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRunSett
             addSlot(TSlot::Description, DescriptionSlots_);
             break;
         default:
-            AppendEscaped(Text_, ValueOfRun(*column.Value, values));
+            AppendEscaped(Text_, TextOf(column, {}, {}, values));
         }
     }
     Text_ += '\n';

@@ -361,7 +361,7 @@ public:
         const TIdFile& idFile, TSiteResult& result)
         : Import_(import)
         , Check_(check)
-        , Layout_(records.Layout().RecordLayout())
+        , Layout_(records.RecordLayout())
         , IdFile_(idFile)
         , Result_(result)
     {
@@ -403,7 +403,7 @@ public:
 private:
     const TSiteImport& Import_;
     const TSiteCheck& Check_;
-    TRecordLayout Layout_;
+    const TRecordLayout& Layout_;
     const TIdFile& IdFile_;
     TSiteResult& Result_;
     size_t Next_ = 0;
@@ -452,7 +452,7 @@ void LookAgainAfterTheForms(const TSiteImport& import, TRecordColumns columns, T
 TSiteCheck CheckSiteImport(const TSiteImport& import, const TSiteRecordCheck& records)
 {
     TSiteCheck check;
-    TDirectoryLinks links = ReadDirectoryLinks(*import.FileSystem, import.Files, records.Layout().RecordColumns());
+    TDirectoryLinks links = ReadDirectoryLinks(*import.FileSystem, import.Files, records.RecordLayout().Keys());
     check.LargestKnownId = std::max<int64_t>(
         PeekIdFile(*import.FileSystem, import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
     int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
@@ -523,7 +523,7 @@ TSiteResult ImportIntoSite(
         linksDb = LockLinksDbBetweenBuilds(import);
     }
 
-    TRecordColumns columns = records.Layout().RecordColumns();
+    TRecordColumns columns = records.RecordLayout().Keys();
     {
         TIdFile idFile = TIdFile::Lock(*import.FileSystem, import.Files.IdFile);
         TSitePlan plan(import, result.Check, records, idFile, result);

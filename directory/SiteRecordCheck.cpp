@@ -37,10 +37,14 @@ std::optional<TLinksDef> DefinitionOf(TFileSystem& fileSystem, const TSiteFiles&
 }
 
 TSiteRecordLayout LayoutOf(const TSiteFiles& files, const std::vector<TColumnMapping>& mappings,
-    const std::vector<TColumnText>& texts, const std::optional<TLinksDef>& definition)
+    const std::vector<TColumnText>& texts, const std::optional<TLinksDef>& definition, TEncoding dbEncoding)
 {
-    if (definition)
-        return TSiteRecordLayout(*definition, mappings, texts);
+    if (definition) {
+        TSiteRecordLayout layout(*definition, mappings, texts);
+        layout.ReplaceDefaults(
+            [&](const TColumn& column) { return DefaultInto(column, dbEncoding, definition->FileName()); });
+        return layout;
+    }
     if (!mappings.empty() || !texts.empty())
         throw ESiteError("--column and --value need the directory's links.def, and there is none"
             + (files.LinksDef ? " at " + *files.LinksDef : std::string(": name its admin folder")));
@@ -52,12 +56,11 @@ TSiteRecordLayout LayoutOf(const TSiteFiles& files, const std::vector<TColumnMap
 TSiteRecordCheck::TSiteRecordCheck(TFileSystem& fileSystem, const TSiteFiles& files,
     const std::vector<TColumnMapping>& mappings, const std::vector<TColumnText>& texts, TEncoding dbEncoding)
     : Definition_(DefinitionOf(fileSystem, files))
-    , Layout_(LayoutOf(files, mappings, texts, Definition_))
+    , Layout_(LayoutOf(files, mappings, texts, Definition_, dbEncoding))
+    , Written_(Layout_.RecordLayout())
 {
     if (!Definition_)
         return;
-    Layout_.ReplaceDefaults(
-        [&](const TColumn& column) { return DefaultInto(column, dbEncoding, Definition_->FileName()); });
     try {
         Rules_.emplace(*Definition_);
     } catch (const ESiteFileError&) {
@@ -68,16 +71,17 @@ TSiteRecordCheck::TSiteRecordCheck(TFileSystem& fileSystem, const TSiteFiles& fi
     }
 }
 
-std::vector<std::string> TSiteRecordCheck::Refusals(int32_t id, const TLinkRecord& record,
-    const TRunSettings& values) const
+// Each field as the directory's writer trims it before it judges it.
+std::vector<std::string> TSiteRecordCheck::Refusals(int32_t id, const TLinkText& link, const TRunSettings& values) const
 {
     std::vector<std::string> refusals;
     if (!Rules_)
         return refusals;
-    std::vector<std::string> fields = Layout_.Values(id, record, values);
-    for (size_t i = 0; i < fields.size(); ++i) {
+    std::string idText = std::to_string(id);
+    for (size_t i = 0; i < Written_.Columns().size(); ++i) {
         const TColumn& column = Layout_.Columns()[i];
-        if (std::optional<std::string> refusal = Rules_->Refusal(column, fields[i]))
+        std::string_view field = TrimmedAsTheDirectory(TextOf(Written_.Columns()[i], idText, link, values));
+        if (std::optional<std::string> refusal = Rules_->Refusal(column, field))
             refusals.push_back(column.Name + ": " + *refusal);
     }
     return refusals;

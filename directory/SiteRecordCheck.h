@@ -5,6 +5,7 @@
 // one) and, with a links.def, its rules over every value.
 
 #include "conversion/Conversion.h"
+#include "conversion/RecordLayout.h"
 #include "directory/ColumnRules.h"
 #include "directory/LinksDef.h"
 #include "directory/SiteFiles.h"
@@ -29,13 +30,16 @@ public:
         const std::vector<TColumnText>& texts, TEncoding dbEncoding);
 
     const TSiteRecordLayout& Layout() const { return Layout_; }
+    // The layout the records are written in, defaults and texts trimmed.
+    const TRecordLayout& RecordLayout() const { return Written_; }
 
     // "column: reason" for each value of the record the directory would
     // refuse; none without a links.def.
-    std::vector<std::string> Refusals(int32_t id, const TLinkRecord& record, const TRunSettings& values) const;
+    std::vector<std::string> Refusals(int32_t id, const TLinkText& link, const TRunSettings& values) const;
 
 private:
     std::optional<TLinksDef> Definition_;
     TSiteRecordLayout Layout_;
+    TRecordLayout Written_;
     std::optional<TColumnRules> Rules_;
 };

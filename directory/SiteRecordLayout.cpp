@@ -34,31 +34,7 @@ std::optional<TRecordValue> ValueNamed(std::string_view name)
     return std::nullopt;
 }
 
-// `id` is the id's text.
-std::string_view ValueOf(TRecordValue value, std::string_view id, const TLinkRecord& record, const TRunSettings& settings)
-{
-    switch (value) {
-    case TRecordValue::Id:
-        return id;
-    case TRecordValue::Title:
-        return record.Title;
-    case TRecordValue::Url:
-        return record.Url;
-    case TRecordValue::Date:
-        return settings.EntryDate;
-    case TRecordValue::Category:
-        return settings.Category;
-    case TRecordValue::Description:
-        return record.Description;
-    case TRecordValue::ContactName:
-        return settings.ContactName;
-    case TRecordValue::ContactEmail:
-        return settings.ContactEmail;
-    }
-    return {};
-}
-
-TColumn StandardColumn(int position, std::string_view name, std::string_view fixed = {})
+TColumn StandardColumn(int position, std::string_view name, std::string_view fixed)
 {
     TColumn column;
     column.Name = name;
@@ -144,45 +120,19 @@ std::vector<std::string> TSiteRecordLayout::ValuesWithoutColumn() const
     return names;
 }
 
+// The LINKS 2.5 record's columns, named by the value each takes.
 TSiteRecordLayout TSiteRecordLayout::Standard()
 {
     TSiteRecordLayout layout;
-    const char* names[] = { "ID", "Title", "URL", "Date", "Category", "", "Description", "", "Contact Name",
-        "Contact Email" };
-    const char* fixed[] = { "0", "No", "No", "0", "0", "Yes", "", "No" };
-    for (int position = 0; position < 10; ++position) {
-        layout.Columns_.push_back(StandardColumn(position, names[position]));
-        layout.Takes_.push_back(ValueNamed(names[position]));
-        layout.Texts_.emplace_back();
-    }
-    for (int position = 10; position < 18; ++position) {
-        layout.Columns_.push_back(StandardColumn(position, "", fixed[position - 10]));
-        layout.Takes_.push_back(std::nullopt);
+    const std::vector<TRecordColumn>& columns = TRecordLayout::Standard().Columns();
+    for (size_t position = 0; position < columns.size(); ++position) {
+        const TRecordColumn& column = columns[position];
+        std::string_view name = column.Value ? ValueNames[size_t(*column.Value)].Name : std::string_view();
+        layout.Columns_.push_back(StandardColumn(int(position), name, column.Text));
+        layout.Takes_.push_back(column.Value);
         layout.Texts_.emplace_back();
     }
     return layout;
-}
-
-std::string_view TSiteRecordLayout::Value(size_t column, std::string_view id, const TLinkRecord& record,
-    const TRunSettings& settings) const
-{
-    const TColumn& definition = Columns_[column];
-    if (Texts_[column])
-        return TrimmedAsTheDirectory(*Texts_[column]);
-    std::string_view value = Takes_[column] ? ValueOf(*Takes_[column], id, record, settings)
-                                            : (definition.DefaultIsToday ? std::string_view(settings.EntryDate)
-                                                                         : std::string_view(definition.Default));
-    return TrimmedAsTheDirectory(value);
-}
-
-std::vector<std::string> TSiteRecordLayout::Values(int32_t id, const TLinkRecord& record,
-    const TRunSettings& settings) const
-{
-    std::string idText = std::to_string(id);
-    std::vector<std::string> values;
-    for (size_t i = 0; i < Columns_.size(); ++i)
-        values.emplace_back(Value(i, idText, record, settings));
-    return values;
 }
 
 TRecordLayout TSiteRecordLayout::RecordLayout() const

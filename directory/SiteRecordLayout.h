@@ -53,10 +53,6 @@ public:
     // Gives every column the default `replaced` makes of it.
     void ReplaceDefaults(const std::function<std::string(const TColumn& column)>& replaced);
 
-    // The record's values in column order, trimmed; `date` stands for
-    // links.def's "today" default.
-    std::vector<std::string> Values(int32_t id, const TLinkRecord& record, const TRunSettings& settings) const;
-
     // The columns as the writer takes them: texts and defaults trimmed, a
     // "today" default taking the run's date. The link's values and the run's
     // are trimmed by the import before they reach the writer.
@@ -65,9 +61,6 @@ public:
 private:
     TSiteRecordLayout() = default;
     void RefuseWithoutNeededColumns(const std::string& fileName) const;
-    // The column's value, trimmed; `id` is the id's text.
-    std::string_view Value(size_t column, std::string_view id, const TLinkRecord& record,
-        const TRunSettings& settings) const;
 
     std::vector<TColumn> Columns_;
     std::vector<std::optional<TRecordValue>> Takes_; // per column; empty: its default
