@@ -13,6 +13,7 @@
 #include "conversion/ScanKernel.h"
 #include "conversion/StartNumber.h"
 #include "testing/MemoryStream.h"
+#include "testing/RecordLine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -112,10 +112,3 @@ void TRecordLineFormat::Append(std::string& out, int32_t number, const TLinkText
     out.resize(start + Room(link));
     out.resize(Write(out.data() + start, number, link) - out.data());
 }
-
-std::string FormatRecordLine(int32_t number, const TLinkText& link, const TRunSettings& settings)
-{
-    std::string line;
-    TRecordLineFormat(settings).Append(line, number, link);
-    return line;
-}

@@ -5,6 +5,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "conversion/LinksDbWriter.h"
 #include "testing/MemoryStream.h"
+#include "testing/RecordLine.h"
 
 #include <array>
 #include <string>

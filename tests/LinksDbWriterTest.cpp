@@ -2,6 +2,7 @@
 
 #include "conversion/LinksDbSink.h"
 #include "testing/MemoryStream.h"
+#include "testing/RecordLine.h"
 
 #include <gtest/gtest.h>
 

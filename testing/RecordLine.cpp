@@ -1,0 +1,10 @@
+#include "testing/RecordLine.h"
+
+#include "conversion/RecordLineFormat.h"
+
+std::string FormatRecordLine(int32_t number, const TLinkText& link, const TRunSettings& settings)
+{
+    std::string line;
+    TRecordLineFormat(settings).Append(line, number, link);
+    return line;
+}
