@@ -63,12 +63,11 @@ void RunConversion(const TRunSettings& settings, TRunPlan& plan, TRunEvents& eve
         int32_t counter = plan.NumberBeforeFirst(writer);
         summary.FirstNumber = NextRecordNumber(counter);
         while (!reader.AtEnd()) {
-            int32_t number = NextRecordNumber(counter);
             if (!reader.ReadLink(link))
                 break;
             if (!plan.Takes(link))
                 continue;
-            counter = number;
+            counter = NextRecordNumber(counter);
             events.LinkRead(link);
             writer.WriteRecord(counter, link);
         }
