@@ -8,12 +8,12 @@ namespace {
 constexpr TByteClasses ValueBytes = TByteClass::Markup | TByteClass::LineBreak;
 using TValueWalk = TStructuralIndex::TWalk<ValueBytes>;
 
-bool IsEscaped(char byte)
+[[gnu::always_inline]] inline bool IsEscaped(char byte)
 {
     return byte == '|' || byte == '\n' || byte == '\r';
 }
 
-TValuePlace Place(std::string_view text, const char* from, const char* to, bool escaped)
+[[gnu::always_inline]] inline TValuePlace Place(std::string_view text, const char* from, const char* to, bool escaped)
 {
     return { static_cast<size_t>(from - text.data()), static_cast<size_t>(to - from), escaped };
 }
@@ -23,7 +23,7 @@ constexpr std::string_view HttpMarker = "http://";
 constexpr size_t HttpMarkerColon = 4;
 
 // Whether the ":" at `at` is that of an "http://" within [begin, end).
-bool IsHttpMarkerAt(const char* begin, const char* end, const char* at)
+[[gnu::always_inline]] inline bool IsHttpMarkerAt(const char* begin, const char* end, const char* at)
 {
     return at - begin >= static_cast<ptrdiff_t>(HttpMarkerColon)
         && end - at >= static_cast<ptrdiff_t>(HttpMarker.size() - HttpMarkerColon) && at[-4] == 'h' && at[-3] == 't'
@@ -31,14 +31,14 @@ bool IsHttpMarkerAt(const char* begin, const char* end, const char* at)
 }
 
 // Whether the "<" at `at` starts a "<b>" within [at, end).
-bool IsBoldTagAt(const char* at, const char* end)
+[[gnu::always_inline]] inline bool IsBoldTagAt(const char* at, const char* end)
 {
     return end - at >= 3 && at[1] == 'b' && at[2] == '>';
 }
 
 // Walks on to the value's `stop` byte, or to the end of the text, noting
 // whether the bytes passed hold one that a record escapes.
-const char* WalkToStop(TValueWalk& walk, const char* end, char stop, bool& escaped)
+[[gnu::always_inline]] inline const char* WalkToStop(TValueWalk& walk, const char* end, char stop, bool& escaped)
 {
     const char* at = walk.Next();
     for (; at != end && *at != stop; at = walk.Next())
@@ -47,7 +47,7 @@ const char* WalkToStop(TValueWalk& walk, const char* end, char stop, bool& escap
 }
 
 // The value from `from` up to the next `stop` byte or to the end of the text.
-TValuePlace PlaceUpTo(const TStructuralIndex& index, std::string_view text, const char* from, char stop)
+[[gnu::always_inline]] inline TValuePlace PlaceUpTo(const TStructuralIndex& index, std::string_view text, const char* from, char stop)
 {
     const char* end = text.data() + text.size();
     TValueWalk walk(index, from, end);
@@ -57,7 +57,7 @@ TValuePlace PlaceUpTo(const TStructuralIndex& index, std::string_view text, cons
 }
 
 // The first "<b>" from where the walk is, or the end.
-const char* WalkToBoldTag(TValueWalk& walk, const char* end)
+[[gnu::always_inline]] inline const char* WalkToBoldTag(TValueWalk& walk, const char* end)
 {
     const char* at = walk.Next();
     for (; at != end && !(*at == '<' && IsBoldTagAt(at, end)); at = walk.Next()) {

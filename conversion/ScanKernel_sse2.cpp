@@ -157,6 +157,15 @@ const char* FindFirst(const char* from, const char* end, TMatches matches, TIsMa
 {
     const size_t size = static_cast<size_t>(end - from);
     if (size >= Lane) {
+        // Two lanes a test while more than two are left.
+        for (; end - from > static_cast<ptrdiff_t>(2 * Lane); from += 2 * Lane) {
+            const __m128i first = matches(Load(from)), second = matches(Load(from + Lane));
+            if (_mm_movemask_epi8(_mm_or_si128(first, second)) != 0) {
+                if (unsigned mask = unsigned(_mm_movemask_epi8(first)))
+                    return from + std::countr_zero(mask);
+                return from + Lane + std::countr_zero(unsigned(_mm_movemask_epi8(second)));
+            }
+        }
         for (; end - from > static_cast<ptrdiff_t>(Lane); from += Lane) {
             if (unsigned mask = unsigned(_mm_movemask_epi8(matches(Load(from)))))
                 return from + std::countr_zero(mask);
