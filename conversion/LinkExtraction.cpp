@@ -47,7 +47,8 @@ constexpr size_t HttpMarkerColon = 4;
 }
 
 // The value from `from` up to the next `stop` byte or to the end of the text.
-[[gnu::always_inline]] inline TValuePlace PlaceUpTo(const TStructuralIndex& index, std::string_view text, const char* from, char stop)
+[[gnu::always_inline]] inline TValuePlace PlaceUpTo(
+    const TStructuralIndex& index, std::string_view text, const char* from, char stop)
 {
     const char* end = text.data() + text.size();
     TValueWalk walk(index, from, end);

@@ -67,7 +67,8 @@ constexpr bool IsMarkupHere(unsigned byte)
 }
 static_assert([] {
     for (unsigned byte = 0; byte < 256; ++byte) {
-        if (IsMarkupHere(byte) != (BytesOfClass[unsigned(TByteClass::Markup)].find(char(byte)) != std::string_view::npos))
+        bool inClass = BytesOfClass[unsigned(TByteClass::Markup)].find(char(byte)) != std::string_view::npos;
+        if (IsMarkupHere(byte) != inClass)
             return false;
     }
     return true;
@@ -91,8 +92,16 @@ __m128i LineBreak(__m128i lane)
 // zero where a zero byte was; and Ctrl-Z found in any lane.
 struct TSeen {
     uint64_t Words[WordClasses] = {};
-    __m128i Smallest = _mm_set1_epi8(char(0xFF));
-    __m128i EndsOfFile = _mm_setzero_si128();
+    __m128i Smallest;
+    __m128i EndsOfFile;
+
+    // Written out, as an implicit one would not be built for SSE2 where
+    // only this file is.
+    TSeen()
+        : Smallest(_mm_set1_epi8(char(0xFF)))
+        , EndsOfFile(_mm_setzero_si128())
+    {
+    }
 
     unsigned Classes() const
     {
