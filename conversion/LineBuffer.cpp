@@ -76,6 +76,7 @@ void TLineBuffer::HoldLines()
 bool TLineBuffer::Fill()
 {
     HoldLines();
+    BreaksFrom_ = NoBreaks;
     while (!SourceExhausted_) {
         size_t count = Source_->Read(Buffer_.get(), BufferSize_);
         if (count == 0) {
@@ -84,9 +85,8 @@ bool TLineBuffer::Fill()
         }
         if (Rules_ == TLineRules::TextMode) {
             Index_.Build(Buffer_.get(), count);
-            if (Index_.Contains(TByteClass::EndOfFile)) {
-                const char* end = Index_.Next<Only(TByteClass::EndOfFile)>(Buffer_.get(), Buffer_.get() + count);
-                count = end - Buffer_.get();
+            if (Index_.Contains(TByteClass::EndOfFile)) [[unlikely]] {
+                count = static_cast<const char*>(std::memchr(Buffer_.get(), EndOfFileByte, count)) - Buffer_.get();
                 SourceExhausted_ = true;
             }
         }
@@ -99,31 +99,8 @@ bool TLineBuffer::Fill()
     return false;
 }
 
-// The line is written where it goes, in the slot after the current one,
-// only once it is sure to be taken: a failed read leaves the lines as they were.
-TLine& TLineBuffer::NextSlot(bool inBuffer)
+bool TLineBuffer::TakeDataInBuffer()
 {
-    TSlot& slot = Slots_[Current_ ^ 1];
-    slot.InBuffer = inBuffer;
-    return slot.Line;
-}
-
-void TLineBuffer::TakeNextSlot()
-{
-    Current_ ^= 1;
-}
-
-bool TLineBuffer::Next()
-{
-    if (TakeInBuffer())
-        return true;
-    return Gather();
-}
-
-bool TLineBuffer::TakeInBuffer()
-{
-    if (Rules_ == TLineRules::TextMode)
-        return TakeTextModeInBuffer();
     char* start = Buffer_.get() + Begin_;
     char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
     if (!lineFeed)
@@ -135,41 +112,26 @@ bool TLineBuffer::TakeInBuffer()
     return true;
 }
 
-// Most lines lie whole in the buffer, LF included, with no CR or with one
-// right before the LF: such a line is read in place, found in the index.
-// Other CR bytes are dropped by moving the rest of the line forward, which
-// leaves the index behind.
-bool TLineBuffer::TakeTextModeInBuffer()
+void TLineBuffer::RestartBreaks()
 {
-    char* start = Buffer_.get() + Begin_;
+    Breaks_ = { Index_, Buffer_.get() + Begin_, Buffer_.get() + End_ };
+    BreaksFrom_ = Begin_;
+}
+
+// A CR before a byte other than LF: the CR bytes of the line are dropped by
+// moving the rest of it forward, which leaves the index behind.
+bool TLineBuffer::TakeWithCarriageReturns(char* start, char* carriageReturn)
+{
+    BreaksFrom_ = NoBreaks;
     char* end = Buffer_.get() + End_;
-    char* lineBreak = const_cast<char*>(Index_.Next<Only(TByteClass::LineBreak)>(start, end));
-    if (lineBreak == end)
+    char* lineFeed = const_cast<char*>(Index_.NextByte<TByteClass::LineBreak>(carriageReturn + 1, end, '\n'));
+    if (lineFeed == end)
         return false;
-    size_t length = lineBreak - start;
-    char* after = lineBreak + 1;
-    bool indexed = true;
     bool loneCarriageReturn = false;
-    if (*lineBreak == '\r') {
-        if (after < end && *after == '\n') {
-            *lineBreak = '\n';
-            ++after;
-        } else {
-            char* lineFeed = const_cast<char*>(Index_.NextByte<TByteClass::LineBreak>(after, end, '\n'));
-            if (lineFeed == end)
-                return false;
-            after = lineFeed + 1;
-            length = DropCarriageReturns(start, after - start, loneCarriageReturn) - 1;
-            indexed = false;
-        }
-    }
-    Begin_ = after - Buffer_.get();
+    size_t length = DropCarriageReturns(start, lineFeed + 1 - start, loneCarriageReturn) - 1;
+    Begin_ = lineFeed + 1 - Buffer_.get();
     TLine& line = NextSlot(true);
-    line.Text = std::string_view(start, length);
-    line.EndedByLineFeed = true;
-    line.TooLong = false;
-    line.Indexed = indexed;
-    line.LoneCarriageReturn = loneCarriageReturn;
+    line = { std::string_view(start, length), true, false, false, loneCarriageReturn };
     TakeNextSlot();
     return true;
 }
@@ -179,6 +141,7 @@ bool TLineBuffer::TakeTextModeInBuffer()
 // to hold no byte at all, once a text's CR bytes are dropped, is no line.
 bool TLineBuffer::Gather()
 {
+    BreaksFrom_ = NoBreaks;
     TLine line;
     Gathered_.clear();
     for (;;) {

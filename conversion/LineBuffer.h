@@ -48,7 +48,17 @@ public:
 
     // Reads the next line, and returns true; false when no byte at all was
     // left, the lines as they were. Throws what the source throws.
-    bool Next();
+    bool Next() { return TakeInBuffer() || Gather(); }
+    // Next for a line that lies whole in the buffer, which needs no read;
+    // false, nothing changed, for any other.
+    bool TakeInBuffer()
+    {
+        if (Rules_ == TLineRules::TextMode) [[likely]]
+            return TakeTextModeInBuffer();
+        return TakeDataInBuffer();
+    }
+    // Next for a line that goes on past the buffer, or the last line.
+    bool Gather();
     // The line read last and the one before it, valid until the next Next
     // or Close: a refill moves them out of the buffer first, and Close too.
     const TLine& Current() const { return Slots_[Current_].Line; }
@@ -75,12 +85,51 @@ private:
     };
 
     bool Fill();
-    bool TakeInBuffer();
-    bool TakeTextModeInBuffer();
-    bool Gather();
+    bool TakeDataInBuffer();
+    // Most lines lie whole in the buffer, LF included, with no CR or with one
+    // right before the LF: such a line is read in place, found in the index,
+    // whose walk over the line breaks goes on from line to line.
+    bool TakeTextModeInBuffer()
+    {
+        if (BreaksFrom_ != Begin_) [[unlikely]]
+            RestartBreaks();
+        char* start = Buffer_.get() + Begin_;
+        char* end = Buffer_.get() + End_;
+        char* lineBreak = const_cast<char*>(Breaks_.Next());
+        if (lineBreak == end)
+            return false;
+        char* after = lineBreak + 1;
+        if (*lineBreak == '\r') {
+            if (after == end || *after != '\n') [[unlikely]]
+                return TakeWithCarriageReturns(start, lineBreak);
+            // The CR goes, and the LF is walked past.
+            *lineBreak = '\n';
+            Breaks_.Next();
+            ++after;
+        }
+        Begin_ = BreaksFrom_ = after - Buffer_.get();
+        TLine& line = NextSlot(true);
+        line.Text = std::string_view(start, lineBreak - start);
+        line.EndedByLineFeed = true;
+        line.TooLong = false;
+        line.Indexed = true;
+        line.LoneCarriageReturn = false;
+        TakeNextSlot();
+        return true;
+    }
+    bool TakeWithCarriageReturns(char* start, char* carriageReturn);
+    void RestartBreaks();
     void TakePiece(const char* bytes, size_t count, bool& tooLong);
-    TLine& NextSlot(bool inBuffer);
-    void TakeNextSlot();
+    // The line is written where it goes, in the slot after the current one,
+    // only once it is sure to be taken: a failed read leaves the lines as
+    // they were.
+    TLine& NextSlot(bool inBuffer)
+    {
+        TSlot& slot = Slots_[Current_ ^ 1];
+        slot.InBuffer = inBuffer;
+        return slot.Line;
+    }
+    void TakeNextSlot() { Current_ ^= 1; }
     void Hold(TSlot& slot);
 
     TLineRules Rules_;
@@ -92,6 +141,11 @@ private:
     bool SourceExhausted_ = false;
     bool AtEnd_ = false;
     TStructuralIndex Index_;
+    // The line breaks of the buffer from BreaksFrom_ on, not yet walked
+    // past; it walks another stretch once Begin_ has moved otherwise.
+    TStructuralIndex::TWalk<Only(TByteClass::LineBreak)> Breaks_;
+    size_t BreaksFrom_ = NoBreaks;
+    static constexpr size_t NoBreaks = ~size_t(0);
     TSlot Slots_[2];
     unsigned Current_ = 0; // the slot of the line delivered last
     std::string Gathered_;

@@ -4,62 +4,122 @@
 
 namespace {
 
-constexpr TByteClasses EscapedBytes = TByteClass::Pipe | TByteClass::LineBreak;
+// What the values' stops and escapes are among.
+constexpr TByteClasses ValueBytes = TByteClass::Markup | TByteClass::LineBreak;
+using TValueWalk = TStructuralIndex::TWalk<ValueBytes>;
 
-TValuePlace Place(std::string_view text, const char* from, const char* to, bool escaped)
+[[gnu::always_inline]] inline bool IsEscaped(char byte)
+{
+    return byte == '|' || byte == '\n' || byte == '\r';
+}
+
+[[gnu::always_inline]] inline TValuePlace Place(std::string_view text, const char* from, const char* to, bool escaped)
 {
     return { static_cast<size_t>(from - text.data()), static_cast<size_t>(to - from), escaped };
 }
 
-// The value from `from` up to the next ">" or to the end of the text.
-TValuePlace PlaceUpToClosing(const TStructuralIndex& index, std::string_view text, const char* from)
+constexpr std::string_view HttpMarker = "http://";
+// Where its ":" stands, the rarest of its bytes in a link list.
+constexpr size_t HttpMarkerColon = 4;
+
+// Whether the ":" at `at` is that of an "http://" within [begin, end).
+[[gnu::always_inline]] inline bool IsHttpMarkerAt(const char* begin, const char* end, const char* at)
 {
-    const char* end = text.data() + text.size();
-    const char* to = index.Next<Only(TByteClass::Closing)>(from, end);
-    return Place(text, from, to, index.Holds<EscapedBytes>(from, to));
+    return at - begin >= static_cast<ptrdiff_t>(HttpMarkerColon)
+        && end - at >= static_cast<ptrdiff_t>(HttpMarker.size() - HttpMarkerColon) && at[-4] == 'h' && at[-3] == 't'
+        && at[-2] == 't' && at[-1] == 'p' && at[1] == '/' && at[2] == '/';
 }
 
-// The value from `from` up to the next "<" or to the end of the text: one
-// walk for a value without an escaped byte.
-TValuePlace PlaceUpToOpening(const TStructuralIndex& index, std::string_view text, const char* from)
+// Whether the "<" at `at` starts a "<b>" within [at, end).
+[[gnu::always_inline]] inline bool IsBoldTagAt(const char* at, const char* end)
 {
-    const char* end = text.data() + text.size();
-    const char* stop = index.Next<EscapedBytes | TByteClass::Opening>(from, end);
-    if (stop == end || *stop == '<')
-        return Place(text, from, stop, false);
-    // A "|", LF or CR first: the "<" is further on.
-    return Place(text, from, index.Next<Only(TByteClass::Opening)>(stop, end), true);
+    return end - at >= 3 && at[1] == 'b' && at[2] == '>';
 }
 
-// The first "<b>" in the text, or its end: few "<" of a line start one.
-const char* FindBoldTag(const TStructuralIndex& index, const char* from, const char* end)
+// Walks on to the value's `stop` byte, or to the end of the text, noting
+// whether the bytes passed hold one that a record escapes.
+[[gnu::always_inline]] inline const char* WalkToStop(TValueWalk& walk, const char* end, char stop, bool& escaped)
 {
-    for (const char* at = index.Next<Only(TByteClass::Opening)>(from, end); at != end;
-        at = index.Next<Only(TByteClass::Opening)>(at + 1, end)) {
-        if (end - at >= 3 && at[1] == 'b' && at[2] == '>')
-            return at;
+    const char* at = walk.Next();
+    for (; at != end && *at != stop; at = walk.Next())
+        escaped |= IsEscaped(*at);
+    return at;
+}
+
+// The value from `from` up to the next `stop` byte or to the end of the text.
+[[gnu::always_inline]] inline TValuePlace PlaceUpTo(
+    const TStructuralIndex& index, std::string_view text, const char* from, char stop)
+{
+    const char* end = text.data() + text.size();
+    TValueWalk walk(index, from, end);
+    bool escaped = false;
+    const char* to = WalkToStop(walk, end, stop, escaped);
+    return Place(text, from, to, escaped);
+}
+
+// The first "<b>" from where the walk is, or the end.
+[[gnu::always_inline]] inline const char* WalkToBoldTag(TValueWalk& walk, const char* end)
+{
+    const char* at = walk.Next();
+    for (; at != end && !(*at == '<' && IsBoldTagAt(at, end)); at = walk.Next()) {
     }
-    return end;
+    return at;
 }
 
 }
 
-// Found at its ":", the rarest of its bytes in a link list.
 const char* FindHttpMarker(const TStructuralIndex& index, std::string_view text)
 {
-    constexpr std::string_view marker = "http://";
-    constexpr size_t colon = 4;
     const char* begin = text.data();
     const char* end = begin + text.size();
-    if (text.size() < marker.size())
-        return end;
-    const char* last = end - (marker.size() - colon);
-    for (const char* at = index.Next<Only(TByteClass::Colon)>(begin + colon, last + 1); at <= last;
-        at = index.Next<Only(TByteClass::Colon)>(at + 1, last + 1)) {
-        if (at[-4] == 'h' && at[-3] == 't' && at[-2] == 't' && at[-1] == 'p' && at[1] == '/' && at[2] == '/')
-            return at - colon;
+    TStructuralIndex::TWalk<Only(TByteClass::Markup)> walk(index, begin, end);
+    const char* at = walk.Next();
+    for (; at != end; at = walk.Next()) {
+        if (*at == ':' && IsHttpMarkerAt(begin, end, at))
+            return at - HttpMarkerColon;
     }
     return end;
+}
+
+// Mostly the address comes first and the title after it: one walk then
+// passes over the line once. A "<b>" before the address's ">" is noted on
+// the way, and its title then walked anew.
+TAnchorPlaces PlaceAnchorValues(const TStructuralIndex& index, std::string_view text)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    TValueWalk walk(index, begin, end);
+    const char* bold = nullptr;
+    auto noteBoldTag = [&bold, end](const char* at) {
+        if (!bold && *at == '<' && IsBoldTagAt(at, end))
+            bold = at;
+    };
+    const char* at = walk.Next();
+    for (; at != end && !(*at == ':' && IsHttpMarkerAt(begin, end, at)); at = walk.Next())
+        noteBoldTag(at);
+    if (at == end)
+        throw ELinkConversionError(TFailureKind::MissingHttpMarker);
+    const char* url = at - HttpMarkerColon;
+    bool urlEscaped = false;
+    for (at = walk.Next(); at != end && *at != '>'; at = walk.Next()) {
+        urlEscaped |= IsEscaped(*at);
+        noteBoldTag(at);
+    }
+    TAnchorPlaces places { Place(text, url, at, urlEscaped), {} };
+    if (bold) {
+        places.Title = PlaceUpTo(index, text, bold + 3, '<');
+        return places;
+    }
+    if (at != end)
+        bold = WalkToBoldTag(walk, end);
+    if (!bold || bold == end)
+        throw ELinkConversionError(TFailureKind::MissingBoldTag);
+    // The walk goes on from the "<" of the tag; its ">" is neither the
+    // title's stop nor an escaped byte.
+    bool titleEscaped = false;
+    const char* titleEnd = WalkToStop(walk, end, '<', titleEscaped);
+    places.Title = Place(text, bold + 3, titleEnd, titleEscaped);
+    return places;
 }
 
 TValuePlace PlaceUrl(const TStructuralIndex& index, std::string_view text)
@@ -67,21 +127,22 @@ TValuePlace PlaceUrl(const TStructuralIndex& index, std::string_view text)
     const char* url = FindHttpMarker(index, text);
     if (url == text.data() + text.size())
         throw ELinkConversionError(TFailureKind::MissingHttpMarker);
-    return PlaceUpToClosing(index, text, url);
+    return PlaceUpTo(index, text, url, '>');
 }
 
 TValuePlace PlaceTitle(const TStructuralIndex& index, std::string_view text)
 {
     const char* end = text.data() + text.size();
-    const char* bold = FindBoldTag(index, text.data(), end);
+    TValueWalk walk(index, text.data(), end);
+    const char* bold = WalkToBoldTag(walk, end);
     if (bold == end)
         throw ELinkConversionError(TFailureKind::MissingBoldTag);
-    return PlaceUpToOpening(index, text, bold + 3);
+    return PlaceUpTo(index, text, bold + 3, '<');
 }
 
 TValuePlace PlaceDescription(const TStructuralIndex& index, std::string_view text)
 {
-    return PlaceUpToOpening(index, text, text.data());
+    return PlaceUpTo(index, text, text.data(), '<');
 }
 
 namespace {

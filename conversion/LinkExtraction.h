@@ -26,6 +26,15 @@ struct TValuePlace {
 // The first "http://" in the text, or its end.
 const char* FindHttpMarker(const TStructuralIndex& index, std::string_view text);
 
+// The address and the title of an anchor line, as PlaceUrl and PlaceTitle
+// place them, found in one walk over the line. Throws ELinkConversionError:
+// MissingHttpMarker, or else MissingBoldTag.
+struct TAnchorPlaces {
+    TValuePlace Url;
+    TValuePlace Title;
+};
+TAnchorPlaces PlaceAnchorValues(const TStructuralIndex& index, std::string_view text);
+
 // The address: from the first "http://" up to the next ">", or to the end of
 // the text when none follows. Throws ELinkConversionError (MissingHttpMarker).
 TValuePlace PlaceUrl(const TStructuralIndex& index, std::string_view text);

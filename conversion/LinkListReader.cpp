@@ -122,11 +122,9 @@ bool TLinkListReader::ReadLink(TLinkText& link)
     ThrowIfUnopened();
     if (!ReadAnchorLine())
         return false;
-    TValuePlace url, title;
+    TAnchorPlaces anchorPlaces;
     try {
-        std::string_view anchor = Lines_.CurrentText();
-        url = PlaceUrl(Lines_.CurrentIndex(), anchor);
-        title = PlaceTitle(Lines_.CurrentIndex(), anchor);
+        anchorPlaces = PlaceAnchorValues(Lines_.CurrentIndex(), Lines_.CurrentText());
     } catch (ELinkConversionError& failure) {
         failure.SetLine(CurrentLineNumber());
         throw;
@@ -144,6 +142,8 @@ bool TLinkListReader::ReadLink(TLinkText& link)
     TValuePlace description = PlaceDescription(Lines_.CurrentIndex(), text);
     // Reading the description may have moved the anchor line out of the buffer.
     std::string_view anchor = described ? Lines_.PreviousLine() : Lines_.CurrentLine();
+    const TValuePlace& url = anchorPlaces.Url;
+    const TValuePlace& title = anchorPlaces.Title;
     link.Url = url.In(anchor);
     link.Title = title.In(anchor);
     link.Description = description.In(text);

@@ -31,10 +31,10 @@ const TAvailable& Available()
     return available;
 }
 
-// Set before any thread reads: at start, or by a test between runs.
-constinit const TScanKernel* Chosen = nullptr;
-
 }
+
+// Set before any thread reads: at start, or by a test between runs.
+constinit const TScanKernel* ChosenScanKernel = nullptr;
 
 std::span<const TScanKernel* const> AvailableScanKernels()
 {
@@ -42,14 +42,24 @@ std::span<const TScanKernel* const> AvailableScanKernels()
     return { available.Kernels.data(), available.Count };
 }
 
-const TScanKernel& ActiveScanKernel()
+const TScanKernel& FirstActiveScanKernel()
 {
-    if (Chosen) [[likely]]
-        return *Chosen;
     return *Available().Kernels.front();
+}
+
+namespace {
+
+// Chosen at start, while one thread runs, so that ActiveScanKernel reads
+// one pointer; a use before it falls back to FirstActiveScanKernel.
+[[maybe_unused]] const bool ChosenAtStart = [] {
+    if (!ChosenScanKernel)
+        ChosenScanKernel = &FirstActiveScanKernel();
+    return true;
+}();
+
 }
 
 void UseScanKernel(const TScanKernel& kernel)
 {
-    Chosen = &kernel;
+    ChosenScanKernel = &kernel;
 }

@@ -12,22 +12,27 @@
 #include <span>
 #include <string_view>
 
-// The classes of bytes a structural index marks, in the order of its words.
+// The classes of bytes a structural index knows, in the order of its words.
 // Bytes that a reader looks for together share a class, so that a kernel
-// makes fewer masks; the reader tells them apart by the byte itself.
+// makes fewer masks and the index is smaller beside the buffer; the reader
+// tells them apart by the byte itself. The first WordClasses classes have a
+// word per block; the others, which few inputs hold, are only noted as
+// present, and a reader that meets them looks at the bytes.
 enum class TByteClass : unsigned {
     LineBreak, // LF, and CR, which text mode drops
-    Opening,   // "<": ends a title or a description, starts "<b>"
-    Closing,   // ">": ends an address
-    Colon,     // the ":" of "http://"
-    Pipe,      // "|": a record escapes it
+    // "<" ends a title or a description and starts "<b>", ">" ends an
+    // address, ":" is that of "http://", a record escapes "|". "~" comes
+    // along as a kernel finds "<", ">", "|" and "~" with one comparison;
+    // readers pass over it.
+    Markup,
     Zero,      // a value ends at it
     EndOfFile, // Ctrl-Z: ends a text-mode input
 };
-inline constexpr size_t ByteClasses = 7;
+inline constexpr size_t ByteClasses = 4;
+inline constexpr size_t WordClasses = 2;
 // The bytes of each class, in TByteClass's order.
 inline constexpr std::string_view BytesOfClass[ByteClasses]
-    = { "\n\r", "<", ">", ":", "|", std::string_view("\0", 1), "\x1A" };
+    = { "\n\r", "<>:|~", std::string_view("\0", 1), "\x1A" };
 // Bytes a word of the index covers: one bit each, the first the lowest.
 inline constexpr size_t IndexBlockSize = 64;
 
@@ -35,9 +40,10 @@ struct TScanKernel {
     // "SSE2", "scalar": what `--version` shows.
     std::string_view Name;
     // For each block of IndexBlockSize bytes of [bytes, bytes + size), one
-    // word per TByteClass, in its order: ByteClasses words a block, the
-    // last block's bits past `size` clear. Reads no byte outside. Returns
-    // the classes found, bit 1 << TByteClass each.
+    // word per class of the first WordClasses, in TByteClass's order:
+    // WordClasses words a block, the last block's bits past `size` clear.
+    // Reads no byte outside. Returns the classes found, of all ByteClasses,
+    // bit 1 << TByteClass each.
     unsigned (*BuildIndex)(const char* bytes, size_t size, uint64_t* words);
     // The first "|", LF or CR in [from, end), or end.
     const char* (*FindEscapedByte)(const char* from, const char* end);
@@ -50,8 +56,18 @@ struct TScanKernel {
 std::span<const TScanKernel* const> AvailableScanKernels();
 // The portable kernel: plain C++, any processor.
 const TScanKernel& ScalarScanKernel();
+// The kernel in use, chosen at start or by UseScanKernel: asked for every
+// value, so read inline. Null only before the program's start is over.
+extern constinit const TScanKernel* ChosenScanKernel;
+// The fastest available kernel.
+const TScanKernel& FirstActiveScanKernel();
 // The fastest available kernel unless UseScanKernel chose another.
-const TScanKernel& ActiveScanKernel();
+inline const TScanKernel& ActiveScanKernel()
+{
+    if (ChosenScanKernel) [[likely]]
+        return *ChosenScanKernel;
+    return FirstActiveScanKernel();
+}
 // For tests, fuzzers and benchmarks: `kernel` is one of AvailableScanKernels().
 void UseScanKernel(const TScanKernel& kernel);
 

@@ -21,7 +21,7 @@ constexpr std::array<uint8_t, 256> ClassesOfBytes = [] {
 unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
 {
     unsigned present = 0;
-    for (size_t start = 0; start < size; start += IndexBlockSize, words += ByteClasses) {
+    for (size_t start = 0; start < size; start += IndexBlockSize, words += WordClasses) {
         uint64_t block[ByteClasses] = {};
         size_t count = size - start < IndexBlockSize ? size - start : IndexBlockSize;
         for (size_t bit = 0; bit < count; ++bit) {
@@ -31,7 +31,7 @@ unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
             for (; classes != 0; classes &= classes - 1)
                 block[std::countr_zero(classes)] |= uint64_t(1) << bit;
         }
-        for (size_t byteClass = 0; byteClass < ByteClasses; ++byteClass)
+        for (size_t byteClass = 0; byteClass < WordClasses; ++byteClass)
             words[byteClass] = block[byteClass];
     }
     return present;

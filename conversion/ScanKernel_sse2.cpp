@@ -47,112 +47,151 @@ __m128i Load(const char* at)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
-uint64_t Bits(__m128i first, __m128i second, __m128i third, __m128i fourth)
+__m128i Equal(__m128i lane, char byte)
 {
-    return uint64_t(uint32_t(_mm_movemask_epi8(first))) | uint64_t(uint32_t(_mm_movemask_epi8(second))) << 16
-        | uint64_t(uint32_t(_mm_movemask_epi8(third))) << 32 | uint64_t(uint32_t(_mm_movemask_epi8(fourth))) << 48;
+    return _mm_cmpeq_epi8(lane, _mm_set1_epi8(byte));
 }
 
-// A lane's bytes that are one of the bytes of `byteClass`.
-__m128i InClass(__m128i lane, TByteClass byteClass)
+// The masks of four lanes as one word, the first the lowest.
+uint64_t Word(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth)
 {
-    std::string_view bytes = BytesOfClass[unsigned(byteClass)];
-    __m128i found = _mm_cmpeq_epi8(lane, _mm_set1_epi8(bytes[0]));
-    for (size_t more = 1; more < bytes.size(); ++more)
-        found = _mm_or_si128(found, _mm_cmpeq_epi8(lane, _mm_set1_epi8(bytes[more])));
-    return found;
+    return uint64_t(first) | uint64_t(second) << 16 | uint64_t(third) << 32 | uint64_t(fourth) << 48;
 }
 
-struct TBlock {
-    __m128i Lanes[4];
-
-    uint64_t BitsOf(TByteClass byteClass) const
-    {
-        return Bits(InClass(Lanes[0], byteClass), InClass(Lanes[1], byteClass), InClass(Lanes[2], byteClass),
-            InClass(Lanes[3], byteClass));
+// "<" 0x3C, ">" 0x3E, "|" 0x7C and "~" 0x7E differ from 0x7E only in the
+// bits of 0x42, which no other byte does: one comparison finds the four.
+constexpr char MarkupBits = 0x42;
+constexpr bool IsMarkupHere(unsigned byte)
+{
+    return (byte | unsigned(MarkupBits)) == 0x7E || byte == ':';
+}
+static_assert([] {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        bool inClass = BytesOfClass[unsigned(TByteClass::Markup)].find(char(byte)) != std::string_view::npos;
+        if (IsMarkupHere(byte) != inClass)
+            return false;
     }
-    __m128i AnyOf(TByteClass byteClass) const
-    {
-        return _mm_or_si128(_mm_or_si128(InClass(Lanes[0], byteClass), InClass(Lanes[1], byteClass)),
-            _mm_or_si128(InClass(Lanes[2], byteClass), InClass(Lanes[3], byteClass)));
-    }
-};
+    return true;
+}(), "the comparisons below find the bytes of the markup class");
+static_assert(BytesOfClass[unsigned(TByteClass::LineBreak)] == "\n\r");
+static_assert(BytesOfClass[unsigned(TByteClass::Zero)] == std::string_view("\0", 1));
+static_assert(BytesOfClass[unsigned(TByteClass::EndOfFile)] == "\x1A");
 
-// The words of every block or'ed so far, which tell the classes found; kept
-// apart from the stores, which a load of them would wait for. The zero byte
-// and Ctrl-Z are only gathered in a lane: few inputs hold them, and those get
-// their masks in a second pass.
+__m128i Markup(__m128i lane)
+{
+    return _mm_or_si128(Equal(_mm_or_si128(lane, _mm_set1_epi8(MarkupBits)), 0x7E), Equal(lane, ':'));
+}
+
+__m128i LineBreak(__m128i lane)
+{
+    return _mm_or_si128(Equal(lane, '\n'), Equal(lane, '\r'));
+}
+
+// What the blocks indexed so far held: the words or'ed, kept apart from the
+// stores, which a load of them would wait for; the smallest byte, which is
+// zero where a zero byte was; and Ctrl-Z found in any lane.
 struct TSeen {
-    uint64_t Words[ByteClasses] = {};
-    // Set by BuildIndex: a member's initializer would make an implicit
-    // constructor, which the 32-bit build compiles without SSE2.
-    __m128i Rare;
+    uint64_t Words[WordClasses] = {};
+    __m128i Smallest;
+    __m128i EndsOfFile;
 
-    [[gnu::always_inline]] void Put(uint64_t* words, TByteClass byteClass, uint64_t bits)
+    // Written out, as an implicit one would not be built for SSE2 where
+    // only this file is.
+    TSeen()
+        : Smallest(_mm_set1_epi8(char(0xFF)))
+        , EndsOfFile(_mm_setzero_si128())
     {
-        words[unsigned(byteClass)] = bits;
-        Words[unsigned(byteClass)] |= bits;
+    }
+
+    unsigned Classes() const
+    {
+        unsigned present = 0;
+        for (size_t byteClass = 0; byteClass < WordClasses; ++byteClass)
+            present |= Words[byteClass] != 0 ? 1u << byteClass : 0;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(Smallest, _mm_setzero_si128())) != 0)
+            present |= 1u << unsigned(TByteClass::Zero);
+        if (_mm_movemask_epi8(EndsOfFile) != 0)
+            present |= 1u << unsigned(TByteClass::EndOfFile);
+        return present;
     }
 };
+
+struct TLaneBits {
+    uint32_t LineBreaks;
+    uint32_t Markup;
+};
+
+[[gnu::always_inline]] inline TLaneBits IndexLane(const char* at, TSeen& seen)
+{
+    const __m128i bytes = Load(at);
+    seen.Smallest = _mm_min_epu8(seen.Smallest, bytes);
+    seen.EndsOfFile = _mm_or_si128(seen.EndsOfFile, Equal(bytes, '\x1A'));
+    return { uint32_t(_mm_movemask_epi8(LineBreak(bytes))), uint32_t(_mm_movemask_epi8(Markup(bytes))) };
+}
 
 [[gnu::always_inline]] inline void IndexBlock(const char* at, uint64_t* words, TSeen& seen)
 {
-    using enum TByteClass;
-    const TBlock block { { Load(at), Load(at + Lane), Load(at + 2 * Lane), Load(at + 3 * Lane) } };
-    seen.Put(words, LineBreak, block.BitsOf(LineBreak));
-    seen.Put(words, Opening, block.BitsOf(Opening));
-    seen.Put(words, Closing, block.BitsOf(Closing));
-    seen.Put(words, Colon, block.BitsOf(Colon));
-    seen.Put(words, Pipe, block.BitsOf(Pipe));
-    seen.Rare = _mm_or_si128(seen.Rare, _mm_or_si128(block.AnyOf(Zero), block.AnyOf(EndOfFile)));
-    words[unsigned(Zero)] = words[unsigned(EndOfFile)] = 0;
-}
-
-void IndexRareBlock(const char* at, uint64_t* words, TSeen& seen)
-{
-    using enum TByteClass;
-    const TBlock block { { Load(at), Load(at + Lane), Load(at + 2 * Lane), Load(at + 3 * Lane) } };
-    seen.Put(words, Zero, block.BitsOf(Zero));
-    seen.Put(words, EndOfFile, block.BitsOf(EndOfFile));
-}
-
-// Each block of the range, the last part block copied among bytes of no
-// class, so that no byte past the range is read.
-template <class TIndexBlock>
-void ForEachBlock(const char* bytes, size_t size, uint64_t* words, TIndexBlock indexBlock)
-{
-    size_t start = 0;
-    for (; size - start >= IndexBlockSize; start += IndexBlockSize, words += ByteClasses)
-        indexBlock(bytes + start, words);
-    if (start < size) {
-        char last[IndexBlockSize];
-        std::memset(last, 'x', sizeof last);
-        std::memcpy(last, bytes + start, size - start);
-        indexBlock(last, words);
-    }
+    const TLaneBits first = IndexLane(at, seen), second = IndexLane(at + Lane, seen),
+                    third = IndexLane(at + 2 * Lane, seen), fourth = IndexLane(at + 3 * Lane, seen);
+    const uint64_t lineBreaks = Word(first.LineBreaks, second.LineBreaks, third.LineBreaks, fourth.LineBreaks);
+    const uint64_t markup = Word(first.Markup, second.Markup, third.Markup, fourth.Markup);
+    words[unsigned(TByteClass::LineBreak)] = lineBreaks;
+    words[unsigned(TByteClass::Markup)] = markup;
+    seen.Words[unsigned(TByteClass::LineBreak)] |= lineBreaks;
+    seen.Words[unsigned(TByteClass::Markup)] |= markup;
 }
 
 unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
 {
     TSeen seen;
-    seen.Rare = _mm_setzero_si128();
-    ForEachBlock(bytes, size, words, [&seen](const char* at, uint64_t* block) { IndexBlock(at, block, seen); });
-    if (_mm_movemask_epi8(seen.Rare) != 0) [[unlikely]]
-        ForEachBlock(bytes, size, words, [&seen](const char* at, uint64_t* block) { IndexRareBlock(at, block, seen); });
-    unsigned present = 0;
-    for (size_t byteClass = 0; byteClass < ByteClasses; ++byteClass)
-        present |= seen.Words[byteClass] != 0 ? 1u << byteClass : 0;
-    return present;
+    size_t start = 0;
+    for (; size - start >= IndexBlockSize; start += IndexBlockSize, words += WordClasses)
+        IndexBlock(bytes + start, words, seen);
+    // The last part block is copied among bytes of no class, so that no
+    // byte past the range is read.
+    if (start < size) {
+        char last[IndexBlockSize];
+        std::memset(last, 'x', sizeof last);
+        std::memcpy(last, bytes + start, size - start);
+        IndexBlock(last, words, seen);
+    }
+    return seen.Classes();
 }
 
-// The values searched are mostly short: the bytes after the last whole lane
-// are looked at one by one, which costs less than copying them to a lane.
+// The first match in [from, end): the values searched are mostly short, so
+// the last lane ends at `end`, over bytes already looked at, and a range
+// shorter than a lane is looked at in two overlapping halves or byte by byte.
 template <class TMatches, class TIsMatch>
 const char* FindFirst(const char* from, const char* end, TMatches matches, TIsMatch isMatch)
 {
-    for (; end - from >= static_cast<ptrdiff_t>(Lane); from += Lane) {
-        if (unsigned mask = unsigned(_mm_movemask_epi8(matches(Load(from)))))
-            return from + std::countr_zero(mask);
+    const size_t size = static_cast<size_t>(end - from);
+    if (size >= Lane) {
+        // Two lanes a test while more than two are left.
+        for (; end - from > static_cast<ptrdiff_t>(2 * Lane); from += 2 * Lane) {
+            const __m128i first = matches(Load(from)), second = matches(Load(from + Lane));
+            if (_mm_movemask_epi8(_mm_or_si128(first, second)) != 0) {
+                if (unsigned mask = unsigned(_mm_movemask_epi8(first)))
+                    return from + std::countr_zero(mask);
+                return from + Lane + std::countr_zero(unsigned(_mm_movemask_epi8(second)));
+            }
+        }
+        for (; end - from > static_cast<ptrdiff_t>(Lane); from += Lane) {
+            if (unsigned mask = unsigned(_mm_movemask_epi8(matches(Load(from)))))
+                return from + std::countr_zero(mask);
+        }
+        const char* last = end - Lane;
+        unsigned mask = unsigned(_mm_movemask_epi8(matches(Load(last))));
+        return mask != 0 ? last + std::countr_zero(mask) : end;
+    }
+    constexpr size_t Half = Lane / 2;
+    if (size >= Half) {
+        const __m128i halves = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - Half)));
+        unsigned mask = unsigned(_mm_movemask_epi8(matches(halves)));
+        if (mask == 0)
+            return end;
+        unsigned bit = unsigned(std::countr_zero(mask));
+        return bit < Half ? from + bit : end - Lane + bit;
     }
     while (from < end && !isMatch(*from))
         ++from;
@@ -162,17 +201,14 @@ const char* FindFirst(const char* from, const char* end, TMatches matches, TIsMa
 const char* FindEscapedByte(const char* from, const char* end)
 {
     return FindFirst(from, end, [](__m128i bytes) {
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('|')),
-                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+        return _mm_or_si128(_mm_or_si128(Equal(bytes, '|'), Equal(bytes, '\n')), Equal(bytes, '\r'));
     }, [](char byte) { return byte == '|' || byte == '\n' || byte == '\r'; });
 }
 
 const char* FindTildeOrBackquote(const char* from, const char* end)
 {
-    return FindFirst(from, end, [](__m128i bytes) {
-        return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('`')));
-    }, [](char byte) { return byte == '~' || byte == '`'; });
+    return FindFirst(from, end, [](__m128i bytes) { return _mm_or_si128(Equal(bytes, '~'), Equal(bytes, '`')); },
+        [](char byte) { return byte == '~' || byte == '`'; });
 }
 
 constexpr TScanKernel Kernel { "SSE2", BuildIndex, FindEscapedByte, FindTildeOrBackquote };

@@ -30,20 +30,14 @@ void TTextModeLines::Close()
     Source_.reset();
 }
 
-bool TTextModeLines::ReadLine()
+bool TTextModeLines::Gather()
 {
     try {
-        if (!Buffer_.Next())
-            return false;
+        return Buffer_.Gather();
     } catch (ELinkConversionError& failure) {
         failure.SetLine(LinesTaken_ + 1);
         throw;
     }
-    CurrentLineNumber_ = ++LinesTaken_;
-    // Only the first is kept: a file with old Mac line ends has one on every line.
-    if (Buffer_.Current().LoneCarriageReturn && !FirstLoneCarriageReturnLine_) [[unlikely]]
-        FirstLoneCarriageReturnLine_ = CurrentLineNumber_;
-    return true;
 }
 
 const TStructuralIndex& TTextModeLines::LineIndex() const

@@ -49,7 +49,16 @@ public:
     // true; returns false, leaving the current line as it was, when no byte
     // at all was left. A failed read throws ELinkConversionError
     // (InputReadFailed) naming the line being read.
-    bool ReadLine();
+    bool ReadLine()
+    {
+        if (!Buffer_.TakeInBuffer() && !Gather())
+            return false;
+        CurrentLineNumber_ = ++LinesTaken_;
+        // Only the first is kept: a file with old Mac line ends has one on every line.
+        if (Buffer_.Current().LoneCarriageReturn && !FirstLoneCarriageReturnLine_) [[unlikely]]
+            FirstLoneCarriageReturnLine_ = CurrentLineNumber_;
+        return true;
+    }
 
     // Valid until the next ReadLine or Close.
     std::string_view CurrentLine() const { return WithLineFeed(Buffer_.Current()); }
@@ -93,6 +102,8 @@ private:
         return std::string_view(line.Text.data(), line.Text.size() + (line.EndedByLineFeed ? 1 : 0));
     }
     const TStructuralIndex& LineIndex() const;
+    // A line that lies across refills, or the last one: read from the source.
+    bool Gather();
 
     std::unique_ptr<TByteSource> Source_;
     TLineBuffer Buffer_;

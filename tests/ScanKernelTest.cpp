@@ -46,6 +46,16 @@ const TSearchCase EscapedByteCases[] = {
     { "ByteJustPastTheRangeUnseen", "abc|", 3, std::nullopt },
     { "ByteJustPastALaneUnseen", std::string(16, 'x') + "\n", 16, std::nullopt },
     { "TildeIsNotEscaped", "~`", 2, std::nullopt },
+    // A range of 8 to 15 bytes is looked at in two halves of a lane that
+    // overlap, one at each end; a longer one's last lane ends at its end.
+    { "HalfLaneFirstByte", "|aaaaaaa", 8, 0 },
+    { "HalfLaneLastByte", "aaaaaaaaaaaaaa\r", 15, 14 },
+    { "HalfLanesWhereTheyOverlap", "aaaaaa\naaaaa", 12, 6 },
+    { "HalfLanesFirstOfTwo", "aaaaaaaaa|a\n", 13, 9 },
+    { "HalfLaneByteJustPastTheRangeUnseen", "aaaaaaaaaaa|", 11, std::nullopt },
+    { "LastLaneOverlapsTheOneBefore", std::string(30, 'x') + "\n", 31, 30 },
+    { "LastLaneByteJustPastTheRangeUnseen", std::string(30, 'x') + "|", 30, std::nullopt },
+    { "SevenBytesOneByOne", "aaaaa\na", 7, 5 },
 };
 
 const TSearchCase TildeOrBackquoteCases[] = {
@@ -54,6 +64,9 @@ const TSearchCase TildeOrBackquoteCases[] = {
     { "BackquoteInSecondLane", std::string(20, 'a') + "`~", 22, 20 },
     { "PipeIsNeither", "|\r\n", 3, std::nullopt },
     { "ByteJustPastTheRangeUnseen", std::string(31, 'a') + "~", 31, std::nullopt },
+    { "HalfLanesSecondHalf", "aaaaaaaaaaa`", 12, 11 },
+    { "HalfLaneByteJustPastTheRangeUnseen", "aaaaaaaaa~", 9, std::nullopt },
+    { "InTheLastLaneOnly", std::string(40, 'a') + "~a", 42, 40 },
 };
 
 void ExpectSearch(const TSearchCase& row, const char* (*find)(const char*, const char*))
@@ -108,9 +121,36 @@ std::vector<size_t> PlacesOf(const TStructuralIndex& index, std::string_view byt
     return places;
 }
 
+// The same found by a walk over [from, end) of the bytes.
+template <TByteClasses Classes>
+std::vector<size_t> WalkedPlacesOf(const TStructuralIndex& index, std::string_view bytes, size_t from, size_t end)
+{
+    std::vector<size_t> places;
+    TStructuralIndex::TWalk<Classes> walk(index, bytes.data() + from, bytes.data() + end);
+    for (const char* at = walk.Next(); at != bytes.data() + end; at = walk.Next())
+        places.push_back(at - bytes.data());
+    return places;
+}
+
+// The reference: the places in [from, end) of the bytes of the classes, a
+// byte at a time.
+std::vector<size_t> PlacesByByte(std::string_view bytes, TByteClasses classes, size_t from, size_t end)
+{
+    std::vector<size_t> places;
+    for (size_t at = from; at < end; ++at) {
+        for (size_t byteClass = 0; byteClass < ByteClasses; ++byteClass) {
+            if ((classes >> byteClass) & 1 && BytesOfClass[byteClass].find(bytes[at]) != std::string_view::npos) {
+                places.push_back(at);
+                break;
+            }
+        }
+    }
+    return places;
+}
+
 // One of each byte of a class in the first block, the zero byte and Ctrl-Z
 // starting the second, "<" and ">" at the start of the third.
-const std::string IndexedText = "<a>|\r\n:" + std::string(57, 'x') + "\0\x1A"s + std::string(62, 'y') + "<>";
+const std::string IndexedText = "<a>|\r\n:~" + std::string(56, 'x') + "\0\x1A"s + std::string(62, 'y') + "<>";
 
 TEST(StructuralIndex, EveryKernelMarksEveryClassWhereItsBytesStand)
 {
@@ -122,27 +162,65 @@ TEST(StructuralIndex, EveryKernelMarksEveryClassWhereItsBytesStand)
         index.Build(IndexedText.data(), IndexedText.size());
         using enum TByteClass;
         EXPECT_EQ(PlacesOf<Only(LineBreak)>(index, IndexedText), (std::vector<size_t> { 4, 5 }));
-        EXPECT_EQ(PlacesOf<Only(Opening)>(index, IndexedText), (std::vector<size_t> { 0, 128 }));
-        EXPECT_EQ(PlacesOf<Only(Closing)>(index, IndexedText), (std::vector<size_t> { 2, 129 }));
-        EXPECT_EQ(PlacesOf<Only(Colon)>(index, IndexedText), (std::vector<size_t> { 6 }));
-        EXPECT_EQ(PlacesOf<Only(Pipe)>(index, IndexedText), (std::vector<size_t> { 3 }));
-        EXPECT_EQ(PlacesOf<Only(Zero)>(index, IndexedText), (std::vector<size_t> { 64 }));
-        EXPECT_EQ(PlacesOf<Only(EndOfFile)>(index, IndexedText), (std::vector<size_t> { 65 }));
-        EXPECT_EQ(PlacesOf<LineBreak | Zero>(index, IndexedText), (std::vector<size_t> { 4, 5, 64 }));
+        EXPECT_EQ(PlacesOf<Only(Markup)>(index, IndexedText), (std::vector<size_t> { 0, 2, 3, 6, 7, 128, 129 }));
+        EXPECT_EQ(PlacesOf<LineBreak | Markup>(index, IndexedText),
+            (std::vector<size_t> { 0, 2, 3, 4, 5, 6, 7, 128, 129 }));
         const char* end = IndexedText.data() + IndexedText.size();
         EXPECT_EQ(index.NextByte<LineBreak>(IndexedText.data(), end, '\n') - IndexedText.data(), 5);
         EXPECT_EQ(index.NextByte<LineBreak>(IndexedText.data() + 6, end, '\n') - IndexedText.data(), 130);
-        EXPECT_TRUE(index.Contains(EndOfFile));
+        EXPECT_EQ(index.NextByte<Markup>(IndexedText.data() + 1, end, '<') - IndexedText.data(), 128);
+        // The rare classes have no words: the index only knows they are there.
+        for (TByteClass byteClass : { LineBreak, Markup, Zero, EndOfFile })
+            EXPECT_TRUE(index.Contains(byteClass));
 
         // Built over fewer bytes, the index knows nothing past them.
         std::string_view shorter(IndexedText.data(), IndexedText.size() - 1);
         index.Build(shorter.data(), shorter.size());
-        EXPECT_EQ(PlacesOf<Only(Closing)>(index, shorter), (std::vector<size_t> { 2 }));
+        EXPECT_EQ(PlacesOf<Only(Markup)>(index, shorter), (std::vector<size_t> { 0, 2, 3, 6, 7, 128 }));
         std::string_view firstBlock(IndexedText.data(), 64);
         index.Build(firstBlock.data(), firstBlock.size());
         EXPECT_FALSE(index.Contains(Zero));
         EXPECT_FALSE(index.Contains(EndOfFile));
-        EXPECT_EQ(PlacesOf<Only(Opening)>(index, firstBlock), (std::vector<size_t> { 0 }));
+        EXPECT_EQ(PlacesOf<Only(LineBreak)>(index, firstBlock), (std::vector<size_t> { 4, 5 }));
+    }
+}
+
+// Bytes of every class and of none, at every place of a block and across
+// blocks, over ranges that start and end anywhere: what each kernel's index
+// says of every class is what a look at each byte says.
+TEST(StructuralIndex, EveryKernelIndexesEachByteAsItsClassSays)
+{
+    const std::string alphabet = "\n\r<>:|~`x"s + '\0' + "\x1A\x80\xFE\x3A\x7C";
+    uint32_t state = 12345;
+    auto random = [&state] { return (state = state * 1103515245 + 12345) >> 16; };
+    TEachKernel each;
+    for (size_t size : { 0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200, 1000 }) {
+        std::string bytes(size, 'x');
+        for (char& byte : bytes)
+            byte = random() % 3 == 0 ? alphabet[random() % alphabet.size()] : char(random());
+        for (const TScanKernel* kernel : each.Kernels()) {
+            SCOPED_TRACE(std::string(kernel->Name) + ", " + std::to_string(size) + " bytes");
+            UseScanKernel(*kernel);
+            TStructuralIndex index;
+            index.Build(bytes.data(), bytes.size());
+            using enum TByteClass;
+            for (TByteClass byteClass : { LineBreak, Markup, Zero, EndOfFile })
+                EXPECT_EQ(index.Contains(byteClass), !PlacesByByte(bytes, Only(byteClass), 0, size).empty());
+            for (size_t trial = 0; trial < 20; ++trial) {
+                size_t from = size == 0 ? 0 : random() % (size + 1);
+                size_t end = from + (size == from ? 0 : random() % (size - from + 1));
+                std::string_view range(bytes.data() + from, end - from);
+                std::vector<size_t> expected = PlacesByByte(bytes, Only(LineBreak), from, end);
+                EXPECT_EQ(WalkedPlacesOf<Only(LineBreak)>(index, bytes, from, end), expected);
+                expected = PlacesByByte(bytes, Only(Markup), from, end);
+                EXPECT_EQ(WalkedPlacesOf<Only(Markup)>(index, bytes, from, end), expected);
+                expected = PlacesByByte(bytes, LineBreak | Markup, from, end);
+                EXPECT_EQ(WalkedPlacesOf<LineBreak | Markup>(index, bytes, from, end), expected);
+                for (size_t& place : expected)
+                    place -= from;
+                EXPECT_EQ(PlacesOf<LineBreak | Markup>(index, range), expected);
+            }
+        }
     }
 }
 
