@@ -12,6 +12,7 @@
 #include "conversion/RecordNumbers.h"
 #include "conversion/ScanKernel.h"
 #include "conversion/StartNumber.h"
+#include "testing/LinkRecords.h"
 #include "testing/MemoryStream.h"
 #include "testing/RecordLine.h"
 
@@ -96,7 +97,7 @@ void ReadLinksFromMemory(benchmark::State& state)
         state.ResumeTiming();
         TLinkListReader reader;
         reader.Open(std::move(source));
-        while (!reader.AtEnd() && reader.ReadLink(record))
+        while (!reader.AtEnd() && ReadRecord(reader, record))
             benchmark::DoNotOptimize(record.Description.data());
         reader.Close();
     }

@@ -83,17 +83,6 @@ void TLinkListReader::ThrowAtCurrentLine(TFailureKind kind) const
     throw ELinkConversionError(kind, {}, CurrentLineNumber());
 }
 
-bool TLinkListReader::ReadLink(TLinkRecord& record)
-{
-    TLinkText link;
-    if (!ReadLink(link))
-        return false;
-    record.Url.assign(link.Url);
-    record.Title.assign(link.Title);
-    record.Description.assign(link.Description);
-    return true;
-}
-
 // An editor's final line break, or blank lines, after the last link end the
 // input; before any link they mean that there is none. Returns false at the
 // end of the links, with the anchor line in CurrentLine otherwise.

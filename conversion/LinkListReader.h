@@ -38,14 +38,12 @@ public:
     // was, when no byte at all was left.
     bool ReadLine();
 
-    // Fills the record from the next pair of lines; a malformed pair throws
-    // ELinkConversionError with the line it was found on. Returns false, with
-    // the input at its end, when once a pair has been read nothing but blank
-    // lines is left.
-    bool ReadLink(TLinkRecord& record);
-    // The same with the values where they lie, valid until the next
-    // ReadLine, ReadLink or Close: a pair read from the buffer is not
-    // copied.
+    // Takes the link from the next pair of lines, its values where they
+    // lie, valid until the next ReadLine, ReadLink or Close: a pair read
+    // from the buffer is not copied. A malformed pair throws
+    // ELinkConversionError with the line it was found on. Returns false,
+    // with the input at its end, when once a pair has been read nothing but
+    // blank lines is left.
     bool ReadLink(TLinkText& link) override;
 
     // After ReadLink threw for a malformed anchor line, skips the line after
@@ -65,7 +63,6 @@ public:
     // The number of the line in CurrentLine, counted from 1.
     int64_t CurrentLineNumber() const { return Lines_.CurrentLineNumber(); }
     // The anchor line of the link ReadLink delivered last.
-    int64_t AnchorLineNumber() const { return AnchorLineNumber_; }
     int64_t LinkLine() const override { return AnchorLineNumber_; }
 
     // What was read as the format says but is likely not what was meant, in

@@ -46,7 +46,7 @@ TOutcome Read(const std::string& bytes, size_t pieceSize, size_t bufferSize)
     try {
         while (!reader.AtEnd() && reader.ReadLink(link)) {
             format.Append(outcome.Records, ++number, link);
-            outcome.AnchorLines.push_back(reader.AnchorLineNumber());
+            outcome.AnchorLines.push_back(reader.LinkLine());
         }
     } catch (const ELinkConversionError& failure) {
         outcome.Failure = failure.Kind();

@@ -6,6 +6,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkListReader.h"
+#include "testing/LinkRecords.h"
 #include "testing/MemoryStream.h"
 
 #include <optional>
@@ -39,7 +40,7 @@ TOutcome ReadAsARun(const std::string& bytes, size_t pieceSize, size_t bufferSiz
     TLinkRecord record;
     try {
         while (!reader.AtEnd()) {
-            if (!reader.ReadLink(record))
+            if (!ReadRecord(reader, record))
                 break;
             FUZZ_CHECK(record.Url.starts_with("http://"));
             for (const std::string* value : { &record.Url, &record.Title, &record.Description }) {

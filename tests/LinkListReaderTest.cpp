@@ -1,6 +1,7 @@
 #include "conversion/LinkListReader.h"
 
 #include "conversion/InputSource.h"
+#include "testing/LinkRecords.h"
 #include "testing/MemoryStream.h"
 #include "tests/TestSupport.h"
 
@@ -27,7 +28,7 @@ TReadResult ReadList(std::string bytes, size_t pieceSize = SIZE_MAX)
     TLinkRecord record;
     try {
         while (!reader.AtEnd()) {
-            if (!reader.ReadLink(record))
+            if (!ReadRecord(reader, record))
                 break;
             result.LogLines.insert(result.LogLines.end(), { record.Url, record.Title, record.Description });
         }
@@ -187,7 +188,7 @@ TEST(LinkListReader, UnopenedReaderFailsAtFirstUse)
         EXPECT_EQ(failure.Kind(), TFailureKind::InputNotOpened);
     }
     TLinkRecord record;
-    EXPECT_THROW(unopened.ReadLink(record), ELinkConversionError);
+    EXPECT_THROW(ReadRecord(unopened, record), ELinkConversionError);
     unopened.Close();
 }
 
@@ -213,9 +214,9 @@ TEST(LinkListReader, ReadFailureIsReportedNotTakenForTheEnd)
     TLinkListReader reader;
     reader.Open(std::make_unique<TFailingSource>());
     TLinkRecord record;
-    ASSERT_TRUE(reader.ReadLink(record));
+    ASSERT_TRUE(ReadRecord(reader, record));
     try {
-        reader.ReadLink(record);
+        ReadRecord(reader, record);
         FAIL() << "the broken read was taken for the end of the input";
     } catch (const ELinkConversionError& failure) {
         EXPECT_EQ(failure.Kind(), TFailureKind::InputReadFailed);
@@ -243,7 +244,7 @@ TEST(LinkListReader, EndlessLineEndsTheReadingOnceOverTheCap)
     reader.Open(std::move(source));
     TLinkRecord record;
     try {
-        reader.ReadLink(record);
+        ReadRecord(reader, record);
         FAIL() << "an endless line was taken";
     } catch (const ELinkConversionError& failure) {
         EXPECT_EQ(failure.Kind(), TFailureKind::LineTooLong);
@@ -287,7 +288,7 @@ TEST(LinkListReader, WarnsOfWhatTheListLikelyDidNotMean)
         reader.Open(std::make_unique<TMemorySource>(row.Input, row.PieceSize));
         TLinkRecord record;
         try {
-            while (!reader.AtEnd() && reader.ReadLink(record)) { }
+            while (!reader.AtEnd() && ReadRecord(reader, record)) { }
         } catch (const ELinkConversionError&) {
             // The joined lines make a malformed pair; only the warnings count here.
         }

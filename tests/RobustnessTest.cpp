@@ -7,6 +7,7 @@
 #include "conversion/InputSource.h"
 #include "conversion/LinkListReader.h"
 #include "tests/Process.h"
+#include "testing/LinkRecords.h"
 #include "conversion/RunConversion.h"
 #include "tests/TestSupport.h"
 
@@ -272,10 +273,10 @@ TEST(InputChangedWhileRead, CutShortFailsInsteadOfEndingEarly)
     TLinkListReader reader;
     reader.Open(OpenInputPath(path));
     TLinkRecord record;
-    ASSERT_TRUE(reader.ReadLink(record));
+    ASSERT_TRUE(ReadRecord(reader, record));
     fs::resize_file(path, TTextModeLines::BufferSize + 1000);
     try {
-        while (!reader.AtEnd() && reader.ReadLink(record)) { }
+        while (!reader.AtEnd() && ReadRecord(reader, record)) { }
         FAIL() << "the cut input passed for a shorter list";
     } catch (const ELinkConversionError& failure) {
         EXPECT_EQ(failure.Kind(), TFailureKind::InputReadFailed);
@@ -290,10 +291,10 @@ TEST(InputChangedWhileRead, RemovedFileIsReadToItsEnd)
     TLinkListReader reader;
     reader.Open(OpenInputPath(path));
     TLinkRecord record;
-    ASSERT_TRUE(reader.ReadLink(record));
+    ASSERT_TRUE(ReadRecord(reader, record));
     fs::remove(path);
     int links = 1;
-    while (!reader.AtEnd() && reader.ReadLink(record))
+    while (!reader.AtEnd() && ReadRecord(reader, record))
         ++links;
     EXPECT_EQ(links, 40000);
     EXPECT_EQ(record.Title, "Title 40000");

@@ -248,7 +248,7 @@ TListOutcome ReadWith(const std::string& bytes, size_t bufferSize)
         while (!reader.AtEnd() && reader.ReadLink(link)) {
             outcome.Values.insert(outcome.Values.end(),
                 { std::string(link.Url), std::string(link.Title), std::string(link.Description) });
-            outcome.AnchorLines.push_back(reader.AnchorLineNumber());
+            outcome.AnchorLines.push_back(reader.LinkLine());
         }
     } catch (const ELinkConversionError& failure) {
         outcome.Failure = failure.Kind();
