@@ -12,9 +12,9 @@
 #include "conversion/RecordNumbers.h"
 #include "conversion/ScanKernel.h"
 #include "conversion/StartNumber.h"
-#include "testing/LinkRecords.h"
-#include "testing/MemoryStream.h"
-#include "testing/RecordLine.h"
+#include "testkit/LinkRecords.h"
+#include "testkit/MemoryStream.h"
+#include "testkit/RecordLine.h"
 
 #include <benchmark/benchmark.h>
 

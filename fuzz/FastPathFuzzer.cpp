@@ -1,5 +1,5 @@
 // The reader and the record format on every scan kernel against the
-// reference model of the reader (testing/ReferenceLinkListReader.h), a byte
+// reference model of the reader (testkit/ReferenceLinkListReader.h), a byte
 // search at a time, over the same arbitrary bytes: read in pieces and
 // through buffers of sizes the input chooses, so that lines and the index's
 // blocks of 64 cross every boundary, each kernel must give the model's
@@ -10,8 +10,8 @@
 #include "conversion/LinkListReader.h"
 #include "conversion/RecordLineFormat.h"
 #include "conversion/ScanKernel.h"
-#include "testing/MemoryStream.h"
-#include "testing/ReferenceLinkListReader.h"
+#include "testkit/MemoryStream.h"
+#include "testkit/ReferenceLinkListReader.h"
 
 #include <optional>
 #include <string>

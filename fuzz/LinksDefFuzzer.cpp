@@ -9,7 +9,7 @@
 #include "directory/ColumnRules.h"
 #include "directory/LinksDef.h"
 #include "directory/SiteError.h"
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryStream.h"
 
 #include <set>
 #include <string>

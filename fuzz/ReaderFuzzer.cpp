@@ -6,8 +6,8 @@
 #include "fuzz/FuzzCheck.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkListReader.h"
-#include "testing/LinkRecords.h"
-#include "testing/MemoryStream.h"
+#include "testkit/LinkRecords.h"
+#include "testkit/MemoryStream.h"
 
 #include <optional>
 #include <string>

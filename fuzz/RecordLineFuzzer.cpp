@@ -4,8 +4,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "conversion/LinksDbWriter.h"
-#include "testing/MemoryStream.h"
-#include "testing/RecordLine.h"
+#include "testkit/MemoryStream.h"
+#include "testkit/RecordLine.h"
 
 #include <array>
 #include <string>

@@ -10,7 +10,7 @@
 #include "directory/DirectoryLinks.h"
 #include "directory/IdFile.h"
 #include "directory/SiteError.h"
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryStream.h"
 
 #include <algorithm>
 #include <map>

@@ -4,7 +4,7 @@
 // behind one table: what is at a path, files opened to read, to append and
 // to lock, standard input kept for a second reading, and the time it waits.
 // The system's is one implementation (platform/SystemFileSystem.h), memory
-// another (testing/MemoryFileSystem.h), so that an import runs in a test
+// another (testkit/MemoryFileSystem.h), so that an import runs in a test
 // without a folder, a process or a real wait. Failures are EFileError
 // (platform/FileError.h); the user of each file says what they mean.
 

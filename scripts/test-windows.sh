@@ -56,7 +56,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
   fi
   ctest --preset windows
 
-  source testing/window_frame.sh
+  source testkit/window_frame.sh
 
   # Starts the program and keeps a picture of its window, frame and all,
   # once the window is mapped, stands still and has painted: its status

@@ -8,7 +8,7 @@
 #include "conversion/RunConversion.h"
 #include "platform/AppendFile.h"
 #include "platform/FileError.h"
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "directory/SiteFiles.h"
 #include "directory/TextEncoding.h"
 #include "platform/SystemFileSystem.h"
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "conversion/LinkListReader.h"
 
 #include "conversion/InputSource.h"
-#include "testing/LinkRecords.h"
-#include "testing/MemoryStream.h"
+#include "testkit/LinkRecords.h"
+#include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "conversion/LinksDbWriter.h"
 
 #include "conversion/LinksDbSink.h"
-#include "testing/MemoryStream.h"
-#include "testing/RecordLine.h"
+#include "testkit/MemoryStream.h"
+#include "testkit/RecordLine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "directory/LinksDef.h"
 #include "directory/PerlPattern.h"
 #include "directory/SiteError.h"
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "conversion/RecordNumbers.h"
 
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryStream.h"
 
 #include <gtest/gtest.h>
 

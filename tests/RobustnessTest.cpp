@@ -7,7 +7,7 @@
 #include "conversion/InputSource.h"
 #include "conversion/LinkListReader.h"
 #include "tests/Process.h"
-#include "testing/LinkRecords.h"
+#include "testkit/LinkRecords.h"
 #include "conversion/RunConversion.h"
 #include "tests/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "conversion/LinkListCheck.h"
 #include "conversion/RunConversion.h"
 
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkListReader.h"
 #include "conversion/StructuralIndex.h"
-#include "testing/MemoryStream.h"
-#include "testing/ReferenceLinkListReader.h"
+#include "testkit/MemoryStream.h"
+#include "testkit/ReferenceLinkListReader.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The import into a directory run in memory, through testing's file system:
+// The import into a directory run in memory, through the test kit's file system:
 // what it writes, what it refuses, how it waits for the directory's page
 // build by a clock that moves only when it sleeps, and what a file that
 // fails midway leaves behind. The same import as the command line's, whose
@@ -8,8 +8,8 @@
 #include "directory/SiteError.h"
 #include "directory/SiteImport.h"
 #include "platform/PathInFolder.h"
-#include "testing/MemoryFileSystem.h"
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@ program=$1
 close_window=$2
 artefacts=$3
 mkdir -p "$artefacts"
-# shellcheck source=testing/window_frame.sh
-source "$(dirname "$0")/../../testing/window_frame.sh"
+# shellcheck source=testkit/window_frame.sh
+source "$(dirname "$0")/../../testkit/window_frame.sh"
 work=$(mktemp -d)
 trap 'kill ${app:-} ${manager:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 

@@ -1,4 +1,4 @@
-#include "testing/LinkRecords.h"
+#include "testkit/LinkRecords.h"
 
 bool ReadRecord(TLinkSource& source, TLinkRecord& record)
 {

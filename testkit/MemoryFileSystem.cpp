@@ -1,8 +1,8 @@
-#include "testing/MemoryFileSystem.h"
+#include "testkit/MemoryFileSystem.h"
 
 #include "platform/FileError.h"
 #include "platform/PathInFolder.h"
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryStream.h"
 
 #include <algorithm>
 #include <stdexcept>

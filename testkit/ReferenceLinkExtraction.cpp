@@ -1,4 +1,4 @@
-#include "testing/ReferenceLinkExtraction.h"
+#include "testkit/ReferenceLinkExtraction.h"
 
 #include "conversion/Conversion.h"
 

@@ -1,4 +1,4 @@
-#include "testing/MemoryStream.h"
+#include "testkit/MemoryStream.h"
 
 #include "conversion/Conversion.h"
 

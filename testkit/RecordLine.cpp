@@ -1,4 +1,4 @@
-#include "testing/RecordLine.h"
+#include "testkit/RecordLine.h"
 
 #include "conversion/RecordLineFormat.h"
 

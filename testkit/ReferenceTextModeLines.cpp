@@ -1,6 +1,6 @@
-#include "testing/ReferenceTextModeLines.h"
+#include "testkit/ReferenceTextModeLines.h"
 
-#include "testing/ReferenceLinkExtraction.h"
+#include "testkit/ReferenceLinkExtraction.h"
 
 #include <algorithm>
 #include <cstring>

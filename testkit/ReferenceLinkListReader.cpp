@@ -1,6 +1,6 @@
-#include "testing/ReferenceLinkListReader.h"
+#include "testkit/ReferenceLinkListReader.h"
 
-#include "testing/ReferenceLinkExtraction.h"
+#include "testkit/ReferenceLinkExtraction.h"
 
 #include <algorithm>
 #include <utility>

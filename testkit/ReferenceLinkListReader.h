@@ -13,7 +13,7 @@
 #include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/LinkSource.h"
-#include "testing/ReferenceTextModeLines.h"
+#include "testkit/ReferenceTextModeLines.h"
 
 #include <memory>
 #include <optional>
