@@ -129,15 +129,15 @@ void TBookmarkFileReader::Open(const TSourceOpener& opener)
 
 void TBookmarkFileReader::Open(std::unique_ptr<TByteSource> source)
 {
-    auto watch = std::make_unique<TUtf8Watch>(std::move(source));
-    Watch_ = watch.get();
-    Tokens_.Open(std::move(watch));
+    auto sniff = std::make_unique<TEncodingSniff>(std::move(source));
+    Sniff_ = sniff.get();
+    Tokens_.Open(std::move(sniff));
 }
 
 void TBookmarkFileReader::Close()
 {
     Tokens_.Close();
-    Watch_ = nullptr;
+    Sniff_ = nullptr;
 }
 
 void TBookmarkFileReader::ThrowIfUnopened() const
@@ -356,14 +356,14 @@ void TBookmarkFileReader::TakeCharset()
         CharsetEncoding_ = EncodingOfContentType(content.Value);
 }
 
-// Without a META charset, a file whose bytes read as UTF-8 so far is UTF-8;
-// the first byte above 127 decides, and it mostly comes early, in a folder's
-// name or a title.
+// Without a META charset, a file whose first megabyte reads as UTF-8 is
+// UTF-8, ASCII included; its non-ASCII text mostly comes early, in a
+// folder's name or a title, and a code page shows there.
 TTextEncoding TBookmarkFileReader::Encoding() const
 {
     if (CharsetEncoding_)
         return *CharsetEncoding_;
-    return Watch_ ? Watch_->Seen().value_or(TTextEncoding::Utf8) : TTextEncoding::Utf8;
+    return Sniff_ ? Sniff_->Seen().value_or(TTextEncoding::Utf8) : TTextEncoding::Utf8;
 }
 
 void TBookmarkFileReader::BeginAnchor()

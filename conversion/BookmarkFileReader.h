@@ -80,7 +80,7 @@ private:
     TTextEncoding Encoding() const;
 
     TMarkupTokens Tokens_;
-    TUtf8Watch* Watch_ = nullptr; // owned by Tokens_
+    TEncodingSniff* Sniff_ = nullptr; // owned by Tokens_
     std::optional<ELinkConversionError> OpenFailure_;
     std::optional<TTextEncoding> CharsetEncoding_;
     // The current token waits to be handled again, in the place the last

@@ -38,8 +38,10 @@ TRecognition TakeWord(std::string_view& bytes, std::string_view expected)
     return TRecognition::BookmarkFile;
 }
 
+enum class TSpaces { Optional, Required };
+
 // Takes the spaces at the start of `bytes`; NeedsMore when they run to its end.
-TRecognition TakeSpaces(std::string_view& bytes, bool required)
+TRecognition TakeSpaces(std::string_view& bytes, TSpaces spaces)
 {
     size_t count = 0;
     while (count < bytes.size() && IsSpace(bytes[count]))
@@ -47,7 +49,7 @@ TRecognition TakeSpaces(std::string_view& bytes, bool required)
     if (count == bytes.size())
         return TRecognition::NeedsMore;
     bytes.remove_prefix(count);
-    return required && count == 0 ? TRecognition::Other : TRecognition::BookmarkFile;
+    return spaces == TSpaces::Required && count == 0 ? TRecognition::Other : TRecognition::BookmarkFile;
 }
 
 TRecognition Recognize(std::string_view bytes)
@@ -56,11 +58,11 @@ TRecognition Recognize(std::string_view bytes)
         bytes.remove_prefix(ByteOrderMark.size());
     else if (ByteOrderMark.starts_with(bytes))
         return TRecognition::NeedsMore;
-    for (auto step : { +[](std::string_view& b) { return TakeSpaces(b, false); },
+    for (auto step : { +[](std::string_view& b) { return TakeSpaces(b, TSpaces::Optional); },
              +[](std::string_view& b) { return TakeWord(b, DoctypeStart); },
-             +[](std::string_view& b) { return TakeSpaces(b, true); },
+             +[](std::string_view& b) { return TakeSpaces(b, TSpaces::Required); },
              +[](std::string_view& b) { return TakeWord(b, DoctypeName); },
-             +[](std::string_view& b) { return TakeSpaces(b, false); },
+             +[](std::string_view& b) { return TakeSpaces(b, TSpaces::Optional); },
              +[](std::string_view& b) { return TakeWord(b, ">"); } }) {
         TRecognition recognition = step(bytes);
         if (recognition != TRecognition::BookmarkFile)

@@ -98,36 +98,59 @@ std::optional<TTextEncoding> EncodingOfContentType(std::string_view contentType)
     return EncodingOfCharset(name);
 }
 
-TUtf8Watch::TUtf8Watch(std::unique_ptr<TByteSource> source)
+TEncodingSniff::TEncodingSniff(std::unique_ptr<TByteSource> source, size_t lookAhead)
     : Source_(std::move(source))
+    , LookAhead_(lookAhead)
 {
 }
 
-size_t TUtf8Watch::Read(char* buffer, size_t capacity)
+size_t TEncodingSniff::Read(char* buffer, size_t capacity)
 {
-    size_t count = Source_->Read(buffer, capacity);
-    if (!Seen_)
-        Watch(std::string_view(buffer, count));
+    if (!Looked_)
+        LookAtFirstBytes();
+    if (Served_ == Ahead_.size())
+        return Source_->Read(buffer, capacity);
+    size_t count = std::min(capacity, Ahead_.size() - Served_);
+    std::memcpy(buffer, Ahead_.data() + Served_, count);
+    Served_ += count;
+    if (Served_ == Ahead_.size()) {
+        // Its memory goes once its bytes have been handed on.
+        std::string().swap(Ahead_);
+        Served_ = 0;
+    }
     return count;
 }
 
-void TUtf8Watch::Watch(std::string_view bytes)
+void TEncodingSniff::LookAtFirstBytes()
 {
-    const char* high = std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (PendingCount_ == 0 && high == bytes.end())
-        return;
-    if (PendingCount_ == 0)
-        bytes.remove_prefix(high - bytes.data());
-    size_t length = SequenceLength(static_cast<unsigned char>(PendingCount_ ? Pending_[0] : bytes.front()));
-    if (length == 0) {
-        Seen_ = TTextEncoding::Other;
-        return;
+    // Grown as the bytes come, so that a small file takes little memory.
+    constexpr size_t Step = 64 * 1024;
+    Looked_ = true;
+    size_t filled = 0;
+    while (filled < LookAhead_) {
+        if (filled == Ahead_.size())
+            Ahead_.resize(std::min(LookAhead_, filled + Step));
+        size_t count = Source_->Read(Ahead_.data() + filled, Ahead_.size() - filled);
+        if (count == 0)
+            break;
+        filled += count;
     }
-    size_t taken = std::min(length - PendingCount_, bytes.size());
-    std::memcpy(Pending_ + PendingCount_, bytes.data(), taken);
-    PendingCount_ += taken;
-    if (PendingCount_ < length)
-        return;
-    bool valid = IsValidSequence(reinterpret_cast<const unsigned char*>(Pending_), length);
-    Seen_ = valid ? TTextEncoding::Utf8 : TTextEncoding::Other;
+    Ahead_.resize(filled);
+    bool beyondAscii = false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Ahead_.data());
+    for (size_t at = 0; at < filled;) {
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        beyondAscii = true;
+        size_t length = SequenceLength(bytes[at]);
+        if (length == 0 || (at + length <= filled && !IsValidSequence(bytes + at, length))) {
+            Seen_ = TTextEncoding::Other;
+            return;
+        }
+        at += length;
+    }
+    if (beyondAscii)
+        Seen_ = TTextEncoding::Utf8;
 }

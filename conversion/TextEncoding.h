@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 enum class TTextEncoding {
@@ -22,26 +23,34 @@ TTextEncoding EncodingOfCharset(std::string_view name);
 // charset=UTF-8"); empty when it names none.
 std::optional<TTextEncoding> EncodingOfContentType(std::string_view contentType);
 
-// A source that passes another's bytes on and watches them until they tell
-// UTF-8 from another encoding: the first byte above 127 decides, as the
-// start of a valid UTF-8 sequence or not. Text in a code page almost never
-// reads as valid UTF-8, and UTF-8 text always does.
-class TUtf8Watch final : public TByteSource {
+// A source that reads the first bytes of another ahead, to tell from them
+// UTF-8 from another encoding, and then hands on every byte. Text in a code
+// page almost never reads as valid UTF-8 for long, and UTF-8 text always
+// does; a decision from a fixed number of first bytes is the same whatever
+// the reader's buffer, and a file of hundreds of megabytes is not read twice.
+class TEncodingSniff final : public TByteSource {
 public:
-    explicit TUtf8Watch(std::unique_ptr<TByteSource> source);
+    static constexpr size_t LookAhead = 1024 * 1024;
 
+    explicit TEncodingSniff(std::unique_ptr<TByteSource> source, size_t lookAhead = LookAhead);
+
+    // The first read reads the bytes looked at, up to `lookAhead`.
     size_t Read(char* buffer, size_t capacity) override;
     std::optional<TFileIdentity> Identity() const override { return Source_->Identity(); }
 
-    // Empty while every byte read was ASCII.
+    // Once read: UTF-8 when the bytes looked at are valid UTF-8 and hold a
+    // byte above 127, Other when they are not valid UTF-8 (a sequence cut
+    // short at their end aside), empty while nothing was read or when all
+    // of them are ASCII.
     std::optional<TTextEncoding> Seen() const { return Seen_; }
 
 private:
-    void Watch(std::string_view bytes);
+    void LookAtFirstBytes();
 
     std::unique_ptr<TByteSource> Source_;
+    size_t LookAhead_;
+    bool Looked_ = false;
+    std::string Ahead_;
+    size_t Served_ = 0;
     std::optional<TTextEncoding> Seen_;
-    // The bytes of a sequence that a read cut short, waiting for the next.
-    char Pending_[4] = {};
-    size_t PendingCount_ = 0;
 };

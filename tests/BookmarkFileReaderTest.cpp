@@ -351,6 +351,14 @@ const std::vector<TReaderCase>& ReaderCases()
             "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"http://a.example/\">"
             "\xC7\xD1\xB1\xB9 &#233; &eacute; &#39;</A>\n</DL>\n",
             { { 3, "http://a.example/", "\xC7\xD1\xB1\xB9 &#233; &eacute; '", "" } } },
+        { "CodePageByteAfterTheFirstLinkDecidesForItToo",
+            "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"http://a.example/\">&#233;</A>\n"
+            "<DT><A HREF=\"http://b.example/\">\xC7\xD1 &#233;</A>\n</DL>\n",
+            { { 3, "http://a.example/", "&#233;", "" }, { 4, "http://b.example/", "\xC7\xD1 &#233;", "" } } },
+        { "Utf8TextWithOneStrayByteIsNoUtf8",
+            "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"http://a.example/\">Caf\xC3\xA9 &#233;</A>\n"
+            "<DT><A HREF=\"http://b.example/\">\xFF</A>\n</DL>\n",
+            { { 3, "http://a.example/", "Caf\xC3\xA9 &#233;", "" }, { 4, "http://b.example/", "\xFF", "" } } },
         { "MetaNamingCodePageKeepsReferences",
             "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ks_c_5601-1987\">\n<DL><p>\n"
