@@ -44,6 +44,25 @@ const std::string BookmarkFile = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
                                  "<DT><A HREF=\"javascript:alert(1)\">Alert</A>\r\n</DL><p>\r\n<HR>\r\n"
                                  "<DT><A HREF=\"http://plain.example/\"></A>\r\n</DL><p>\r\n";
 
+// 102 bookmarklets from line 6 on, then one link.
+std::string ManyBookmarklets()
+{
+    std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META CHARSET=\"UTF-8\">\n<TITLE>B</TITLE>\n<H1>B</H1>\n<DL>\n";
+    for (int n = 0; n < 102; ++n)
+        file += "<DT><A HREF=\"javascript:f()\">F</A>\n";
+    return file + "<DT><A HREF=\"http://a.example/\">A</A>\n</DL>\n";
+}
+
+// What the check says of them: the first hundred, then how many more.
+std::string ManyBookmarkletsChecked()
+{
+    std::string report;
+    for (int line = 6; line < 106; ++line)
+        report += "quorvane-convert: list.html:" + std::to_string(line) + ": left out: javascript: address\n";
+    return report + "quorvane-convert: list.html: and 2 more left out\n"
+                    "quorvane-convert: list.html: 1 link, 0 malformed pairs, 102 left out\n";
+}
+
 const std::string Malformed = SampleList(1) + "\n<a href=https://b/><b>B</b></a>\nD<br>\n<a href=http://c/>C</a>\nE<br>";
 
 struct TCommandCase {
@@ -121,6 +140,8 @@ const std::vector<TCommandCase>& CommandCases()
             "quorvane-convert: list.html:13: left out: separator\n"
             "quorvane-convert: list.html: 2 links, 0 malformed pairs, 2 left out\n",
             std::nullopt },
+        { "CheckNamesTheFirstHundredLeftOut", { "--check", "list.html" }, ManyBookmarklets(), std::nullopt, 0, "",
+            ManyBookmarkletsChecked(), std::nullopt },
         { "FromListReadsBookmarkFileAsList", { "-n", "0", "--from", "list", "list.html" }, BookmarkFile,
             std::nullopt, 1, "", "quorvane-convert: list.html:1: no \"http://\" on the anchor line\n", std::nullopt },
         { "FromBookmarksReadsAnyHtml", { "-q", "-n", "0", "--from=bookmarks", "--line-end=lf", "--date=", "--category=",
