@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -108,8 +109,11 @@ size_t TEncodingSniff::Read(char* buffer, size_t capacity)
 {
     if (!Looked_)
         LookAtFirstBytes();
-    if (Served_ == Ahead_.size())
+    if (Served_ == Ahead_.size()) {
+        if (Failure_)
+            std::rethrow_exception(std::exchange(Failure_, nullptr));
         return Source_->Read(buffer, capacity);
+    }
     size_t count = std::min(capacity, Ahead_.size() - Served_);
     std::memcpy(buffer, Ahead_.data() + Served_, count);
     Served_ += count;
@@ -130,7 +134,12 @@ void TEncodingSniff::LookAtFirstBytes()
     while (filled < LookAhead_) {
         if (filled == Ahead_.size())
             Ahead_.resize(std::min(LookAhead_, filled + Step));
-        size_t count = Source_->Read(Ahead_.data() + filled, Ahead_.size() - filled);
+        size_t count = 0;
+        try {
+            count = Source_->Read(Ahead_.data() + filled, Ahead_.size() - filled);
+        } catch (...) {
+            Failure_ = std::current_exception();
+        }
         if (count == 0)
             break;
         filled += count;

@@ -7,6 +7,7 @@
 
 #include "platform/ByteStream.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +35,8 @@ public:
 
     explicit TEncodingSniff(std::unique_ptr<TByteSource> source, size_t lookAhead = LookAhead);
 
-    // The first read reads the bytes looked at, up to `lookAhead`.
+    // The first read reads the bytes looked at, up to `lookAhead`; a read
+    // that fails meanwhile fails once the bytes before it are handed on.
     size_t Read(char* buffer, size_t capacity) override;
     std::optional<TFileIdentity> Identity() const override { return Source_->Identity(); }
 
@@ -53,4 +55,5 @@ private:
     std::string Ahead_;
     size_t Served_ = 0;
     std::optional<TTextEncoding> Seen_;
+    std::exception_ptr Failure_;
 };

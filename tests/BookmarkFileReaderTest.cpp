@@ -441,6 +441,45 @@ TEST(BookmarkFileReader, UnopenedReaderFailsAtFirstUse)
     reader.Close();
 }
 
+// Serves the first bytes, then fails as a broken disk does.
+class TFailingSource final : public TByteSource {
+public:
+    explicit TFailingSource(std::string first)
+        : First_(std::move(first))
+    {
+    }
+
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        if (Served_)
+            throw ELinkConversionError(TFailureKind::InputReadFailed, "Input/output error");
+        Served_ = true;
+        size_t count = std::min(capacity, First_.size());
+        std::copy_n(First_.data(), count, buffer);
+        return count;
+    }
+
+private:
+    std::string First_;
+    bool Served_ = false;
+};
+
+TEST(BookmarkFileReader, ReadFailureIsReportedNotTakenForTheEnd)
+{
+    TBookmarkFileReader reader;
+    reader.Open(std::make_unique<TFailingSource>(Bookmarks("<DT><A HREF=\"http://a.example/\">A</A>\n")));
+    TLinkText link;
+    ASSERT_TRUE(reader.ReadLink(link));
+    EXPECT_EQ(link.Url, "http://a.example/");
+    try {
+        reader.ReadLink(link);
+        FAIL() << "the broken read was taken for the end of the input";
+    } catch (const ELinkConversionError& failure) {
+        EXPECT_EQ(failure.Kind(), TFailureKind::InputReadFailed);
+        EXPECT_EQ(failure.Line(), 8);
+    }
+}
+
 struct TRecognitionCase {
     const char* Name;
     std::string FirstBytes;
