@@ -50,6 +50,17 @@ TLineEnd ParseLineEnd(const std::string& value)
     throw EUsageError("option '--line-end' takes crlf or lf, not '" + Shown(value) + "'");
 }
 
+TInputFormat ParseInputFormat(const std::string& value)
+{
+    if (value == "list")
+        return TInputFormat::LinkList;
+    if (value == "bookmarks")
+        return TInputFormat::BookmarkFile;
+    if (value == "auto")
+        return TInputFormat::Recognized;
+    throw EUsageError("option '--from' takes list, bookmarks or auto, not '" + Shown(value) + "'");
+}
+
 std::pair<std::string, std::string> ParseColumnMapping(const std::string& value)
 {
     size_t equals = value.rfind('=');
@@ -67,9 +78,9 @@ std::pair<std::string, std::string> ParseColumnText(const std::string& value)
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
-const std::array<TOption, 20>& Options()
+const std::array<TOption, 21>& Options()
 {
-    static const std::array<TOption, 20> options { {
+    static const std::array<TOption, 21> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TRunDefaults::EntryDate,
             [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
@@ -85,6 +96,8 @@ const std::array<TOption, 20>& Options()
                 c.LinksDbGiven = true;
             } },
         { 0, "line-end", true, nullptr, [](TCommandLine& c, std::string v) { c.LineEnd = ParseLineEnd(v); } },
+        { 0, "from", true, nullptr,
+            [](TCommandLine& c, std::string v) { c.InputFormat = ParseInputFormat(v); } },
         { 0, "site", true, nullptr, [](TCommandLine& c, std::string v) { c.SiteFolder = std::move(v); } },
         { 0, "skip-duplicates", false, nullptr, [](TCommandLine& c, std::string) { c.SkipDuplicates = true; } },
         { 0, "id-file", true, nullptr, [](TCommandLine& c, std::string v) { c.IdFilePath = std::move(v); } },
@@ -168,6 +181,9 @@ public:
                 || !line.ColumnTexts.empty() || line.DbEncoding || line.InputEncoding || line.BuildWait))
             throw EUsageError("--skip-duplicates, --id-file, --categories, --column, --value, --encoding, "
                               "--input-encoding and --build-wait need --site");
+        // An import into a directory reads link lists only, for now.
+        if (line.SiteFolder && line.InputFormat == TInputFormat::BookmarkFile)
+            throw EUsageError("--from bookmarks does not work with --site");
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError("no start number given (--start N, or --start next)");
         // Only a conversion writes the defaults, so only it may fail on one.
@@ -285,6 +301,10 @@ std::string HelpText()
             "                       current directory, or the directory's with --site)\n"
             "      --line-end crlf|lf  how links.db's lines end (default crlf; with --site,\n"
             "                       as links.db's last line, or the host's for a new one)\n"
+            "      --from list|bookmarks|auto\n"
+            "                       what INPUT is: a link list, a browser's bookmark file\n"
+            "                       exported as HTML, or either, as its first line shows\n"
+            "                       (default auto; with --site, always a link list)\n"
             "      --site DIR       import into a live LINKS directory: DIR is its data\n"
             "                       folder or the admin folder holding it as data/. Ids go\n"
             "                       on after the largest of linksid.txt, links.db and\n"
@@ -310,7 +330,8 @@ std::string HelpText()
             "      --value NAME=TEXT  with --site: links.def's column NAME takes TEXT in every\n"
             "                       record (for a column with no default that may not be blank)\n"
             "      --check          read and check the whole list, report every malformed\n"
-            "                       pair and write nothing; needs no --start\n"
+            "                       pair, and the bookmarks left out, and write nothing;\n"
+            "                       needs no --start\n"
             "  -q, --quiet          do not print the log lines\n"
             "  -h, --help           show this help and exit\n"
             "      --version        show the version and exit\n"
@@ -319,6 +340,9 @@ std::string HelpText()
             "an anchor line and a description line; nothing follows the last one:\n"
             "  <a href=http://www.example.com/><b>Example Site</b></a>\n"
             "  A line about the site.<br>\n"
+            "Of a bookmark file every http and https bookmark is a link, its title and\n"
+            "description as the browser shows them; other bookmarks and separators are\n"
+            "left out.\n"
             "\n"
             "Standard output gets the address, title and description of every link, one\n"
             "line each; standard error a summary, or INPUT:LINE: and what was wrong.\n"

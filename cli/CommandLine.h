@@ -7,6 +7,7 @@
 // error, not a value with stand-ins for what it lacks.
 
 #include "conversion/Conversion.h"
+#include "conversion/InputFormat.h"
 
 #include <optional>
 #include <stdexcept>
@@ -31,6 +32,8 @@ struct TCommandLine {
     std::string LinksDbPath;
     bool LinksDbGiven = false;
     std::string InputPath;
+    // What INPUT is: --from list, bookmarks or auto.
+    TInputFormat InputFormat = TInputFormat::Recognized;
     bool Quiet = false;
     // An import into a LINKS directory: its data or admin folder, and the
     // files given instead of the folder's own.

@@ -1,6 +1,7 @@
 #include "cli/CommandReport.h"
 
 #include "cli/StandardStreams.h"
+#include "conversion/BookmarkFileReader.h"
 #include "conversion/InputSource.h"
 
 void Report(std::string_view text)
@@ -52,6 +53,34 @@ void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& 
 {
     for (const TInputWarning& warning : warnings)
         Report(InputName(line) + ":" + std::to_string(warning.Line) + ": warning: " + warning.Describe());
+}
+
+namespace {
+
+std::string DescribeLeftOut(const TLeftOutEntry& entry)
+{
+    switch (entry.Kind) {
+    case TLeftOutKind::OtherScheme:
+        return entry.Scheme + ": address";
+    case TLeftOutKind::NoAddress:
+        return "no web address";
+    case TLeftOutKind::Separator:
+        return "separator";
+    case TLeftOutKind::TooLong:
+        return "value or folder path longer than " + std::to_string(TBookmarkFileReader::MaxValueLength) + " bytes";
+    }
+    return "unknown entry";
+}
+
+}
+
+void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut)
+{
+    for (const TLeftOutEntry& entry : leftOut.First)
+        Report(InputName(line) + ":" + std::to_string(entry.Line) + ": left out: " + DescribeLeftOut(entry));
+    int64_t more = leftOut.Count - static_cast<int64_t>(leftOut.First.size());
+    if (more > 0)
+        Report(InputName(line) + ": and " + std::to_string(more) + " more left out");
 }
 
 std::string DescribeRecords(const TRunSummary& summary)

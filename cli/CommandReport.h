@@ -7,6 +7,7 @@
 #include "cli/CommandLine.h"
 #include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
+#include "conversion/LinkSource.h"
 #include "conversion/RunConversion.h"
 
 #include <cstdint>
@@ -34,6 +35,10 @@ std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line);
 std::string CountOf(int64_t count, std::string_view one, std::string_view many);
 
 void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings);
+
+// "INPUT:LINE: left out: javascript: address" for each entry kept, then
+// "and N more" for those beyond.
+void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut);
 
 // "3 records (42 to 44)"
 std::string DescribeRecords(const TRunSummary& summary);

@@ -3,8 +3,8 @@
 #include "cli/CommandLine.h"
 #include "cli/CommandReport.h"
 #include "cli/ConsoleRunEvents.h"
+#include "conversion/InputFormat.h"
 #include "conversion/LinkListCheck.h"
-#include "conversion/LinkListReader.h"
 #include "conversion/RunConversion.h"
 #include "cli/SiteCommand.h"
 #include "conversion/ScanKernel.h"
@@ -14,20 +14,30 @@ namespace {
 
 int Check(const TCommandLine& line)
 {
-    TLinkListReader reader;
-    reader.Open(OpenInput(line));
-    TCheckSummary summary = CheckLinkList(
-        reader,
-        [&](const ELinkConversionError& problem) {
-            Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
-        },
-        [&](const TLinkText& link, int64_t anchorLine) {
-            for (const std::string& warning : WarningsOfLink(link))
-                Report(InputName(line) + ":" + std::to_string(anchorLine) + ": " + warning);
-        });
+    std::unique_ptr<TLinkSource> source = LinkSourceMaker(line.InputFormat)();
+    TLinkSource& reader = *source;
+    reader.Open([&line] { return OpenInput(line); });
+    TCheckSummary summary;
+    try {
+        summary = CheckLinkList(
+            reader,
+            [&](const ELinkConversionError& problem) {
+                Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
+            },
+            [&](const TLinkText& link, int64_t anchorLine) {
+                for (const std::string& warning : WarningsOfLink(link))
+                    Report(InputName(line) + ":" + std::to_string(anchorLine) + ": " + warning);
+            });
+    } catch (const ELinkConversionError&) {
+        // A file of bookmarks that are all left out holds no link.
+        ReportLeftOut(line, reader.LeftOut());
+        throw;
+    }
     ReportWarnings(line, reader.Warnings());
+    ReportLeftOut(line, reader.LeftOut());
+    std::string leftOut = reader.LeftOut().Count > 0 ? ", " + std::to_string(reader.LeftOut().Count) + " left out" : "";
     Report(InputName(line) + ": " + CountOf(summary.Links, "link", "links") + ", "
-        + CountOf(summary.MalformedPairs, "malformed pair", "malformed pairs"));
+        + CountOf(summary.MalformedPairs, "malformed pair", "malformed pairs") + leftOut);
     return summary.MalformedPairs == 0 ? Success : Failure;
 }
 
@@ -36,7 +46,7 @@ int Convert(const TCommandLine& line)
     TRunSettings settings { *line.StartNumber, line.InputPath, line.EntryDate, line.Category, line.ContactName,
         line.ContactEmail };
     TRunFiles files { [&line](const TRunSettings&) { return OpenInput(line); }, LinksDbFileOpener(line.LinksDbPath),
-        line.LineEnd.value_or(TLineEnd::CrLf) };
+        line.LineEnd.value_or(TLineEnd::CrLf), LinkSourceMaker(line.InputFormat) };
     TPlainRunPlan plan(settings.StartNumber,
         settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber);
 

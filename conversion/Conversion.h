@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ struct TLinkText {
     // can then be copied as they are.
     enum : uint8_t { PlainUrl = 1, PlainTitle = 2, PlainDescription = 4 };
     uint8_t PlainValues = 0;
+    // What a source other than the two-line list may carry, not yet written:
+    // the folder path joined with "/", outermost first, and the date the
+    // link was added, in seconds since 1970. Empty for the list; records
+    // still take the run's category and date.
+    std::string_view Folder;
+    std::optional<int64_t> AddedAt;
 
     TLinkText() = default;
     TLinkText(std::string_view url, std::string_view title, std::string_view description)

@@ -13,7 +13,33 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+// An entry that a source leaves out by design, never an error: a bookmark
+// of another scheme than http and https, a separator.
+enum class TLeftOutKind {
+    OtherScheme, // Scheme names it ("javascript", "place")
+    NoAddress,   // no address, or one without a scheme
+    Separator,
+    TooLong, // a value, or the folder path, longer than a source keeps
+};
+
+struct TLeftOutEntry {
+    int64_t Line; // where the entry begins, counted from 1
+    TLeftOutKind Kind;
+    std::string Scheme; // in lower case; only for OtherScheme
+
+    friend bool operator==(const TLeftOutEntry&, const TLeftOutEntry&) = default;
+};
+
+// The first entries left out, and how many were, so that a large file's
+// report stays short.
+struct TLeftOutEntries {
+    static constexpr size_t Kept = 100;
+    std::vector<TLeftOutEntry> First;
+    int64_t Count = 0;
+};
 
 class TLinkSource {
 public:
@@ -48,6 +74,13 @@ public:
     // What was read as the format says but is likely not what was meant, in
     // the order found.
     virtual const std::vector<TInputWarning>& Warnings() const = 0;
+
+    // The entries left out so far; none for a source that leaves none out.
+    virtual const TLeftOutEntries& LeftOut() const
+    {
+        static const TLeftOutEntries none;
+        return none;
+    }
 };
 
 // Makes the source that a run, a check or an import reads.

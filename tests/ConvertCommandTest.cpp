@@ -32,6 +32,37 @@ std::string LogOf(int count)
     return log;
 }
 
+// A browser's export: a folder, a description over two lines, a bookmarklet,
+// a separator and a link without a date.
+const std::string BookmarkFile = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+                                 "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
+                                 "<TITLE>Bookmarks</TITLE>\r\n<H1>Bookmarks</H1>\r\n<DL><p>\r\n"
+                                 "<DT><H3 ADD_DATE=\"1700000000\">News | Weather</H3>\r\n<DL><p>\r\n"
+                                 "<DT><A HREF=\"https://news.example/?a=1&amp;b=2\" ADD_DATE=\"1700000001\" "
+                                 "ICON=\"data:image/png;base64,AAAA\">Tom &amp; Jerry&#39;s caf&eacute;</A>\r\n"
+                                 "<DD>Cartoons,\r\nand more\r\n"
+                                 "<DT><A HREF=\"javascript:alert(1)\">Alert</A>\r\n</DL><p>\r\n<HR>\r\n"
+                                 "<DT><A HREF=\"http://plain.example/\"></A>\r\n</DL><p>\r\n";
+
+// 102 bookmarklets from line 6 on, then one link.
+std::string ManyBookmarklets()
+{
+    std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META CHARSET=\"UTF-8\">\n<TITLE>B</TITLE>\n<H1>B</H1>\n<DL>\n";
+    for (int n = 0; n < 102; ++n)
+        file += "<DT><A HREF=\"javascript:f()\">F</A>\n";
+    return file + "<DT><A HREF=\"http://a.example/\">A</A>\n</DL>\n";
+}
+
+// What the check says of them: the first hundred, then how many more.
+std::string ManyBookmarkletsChecked()
+{
+    std::string report;
+    for (int line = 6; line < 106; ++line)
+        report += "quorvane-convert: list.html:" + std::to_string(line) + ": left out: javascript: address\n";
+    return report + "quorvane-convert: list.html: and 2 more left out\n"
+                    "quorvane-convert: list.html: 1 link, 0 malformed pairs, 102 left out\n";
+}
+
 const std::string Malformed = SampleList(1) + "\n<a href=https://b/><b>B</b></a>\nD<br>\n<a href=http://c/>C</a>\nE<br>";
 
 struct TCommandCase {
@@ -93,6 +124,39 @@ const std::vector<TCommandCase>& CommandCases()
             std::nullopt },
         { "CheckOfGoodList", { "--check", "list.html" }, SampleList(3) + "\n", std::nullopt, 0, "",
             "quorvane-convert: list.html: 3 links, 0 malformed pairs\n", std::nullopt },
+
+        { "ConvertsBookmarkFile",
+            { "-n", "6", "--line-end=lf", "--date=1-Jan-2001", "--category=Web", "--name=Kim",
+                "--email=kim@example.com", "list.html" },
+            BookmarkFile, std::nullopt, 0,
+            "https://news.example/?a=1&b=2\nTom &amp; Jerry's caf\xC3\xA9\nCartoons, and more\n"
+            "http://plain.example/\nhttp://plain.example/\n\n",
+            "quorvane-convert: 2 records (7 to 8) appended to links.db\n",
+            "7|Tom &amp; Jerry's caf\xC3\xA9|https://news.example/?a=1&b=2|1-Jan-2001|Web||Cartoons, and more||Kim|"
+            "kim@example.com|0|No|No|0|0|Yes||No\n"
+            "8|http://plain.example/|http://plain.example/|1-Jan-2001|Web||||Kim|kim@example.com|0|No|No|0|0|Yes||No\n" },
+        { "CheckNamesBookmarksLeftOut", { "--check", "list.html" }, BookmarkFile, std::nullopt, 0, "",
+            "quorvane-convert: list.html:11: left out: javascript: address\n"
+            "quorvane-convert: list.html:13: left out: separator\n"
+            "quorvane-convert: list.html: 2 links, 0 malformed pairs, 2 left out\n",
+            std::nullopt },
+        { "CheckNamesTheFirstHundredLeftOut", { "--check", "list.html" }, ManyBookmarklets(), std::nullopt, 0, "",
+            ManyBookmarkletsChecked(), std::nullopt },
+        { "FromListReadsBookmarkFileAsList", { "-n", "0", "--from", "list", "list.html" }, BookmarkFile,
+            std::nullopt, 1, "", "quorvane-convert: list.html:1: no \"http://\" on the anchor line\n", std::nullopt },
+        { "FromBookmarksReadsAnyHtml", { "-q", "-n", "0", "--from=bookmarks", "--line-end=lf", "--date=", "--category=",
+                                           "--name=", "--email=", "list.html" },
+            "<html><body><a href=\"http://page.example/\">Page</a></body></html>", std::nullopt, 0, "", std::nullopt,
+            "1|Page|http://page.example/||||||||0|No|No|0|0|Yes||No\n" },
+        { "FromOfNoKind", { "-n", "0", "--from", "opml", "list.html" }, SampleList(1), std::nullopt, 2, "",
+            "quorvane-convert: option '--from' takes list, bookmarks or auto, not 'opml'\n"
+            "Try 'quorvane-convert --help' for more information.\n",
+            std::nullopt },
+        { "FromBookmarksNotWithSite", { "--from", "bookmarks", "--site", ".", "list.html" }, BookmarkFile,
+            std::nullopt, 2, "",
+            "quorvane-convert: --from bookmarks does not work with --site\n"
+            "Try 'quorvane-convert --help' for more information.\n",
+            std::nullopt },
 
         { "NoStartNumber", { "list.html" }, SampleList(1), std::nullopt, 2, "", std::nullopt, std::nullopt },
         { "NoInput", { "-n", "1" }, "", std::nullopt, 2, "", std::nullopt, std::nullopt },

@@ -1,0 +1,414 @@
+#include "conversion/BookmarkFileReader.h"
+
+#include "conversion/BookmarkDate.h"
+#include "conversion/HtmlEntities.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+// The attributes kept, in the order of the tokenizer's list.
+enum TKeptAttribute : size_t { Href, AddDate, Charset, Content, HttpEquiv };
+
+std::vector<std::string_view> KeptAttributes()
+{
+    return { "href", "add_date", "charset", "content", "http-equiv" };
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size()
+        && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char t) { return p == Lower(t); });
+}
+
+// The tags that begin or end an entry of the lists, and so end a title, a
+// folder's name or a description that is not closed.
+bool EndsAnEntry(TTokenKind kind, std::string_view name)
+{
+    static constexpr std::array<std::string_view, 7> starting { "a", "dd", "dl", "dt", "h1", "h3", "hr" };
+    if (kind == TTokenKind::StartTag)
+        return std::find(starting.begin(), starting.end(), name) != starting.end();
+    return kind == TTokenKind::End || (kind == TTokenKind::EndTag && (name == "dl" || name == "h1" || name == "h3"));
+}
+
+// HTML text as shown: a run of spaces that holds a line break becomes one
+// space, so that the lines of a description join, and the text is trimmed.
+// Other spaces stay as written; zero bytes, which no text holds, go.
+void CollapseLineBreaks(std::string_view text, std::string& out)
+{
+    out.clear();
+    size_t at = 0;
+    while (at < text.size() && IsSpace(text[at]))
+        ++at;
+    while (at < text.size()) {
+        if (!IsSpace(text[at])) {
+            if (text[at] != '\0')
+                out += text[at];
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && IsSpace(text[end]))
+            ++end;
+        if (end == text.size())
+            break;
+        std::string_view run = text.substr(at, end - at);
+        if (run.find_first_of("\r\n") != std::string_view::npos)
+            out += ' ';
+        else
+            out += run;
+        at = end;
+    }
+}
+
+// An address as a browser takes it from its attribute: tabs and line breaks
+// inside dropped, spaces and control bytes around it trimmed.
+void CleanAddress(std::string_view written, std::string& out)
+{
+    out.clear();
+    for (char c : written) {
+        if (c != '\t' && c != '\n' && c != '\r' && c != '\0')
+            out += c;
+    }
+    auto isEdge = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    out.erase(out.begin(), std::find_if_not(out.begin(), out.end(), isEdge));
+    out.erase(std::find_if_not(out.rbegin(), out.rend(), isEdge).base(), out.end());
+}
+
+bool IsWebAddress(std::string_view address)
+{
+    return StartsWithIgnoringCase(address, "http://") || StartsWithIgnoringCase(address, "https://");
+}
+
+// The scheme before the address's ":" in lower case, empty when it has none.
+std::string SchemeOf(std::string_view address)
+{
+    constexpr size_t LongestScheme = 32;
+    size_t colon = address.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon > LongestScheme)
+        return {};
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i) {
+        char c = Lower(address[i]);
+        bool letter = c >= 'a' && c <= 'z';
+        bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        if (!letter && (i == 0 || !other))
+            return {};
+        scheme += c;
+    }
+    return scheme;
+}
+
+}
+
+TBookmarkFileReader::TBookmarkFileReader(size_t bufferSize)
+    : Tokens_(KeptAttributes(), MaxValueLength, bufferSize)
+{
+}
+
+void TBookmarkFileReader::Open(const TSourceOpener& opener)
+{
+    try {
+        Open(opener());
+    } catch (const ELinkConversionError& failure) {
+        OpenFailure_ = failure;
+    }
+}
+
+void TBookmarkFileReader::Open(std::unique_ptr<TByteSource> source)
+{
+    auto sniff = std::make_unique<TEncodingSniff>(std::move(source));
+    Sniff_ = sniff.get();
+    Tokens_.Open(std::move(sniff));
+}
+
+void TBookmarkFileReader::Close()
+{
+    Tokens_.Close();
+    Sniff_ = nullptr;
+}
+
+void TBookmarkFileReader::ThrowIfUnopened() const
+{
+    if (Tokens_.IsOpen()) [[likely]]
+        return;
+    if (OpenFailure_)
+        throw *OpenFailure_;
+    throw ELinkConversionError(TFailureKind::InputNotOpened);
+}
+
+bool TBookmarkFileReader::AtEnd() const
+{
+    ThrowIfUnopened();
+    return Ended_;
+}
+
+bool TBookmarkFileReader::ReadLink(TLinkText& link)
+{
+    ThrowIfUnopened();
+    while (!Ended_) {
+        if (Handle(TakeToken(), link))
+            return true;
+    }
+    if (LinksRead_ == 0)
+        throw ELinkConversionError(TFailureKind::NoLinkInInput);
+    return false;
+}
+
+TTokenKind TBookmarkFileReader::TakeToken()
+{
+    if (std::exchange(TokenPending_, false))
+        return PendingKind_;
+    try {
+        return Tokens_.Next();
+    } catch (ELinkConversionError& failure) {
+        failure.SetLine(Tokens_.Line());
+        throw;
+    }
+}
+
+void TBookmarkFileReader::Hold(TTokenKind kind)
+{
+    TokenPending_ = true;
+    PendingKind_ = kind;
+}
+
+// Returns true when a web link was delivered into `link`.
+bool TBookmarkFileReader::Handle(TTokenKind kind, TLinkText& link)
+{
+    std::string_view name = kind == TTokenKind::Text ? std::string_view() : Tokens_.TagName();
+    switch (Place_) {
+    case TPlace::Between:
+        HandleBetween(kind);
+        return false;
+    case TPlace::Title:
+        if (kind == TTokenKind::Text)
+            GatherText(TitleText_, AnchorTooLong_);
+        else if (kind == TTokenKind::EndTag && name == "a")
+            Place_ = TPlace::AfterAnchor;
+        else if (EndsAnEntry(kind, name)) {
+            Place_ = TPlace::AfterAnchor;
+            return Handle(kind, link);
+        }
+        return false;
+    case TPlace::AfterAnchor:
+        // A description belongs to the link right before it, whatever space
+        // or markup other than an entry's stands between them.
+        if (kind == TTokenKind::StartTag && name == "dd") {
+            Place_ = TPlace::Description;
+            return false;
+        }
+        if (!EndsAnEntry(kind, name))
+            return false;
+        Hold(kind);
+        return FinishAnchor(link);
+    case TPlace::Description:
+        if (kind == TTokenKind::Text) {
+            GatherText(DescriptionText_, AnchorTooLong_);
+            return false;
+        }
+        // It runs to the next tag, whatever the tag.
+        Hold(kind);
+        return FinishAnchor(link);
+    case TPlace::FolderName:
+        if (kind == TTokenKind::Text)
+            GatherText(FolderText_, FolderTextTooLong_);
+        else if (kind == TTokenKind::EndTag && name == "h3")
+            EndFolderName();
+        else if (EndsAnEntry(kind, name)) {
+            EndFolderName();
+            Hold(kind);
+        }
+        return false;
+    }
+    return false;
+}
+
+void TBookmarkFileReader::HandleBetween(TTokenKind kind)
+{
+    if (kind == TTokenKind::End) {
+        Ended_ = true;
+        return;
+    }
+    if (kind == TTokenKind::Text)
+        return;
+    std::string_view name = Tokens_.TagName();
+    if (kind == TTokenKind::EndTag) {
+        if (name == "dl")
+            CloseFolder();
+        return;
+    }
+    if (name == "dl") {
+        OpenFolder();
+        return;
+    }
+    if (name == "meta") {
+        TakeCharset();
+        return;
+    }
+    // A folder's name waits for its list through its description only: an
+    // empty folder is written with no list at all.
+    if (name != "dd" && name != "p")
+        PendingFolder_.reset();
+    if (name == "a") {
+        BeginAnchor();
+        Place_ = TPlace::Title;
+    } else if (name == "h3") {
+        FolderText_.clear();
+        FolderTextTooLong_ = false;
+        Place_ = TPlace::FolderName;
+    } else if (name == "hr") {
+        LeaveOut(Tokens_.Line(), TLeftOutKind::Separator);
+    }
+}
+
+void TBookmarkFileReader::GatherText(std::string& gathered, bool& tooLong) const
+{
+    std::string_view piece = Tokens_.Text();
+    size_t room = MaxValueLength - std::min(gathered.size(), MaxValueLength);
+    if (piece.size() > room)
+        tooLong = true;
+    gathered.append(piece.substr(0, room));
+}
+
+void TBookmarkFileReader::TakeText(std::string_view gathered, std::string& value)
+{
+    CollapseLineBreaks(gathered, Collapsed_);
+    value.clear();
+    AppendDecoded(Collapsed_, TEntityUse::Text, Encoding(), value);
+}
+
+void TBookmarkFileReader::EndFolderName()
+{
+    PendingFolder_.emplace();
+    TakeText(FolderText_, *PendingFolder_);
+    PendingFolderTooLong_ = FolderTextTooLong_;
+    Place_ = TPlace::Between;
+}
+
+// An unnamed folder adds nothing to the path of its links, rather than an
+// empty step that would read as a path of another folder.
+void TBookmarkFileReader::OpenFolder()
+{
+    std::optional<std::string> name = std::exchange(PendingFolder_, std::nullopt);
+    if (Levels_.size() >= MaxFolderDepth) {
+        ++LevelsTooDeep_;
+        return;
+    }
+    TFolderLevel level { FolderPath_.size(), false };
+    if (name && !name->empty()) {
+        size_t length = FolderPath_.size() + (FolderPath_.empty() ? 0 : 1) + name->size();
+        if (PendingFolderTooLong_ || length > MaxValueLength) {
+            level.TooLong = true;
+            ++LevelsTooLong_;
+        } else {
+            if (!FolderPath_.empty())
+                FolderPath_ += '/';
+            FolderPath_ += *name;
+        }
+    }
+    Levels_.push_back(level);
+}
+
+// A list closed that was never opened closes nothing.
+void TBookmarkFileReader::CloseFolder()
+{
+    PendingFolder_.reset();
+    if (LevelsTooDeep_ > 0) {
+        --LevelsTooDeep_;
+        return;
+    }
+    if (Levels_.empty())
+        return;
+    TFolderLevel level = Levels_.back();
+    Levels_.pop_back();
+    FolderPath_.resize(level.PathLength);
+    if (level.TooLong)
+        --LevelsTooLong_;
+}
+
+// The first META that names a charset counts; the rest are another's, as
+// the security policy that Firefox writes.
+void TBookmarkFileReader::TakeCharset()
+{
+    if (CharsetEncoding_)
+        return;
+    const TAttributeValue& charset = Tokens_.Attribute(Charset);
+    const TAttributeValue& content = Tokens_.Attribute(Content);
+    std::string_view equiv = Tokens_.Attribute(HttpEquiv).Value;
+    while (!equiv.empty() && IsSpace(equiv.front()))
+        equiv.remove_prefix(1);
+    if (charset.Present)
+        CharsetEncoding_ = EncodingOfCharset(charset.Value);
+    else if (content.Present && StartsWithIgnoringCase(equiv, "content-type"))
+        CharsetEncoding_ = EncodingOfContentType(content.Value);
+}
+
+// Without a META charset, a file whose first megabyte reads as UTF-8 is
+// UTF-8, ASCII included; its non-ASCII text mostly comes early, in a
+// folder's name or a title, and a code page shows there.
+TTextEncoding TBookmarkFileReader::Encoding() const
+{
+    if (CharsetEncoding_)
+        return *CharsetEncoding_;
+    return Sniff_ ? Sniff_->Seen().value_or(TTextEncoding::Utf8) : TTextEncoding::Utf8;
+}
+
+void TBookmarkFileReader::BeginAnchor()
+{
+    AnchorLine_ = Tokens_.Line();
+    const TAttributeValue& href = Tokens_.Attribute(Href);
+    Href_.assign(href.Value);
+    AnchorTooLong_ = href.TooLong;
+    const TAttributeValue& added = Tokens_.Attribute(AddDate);
+    AnchorAddedAt_ = added.Present ? SecondsSince1970(added.Value) : std::nullopt;
+    TitleText_.clear();
+    DescriptionText_.clear();
+}
+
+bool TBookmarkFileReader::FinishAnchor(TLinkText& link)
+{
+    Place_ = TPlace::Between;
+    CleanAddress(Href_, Collapsed_);
+    Url_.clear();
+    AppendDecoded(Collapsed_, TEntityUse::Address, Encoding(), Url_);
+    if (!IsWebAddress(Url_)) {
+        std::string scheme = SchemeOf(Url_);
+        LeaveOut(AnchorLine_, scheme.empty() ? TLeftOutKind::NoAddress : TLeftOutKind::OtherScheme, scheme);
+        return false;
+    }
+    if (AnchorTooLong_ || LevelsTooLong_ > 0 || LevelsTooDeep_ > 0) {
+        LeaveOut(AnchorLine_, TLeftOutKind::TooLong);
+        return false;
+    }
+    TakeText(TitleText_, Title_);
+    // A bookmark without a title shows its address, in a browser and here.
+    if (Title_.empty())
+        Title_ = Url_;
+    TakeText(DescriptionText_, Description_);
+    link = TLinkText(Url_, Title_, Description_);
+    link.Folder = FolderPath_;
+    link.AddedAt = AnchorAddedAt_;
+    LinkLine_ = AnchorLine_;
+    ++LinksRead_;
+    return true;
+}
+
+void TBookmarkFileReader::LeaveOut(int64_t line, TLeftOutKind kind, std::string scheme)
+{
+    if (LeftOut_.First.size() < TLeftOutEntries::Kept)
+        LeftOut_.First.push_back({ line, kind, std::move(scheme) });
+    ++LeftOut_.Count;
+}

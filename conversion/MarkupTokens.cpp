@@ -1,0 +1,288 @@
+#include "conversion/MarkupTokens.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Tag and attribute names beyond these lengths are none that a reader asks for.
+constexpr size_t MaxTagNameLength = 16;
+constexpr size_t MaxAttributeNameLength = 32;
+
+bool IsSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool IsLetter(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char Lower(int c)
+{
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+int64_t LineFeedsIn(const char* begin, const char* end)
+{
+    return std::count(begin, end, '\n');
+}
+
+}
+
+TMarkupTokens::TMarkupTokens(std::vector<std::string_view> keptAttributes, size_t maxValueLength, size_t bufferSize)
+    : KeptNames_(std::move(keptAttributes))
+    , MaxValueLength_(maxValueLength)
+    , BufferSize_(std::max<size_t>(bufferSize, 1))
+    , Values_(KeptNames_.size())
+{
+}
+
+void TMarkupTokens::Open(std::unique_ptr<TByteSource> source)
+{
+    Source_ = std::move(source);
+    Buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize_);
+    Position_ = End_ = 0;
+    Exhausted_ = false;
+    Line_ = TokenLine_ = 1;
+}
+
+void TMarkupTokens::Close()
+{
+    Source_.reset();
+    Buffer_.reset();
+    Position_ = End_ = 0;
+    Text_ = {};
+}
+
+bool TMarkupTokens::Refill()
+{
+    if (Exhausted_ || !Source_)
+        return false;
+    size_t count = Source_->Read(Buffer_.get(), BufferSize_);
+    if (count == 0) {
+        Exhausted_ = true;
+        return false;
+    }
+    Position_ = 0;
+    End_ = count;
+    return true;
+}
+
+TTokenKind TMarkupTokens::Next()
+{
+    for (;;) {
+        TokenLine_ = Line_;
+        int c = Peek();
+        if (c == EndOfInput)
+            return TTokenKind::End;
+        if (c == '<') {
+            ++Position_;
+            TTokenKind kind = ReadMarkup();
+            if (kind != TTokenKind::Text || !Text_.empty())
+                return kind;
+            continue;
+        }
+        const char* start = Buffer_.get() + Position_;
+        size_t available = End_ - Position_;
+        const char* opening = static_cast<const char*>(std::memchr(start, '<', available));
+        size_t length = opening ? opening - start : available;
+        Line_ += LineFeedsIn(start, start + length);
+        Position_ += length;
+        Text_ = std::string_view(start, length);
+        return TTokenKind::Text;
+    }
+}
+
+// After a "<": a tag, or a comment, declaration or processing instruction
+// that is skipped (Text with no text), or a "<" that begins no markup and is
+// text. End when the input ends inside it.
+TTokenKind TMarkupTokens::ReadMarkup()
+{
+    Text_ = {};
+    int c = Peek();
+    if (IsLetter(c))
+        return ReadTag(TTokenKind::StartTag) ? TTokenKind::StartTag : TTokenKind::End;
+    if (c == '/') {
+        Take();
+        c = Peek();
+        if (IsLetter(c))
+            return ReadTag(TTokenKind::EndTag) ? TTokenKind::EndTag : TTokenKind::End;
+        if (c == '>') {
+            Take();
+            return TTokenKind::Text;
+        }
+        return SkipPast(">") ? TTokenKind::Text : TTokenKind::End;
+    }
+    if (c == '!') {
+        Take();
+        bool comment = TakeIf('-') && TakeIf('-');
+        return SkipPast(comment ? "-->" : ">") ? TTokenKind::Text : TTokenKind::End;
+    }
+    if (c == '?')
+        return SkipPast(">") ? TTokenKind::Text : TTokenKind::End;
+    Text_ = "<";
+    return TTokenKind::Text;
+}
+
+// Skips to the end of `stop`, ">" or "-->"; false when the input ends first.
+bool TMarkupTokens::SkipPast(std::string_view stop)
+{
+    std::string_view before = stop.substr(0, stop.size() - 1);
+    char recent[2] = { 0, 0 };
+    auto remember = [&recent](char c) {
+        recent[0] = recent[1];
+        recent[1] = c;
+    };
+    for (;;) {
+        if (Position_ == End_ && !Refill())
+            return false;
+        const char* start = Buffer_.get() + Position_;
+        size_t available = End_ - Position_;
+        const char* closing = static_cast<const char*>(std::memchr(start, '>', available));
+        size_t length = closing ? closing - start : available;
+        Line_ += LineFeedsIn(start, start + length);
+        for (size_t i = length - std::min<size_t>(length, 2); i < length; ++i)
+            remember(start[i]);
+        Position_ += length;
+        if (!closing)
+            continue;
+        ++Position_;
+        if (before.empty() || (recent[0] == '-' && recent[1] == '-'))
+            return true;
+        remember('>');
+    }
+}
+
+bool TMarkupTokens::TakeIf(char expected)
+{
+    if (Peek() != static_cast<unsigned char>(expected))
+        return false;
+    Take();
+    return true;
+}
+
+void TMarkupTokens::SkipSpaces()
+{
+    while (IsSpace(Peek()))
+        Take();
+}
+
+// A name up to a space, "/" or ">", and for an attribute "="; kept in lower
+// case up to `maxLength` bytes. False when the input ends first.
+bool TMarkupTokens::ReadName(std::string& name, size_t maxLength, TNameEnd end, bool& tooLong)
+{
+    for (bool first = true;; first = false) {
+        int c = Peek();
+        if (c == EndOfInput)
+            return false;
+        // An attribute's name may begin with "=", as a browser reads it.
+        if (IsSpace(c) || c == '/' || c == '>' || (end == TNameEnd::AlsoAtEquals && c == '=' && !first))
+            return true;
+        Take();
+        if (name.size() < maxLength)
+            name += Lower(c);
+        else
+            tooLong = true;
+    }
+}
+
+bool TMarkupTokens::ReadTag(TTokenKind kind)
+{
+    Name_.clear();
+    NameTooLong_ = false;
+    for (TAttributeValue& value : Values_) {
+        value.Present = value.TooLong = false;
+        value.Value.clear();
+    }
+    if (!ReadName(Name_, MaxTagNameLength, TNameEnd::AtSpaceSlashOrClose, NameTooLong_))
+        return false;
+    bool keep = kind == TTokenKind::StartTag;
+    for (;;) {
+        while (IsSpace(Peek()) || Peek() == '/')
+            Take();
+        int c = Peek();
+        if (c == EndOfInput)
+            return false;
+        if (c == '>') {
+            Take();
+            return true;
+        }
+        if (!ReadAttribute(keep))
+            return false;
+    }
+}
+
+// The first of two attributes of one name counts, as in a browser.
+bool TMarkupTokens::ReadAttribute(bool keep)
+{
+    AttributeName_.clear();
+    bool tooLong = false;
+    if (!ReadName(AttributeName_, MaxAttributeNameLength, TNameEnd::AlsoAtEquals, tooLong))
+        return false;
+    TAttributeValue* kept = nullptr;
+    for (size_t i = 0; keep && !tooLong && i < KeptNames_.size(); ++i) {
+        if (KeptNames_[i] == AttributeName_ && !Values_[i].Present)
+            kept = &Values_[i];
+    }
+    if (kept)
+        kept->Present = true;
+    SkipSpaces();
+    if (Peek() != '=')
+        return Peek() != EndOfInput;
+    Take();
+    SkipSpaces();
+    int c = Peek();
+    if (c == EndOfInput)
+        return false;
+    if (c == '"' || c == '\'') {
+        Take();
+        return ReadQuoted(static_cast<char>(c), kept);
+    }
+    return ReadUnquoted(kept);
+}
+
+bool TMarkupTokens::ReadQuoted(char quote, TAttributeValue* kept)
+{
+    for (;;) {
+        if (Position_ == End_ && !Refill())
+            return false;
+        const char* start = Buffer_.get() + Position_;
+        size_t available = End_ - Position_;
+        const char* closing = static_cast<const char*>(std::memchr(start, quote, available));
+        size_t length = closing ? closing - start : available;
+        Line_ += LineFeedsIn(start, start + length);
+        Keep(kept, std::string_view(start, length));
+        Position_ += length;
+        if (closing) {
+            ++Position_;
+            return true;
+        }
+    }
+}
+
+bool TMarkupTokens::ReadUnquoted(TAttributeValue* kept)
+{
+    for (;;) {
+        if (Position_ == End_ && !Refill())
+            return false;
+        const char* start = Buffer_.get() + Position_;
+        const char* end = Buffer_.get() + End_;
+        const char* stop = std::find_if(start, end, [](char c) { return IsSpace(c) || c == '>'; });
+        Keep(kept, std::string_view(start, stop - start));
+        Position_ += stop - start;
+        if (stop != end)
+            return true;
+    }
+}
+
+void TMarkupTokens::Keep(TAttributeValue* kept, std::string_view piece)
+{
+    if (!kept)
+        return;
+    size_t room = MaxValueLength_ - std::min(kept->Value.size(), MaxValueLength_);
+    if (piece.size() > room)
+        kept->TooLong = true;
+    kept->Value.append(piece.substr(0, room));
+}
