@@ -12,7 +12,6 @@
 #include "conversion/RecordNumbers.h"
 #include "conversion/ScanKernel.h"
 #include "conversion/StartNumber.h"
-#include "testkit/LinkRecords.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/RecordLine.h"
 
@@ -97,7 +96,7 @@ void ReadLinksFromMemory(benchmark::State& state)
         state.ResumeTiming();
         TLinkListReader reader;
         reader.Open(std::move(source));
-        while (!reader.AtEnd() && ReadRecord(reader, record))
+        while (!reader.AtEnd() && reader.ReadLink(record))
             benchmark::DoNotOptimize(record.Description.data());
         reader.Close();
     }
