@@ -54,6 +54,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
     echo "test-windows: the font substitute did not reach the registry"
     exit 1
   fi
+  # The preset runs a failed test once more: now and then Wine fails to
+  # start a program at all (no output, a hundredth of a second), which says
+  # nothing of the program. A test that fails twice fails the run.
   ctest --preset windows
 
   source testkit/window_frame.sh
