@@ -2,6 +2,7 @@
 
 #include "conversion/RecordEscapes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -68,6 +69,9 @@ TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRunSett
     Text_ += '\n';
     TextSize_ = Text_.size();
     Text_.append(Slack, '\0');
+    const TSlot standardOrder[] = { TSlot::Number, TSlot::Title, TSlot::Url, TSlot::Description };
+    InStandardOrder_ = std::ranges::equal(
+        Pieces_, standardOrder, [](const TPiece& piece, TSlot slot) { return piece.Slot == slot; });
 }
 
 TRecordLineFormat::TRecordLineFormat(const TRunSettings& values)
@@ -81,29 +85,64 @@ size_t TRecordLineFormat::Room(const TLinkText& link) const
         + UrlSlots_ * EscapedRoom(link.Url) + DescriptionSlots_ * EscapedRoom(link.Description);
 }
 
-char* TRecordLineFormat::Write(char* out, int32_t number, const TLinkText& link) const
+template <TRecordLineFormat::TSlot Slot>
+char* TRecordLineFormat::WriteSlot(char* out, int32_t number, const TLinkText& link) const
+{
+    if constexpr (Slot == TSlot::Number)
+        return std::to_chars(out, out + NumberRoom, number).ptr;
+    else if constexpr (Slot == TSlot::Title)
+        return WriteValue(out, link.Title, link.PlainValues & TLinkText::PlainTitle);
+    else if constexpr (Slot == TSlot::Url)
+        return WriteValue(out, link.Url, link.PlainValues & TLinkText::PlainUrl);
+    else
+        return WriteValue(out, link.Description, link.PlainValues & TLinkText::PlainDescription);
+}
+
+char* TRecordLineFormat::WriteSlot(char* out, TSlot slot, int32_t number, const TLinkText& link) const
+{
+    switch (slot) {
+    case TSlot::Number:
+        return WriteSlot<TSlot::Number>(out, number, link);
+    case TSlot::Title:
+        return WriteSlot<TSlot::Title>(out, number, link);
+    case TSlot::Url:
+        return WriteSlot<TSlot::Url>(out, number, link);
+    case TSlot::Description:
+        break;
+    }
+    return WriteSlot<TSlot::Description>(out, number, link);
+}
+
+// The pieces known when compiled, so that each slot's write is inlined.
+template <TRecordLineFormat::TSlot... Slots>
+char* TRecordLineFormat::WriteInOrder(char* out, int32_t number, const TLinkText& link) const
+{
+    const char* text = Text_.data();
+    const TPiece* piece = Pieces_.data();
+    uint32_t from = 0;
+    ((out = CopyText(out, text + from, piece->TextEnd - from), from = piece->TextEnd,
+         out = WriteSlot<Slots>(out, number, link), ++piece),
+        ...);
+    return CopyText(out, text + from, TextSize_ - from);
+}
+
+char* TRecordLineFormat::WritePieces(char* out, int32_t number, const TLinkText& link) const
 {
     const char* text = Text_.data();
     uint32_t from = 0;
     for (const TPiece& piece : Pieces_) {
         out = CopyText(out, text + from, piece.TextEnd - from);
         from = piece.TextEnd;
-        switch (piece.Slot) {
-        case TSlot::Number:
-            out = std::to_chars(out, out + NumberRoom, number).ptr;
-            break;
-        case TSlot::Title:
-            out = WriteValue(out, link.Title, link.PlainValues & TLinkText::PlainTitle);
-            break;
-        case TSlot::Url:
-            out = WriteValue(out, link.Url, link.PlainValues & TLinkText::PlainUrl);
-            break;
-        case TSlot::Description:
-            out = WriteValue(out, link.Description, link.PlainValues & TLinkText::PlainDescription);
-            break;
-        }
+        out = WriteSlot(out, piece.Slot, number, link);
     }
     return CopyText(out, text + from, TextSize_ - from);
+}
+
+char* TRecordLineFormat::Write(char* out, int32_t number, const TLinkText& link) const
+{
+    if (InStandardOrder_) [[likely]]
+        return WriteInOrder<TSlot::Number, TSlot::Title, TSlot::Url, TSlot::Description>(out, number, link);
+    return WritePieces(out, number, link);
 }
 
 void TRecordLineFormat::Append(std::string& out, int32_t number, const TLinkText& link) const

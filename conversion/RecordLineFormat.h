@@ -35,6 +35,13 @@ private:
         TSlot Slot;
     };
 
+    template <TSlot Slot>
+    char* WriteSlot(char* out, int32_t number, const TLinkText& link) const;
+    char* WriteSlot(char* out, TSlot slot, int32_t number, const TLinkText& link) const;
+    template <TSlot... Slots>
+    char* WriteInOrder(char* out, int32_t number, const TLinkText& link) const;
+    char* WritePieces(char* out, int32_t number, const TLinkText& link) const;
+
     std::string Text_; // padded after its TextSize_ bytes
     size_t TextSize_ = 0;
     std::vector<TPiece> Pieces_;
@@ -42,4 +49,7 @@ private:
     size_t TitleSlots_ = 0;
     size_t UrlSlots_ = 0;
     size_t DescriptionSlots_ = 0;
+    // The slots are the LINKS 2.5 record's, in its order, each once: the
+    // line is then written without a loop over the pieces.
+    bool InStandardOrder_ = false;
 };

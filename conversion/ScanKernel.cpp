@@ -2,15 +2,16 @@
 
 #include <array>
 
-// Defined in ScanKernel_sse2.cpp: the SSE2 kernel where the program is built
-// for x86 and the processor has SSE2, null elsewhere.
+// Defined in ScanKernel_<name>.cpp: the kernel where the program is built
+// for x86 and the processor has what it needs, null elsewhere.
+const TScanKernel* ProbeAvx2ScanKernel();
 const TScanKernel* ProbeSse2ScanKernel();
 
 namespace {
 
 // Each kernel's probe, the fastest first: null where the processor lacks what
 // the kernel needs.
-constexpr std::array Probes = { &ProbeSse2ScanKernel };
+constexpr std::array Probes = { &ProbeAvx2ScanKernel, &ProbeSse2ScanKernel };
 
 struct TAvailable {
     std::array<const TScanKernel*, Probes.size() + 1> Kernels {};

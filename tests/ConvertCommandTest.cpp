@@ -10,13 +10,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// SSE2 belongs to every x86-64 processor; elsewhere the program searches byte
-// by byte.
+// AVX2 where the processor has it; SSE2 belongs to every other x86-64
+// processor; elsewhere the program searches byte by byte.
+std::string ProcessorSearch()
+{
 #if defined(__x86_64__)
-constexpr const char* ProcessorSearch = "SSE2\n";
+    return __builtin_cpu_supports("avx2") ? "AVX2\n" : "SSE2\n";
 #else
-constexpr const char* ProcessorSearch = "scalar\n";
+    return "scalar\n";
 #endif
+}
 
 // Records of SampleList with the command line's default values.
 std::string DefaultRecords(int count, int32_t first)
@@ -170,7 +173,7 @@ const std::vector<TCommandCase>& CommandCases()
         { "FlagWithValue", { "--quiet=yes", "-n", "1", "list.html" }, SampleList(1), std::nullopt, 2, "",
             std::nullopt, std::nullopt },
         { "Version", { "--version" }, "", std::nullopt, 0,
-            "quorvane-convert (Quorvane) " QUORVANE_VERSION "\nbyte search: " + std::string(ProcessorSearch), "",
+            "quorvane-convert (Quorvane) " QUORVANE_VERSION "\nbyte search: " + ProcessorSearch(), "",
             std::nullopt },
     };
     return cases;

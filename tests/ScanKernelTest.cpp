@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,13 @@ const TSearchCase EscapedByteCases[] = {
     { "LastLaneOverlapsTheOneBefore", std::string(30, 'x') + "\n", 31, 30 },
     { "LastLaneByteJustPastTheRangeUnseen", std::string(30, 'x') + "|", 30, std::nullopt },
     { "SevenBytesOneByOne", "aaaaa\na", 7, 5 },
+    // The same about the lanes of 32 of a wide kernel.
+    { "SecondNarrowLaneOnly", std::string(23, 'a') + "\n", 24, 23 },
+    { "LastOfFirstWideLane", std::string(31, 'x') + "|" + std::string(10, 'x'), 42, 31 },
+    { "FirstOfSecondWideLane", std::string(32, 'x') + "\r" + std::string(8, 'x'), 41, 32 },
+    { "InTheLastWideLaneOnly", std::string(70, 'x') + "\n", 71, 70 },
+    { "NoneInFourWideLanes", std::string(128, 'x'), 128, std::nullopt },
+    { "WideLaneByteJustPastTheRangeUnseen", std::string(32, 'x') + "|", 32, std::nullopt },
 };
 
 const TSearchCase TildeOrBackquoteCases[] = {
@@ -101,6 +109,31 @@ TEST(ScanKernel, EveryKernelFindsTheFirstTildeOrBackquote)
         UseScanKernel(*kernel);
         for (const TSearchCase& row : TildeOrBackquoteCases)
             ExpectSearch(row, FindTildeOrBackquote);
+    }
+}
+
+// Ranges of every length up to a few lanes, starting anywhere, with a byte
+// searched for in some: every kernel finds what a look at each byte finds.
+TEST(ScanKernel, EveryKernelSearchesAsALookAtEachByte)
+{
+    const std::string alphabet = "|\n\r~`x"s + '\0';
+    uint32_t state = 4242;
+    auto random = [&state] { return (state = state * 1103515245 + 12345) >> 16; };
+    auto byByte = [](const char* from, const char* end, std::string_view bytes) {
+        return std::find_if(from, end, [bytes](char byte) { return bytes.find(byte) != std::string_view::npos; });
+    };
+    TEachKernel each;
+    for (size_t size = 0; size < 140; ++size) {
+        std::string bytes(size + 3, 'x');
+        for (char& byte : bytes)
+            byte = random() % 40 == 0 ? alphabet[random() % alphabet.size()] : char('a' + random() % 26);
+        const char* from = bytes.data() + random() % 4;
+        const char* end = std::min<const char*>(from + size, bytes.data() + bytes.size());
+        for (const TScanKernel* kernel : each.Kernels()) {
+            SCOPED_TRACE(std::string(kernel->Name) + ", " + std::to_string(end - from) + " bytes");
+            EXPECT_EQ(kernel->FindEscapedByte(from, end) - from, byByte(from, end, "|\n\r") - from);
+            EXPECT_EQ(kernel->FindTildeOrBackquote(from, end) - from, byByte(from, end, "~`") - from);
+        }
     }
 }
 
@@ -194,7 +227,7 @@ TEST(StructuralIndex, EveryKernelIndexesEachByteAsItsClassSays)
     uint32_t state = 12345;
     auto random = [&state] { return (state = state * 1103515245 + 12345) >> 16; };
     TEachKernel each;
-    for (size_t size : { 0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200, 1000 }) {
+    for (size_t size : { 0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200, 1000 }) {
         std::string bytes(size, 'x');
         for (char& byte : bytes)
             byte = random() % 3 == 0 ? alphabet[random() % alphabet.size()] : char(random());
