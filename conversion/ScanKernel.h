@@ -37,7 +37,7 @@ inline constexpr std::string_view BytesOfClass[ByteClasses]
 inline constexpr size_t IndexBlockSize = 64;
 
 struct TScanKernel {
-    // "SSE2", "scalar": what `--version` shows.
+    // "AVX2", "SSE2", "scalar": what `--version` shows.
     std::string_view Name;
     // For each block of IndexBlockSize bytes of [bytes, bytes + size), one
     // word per class of the first WordClasses, in TByteClass's order:

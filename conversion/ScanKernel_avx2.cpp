@@ -66,32 +66,41 @@ static_assert([] {
 }(), "the comparisons below find the bytes of the markup class");
 static_assert(BytesOfClass[unsigned(TByteClass::LineBreak)] == "\n\r");
 static_assert(BytesOfClass[unsigned(TByteClass::Zero)] == std::string_view("\0", 1));
-static_assert(BytesOfClass[unsigned(TByteClass::EndOfFile)] == "\x1A");
+constexpr char EndOfFileByte = 0x1A;
+static_assert(BytesOfClass[unsigned(TByteClass::EndOfFile)] == std::string_view(&EndOfFileByte, 1));
 static_assert(IndexBlockSize == 2 * Lane);
 
-// What the blocks indexed so far held, as in the SSE2 kernel: the words
-// or'ed, the smallest byte and Ctrl-Z found in any lane.
+// What the blocks indexed so far held: the words or'ed, kept apart from the
+// stores, which a load of them would wait for; and the smallest of each
+// byte and that byte with the bits of Ctrl-Z flipped, which is zero where a
+// zero byte or a Ctrl-Z was. Which of the two, few buffers need to know.
 struct TSeen {
     uint64_t Words[WordClasses] = {};
     __m256i Smallest;
-    __m256i EndsOfFile;
 
     // Written out, as an implicit one would not be built for AVX2.
     TSeen()
         : Smallest(_mm256_set1_epi8(char(0xFF)))
-        , EndsOfFile(_mm256_setzero_si256())
     {
     }
 
-    unsigned Classes() const
+    void Add(__m256i bytes)
+    {
+        const __m256i flipped = _mm256_xor_si256(bytes, _mm256_set1_epi8(EndOfFileByte));
+        Smallest = _mm256_min_epu8(Smallest, _mm256_min_epu8(bytes, flipped));
+    }
+
+    unsigned Classes(const char* bytes, size_t size) const
     {
         unsigned present = 0;
         for (size_t byteClass = 0; byteClass < WordClasses; ++byteClass)
             present |= Words[byteClass] != 0 ? 1u << byteClass : 0;
-        if (Mask(_mm256_cmpeq_epi8(Smallest, _mm256_setzero_si256())) != 0)
-            present |= 1u << unsigned(TByteClass::Zero);
-        if (Mask(EndsOfFile) != 0)
-            present |= 1u << unsigned(TByteClass::EndOfFile);
+        if (Mask(_mm256_cmpeq_epi8(Smallest, _mm256_setzero_si256())) != 0) [[unlikely]] {
+            if (std::memchr(bytes, 0, size))
+                present |= 1u << unsigned(TByteClass::Zero);
+            if (std::memchr(bytes, EndOfFileByte, size))
+                present |= 1u << unsigned(TByteClass::EndOfFile);
+        }
         return present;
     }
 };
@@ -104,8 +113,7 @@ struct TLaneBits {
 [[gnu::always_inline]] inline TLaneBits IndexLane(const char* at, TSeen& seen)
 {
     const __m256i bytes = Load(at);
-    seen.Smallest = _mm256_min_epu8(seen.Smallest, bytes);
-    seen.EndsOfFile = _mm256_or_si256(seen.EndsOfFile, Equal(bytes, '\x1A'));
+    seen.Add(bytes);
     const __m256i lineBreaks = _mm256_or_si256(Equal(bytes, '\n'), Equal(bytes, '\r'));
     const __m256i markup
         = _mm256_or_si256(Equal(_mm256_or_si256(bytes, _mm256_set1_epi8(MarkupBits)), 0x7E), Equal(bytes, ':'));
@@ -137,7 +145,7 @@ unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
         std::memcpy(last, bytes + start, size - start);
         IndexBlock(last, words, seen);
     }
-    return seen.Classes();
+    return seen.Classes(bytes, size);
 }
 
 __m128i NarrowEqual(__m128i lane, char byte)

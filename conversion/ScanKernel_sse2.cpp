@@ -75,7 +75,8 @@ static_assert([] {
 }(), "the comparisons below find the bytes of the markup class");
 static_assert(BytesOfClass[unsigned(TByteClass::LineBreak)] == "\n\r");
 static_assert(BytesOfClass[unsigned(TByteClass::Zero)] == std::string_view("\0", 1));
-static_assert(BytesOfClass[unsigned(TByteClass::EndOfFile)] == "\x1A");
+constexpr char EndOfFileByte = 0x1A;
+static_assert(BytesOfClass[unsigned(TByteClass::EndOfFile)] == std::string_view(&EndOfFileByte, 1));
 
 __m128i Markup(__m128i lane)
 {
@@ -88,30 +89,37 @@ __m128i LineBreak(__m128i lane)
 }
 
 // What the blocks indexed so far held: the words or'ed, kept apart from the
-// stores, which a load of them would wait for; the smallest byte, which is
-// zero where a zero byte was; and Ctrl-Z found in any lane.
+// stores, which a load of them would wait for; and the smallest of each
+// byte and that byte with the bits of Ctrl-Z flipped, which is zero where a
+// zero byte or a Ctrl-Z was. Which of the two, few buffers need to know.
 struct TSeen {
     uint64_t Words[WordClasses] = {};
     __m128i Smallest;
-    __m128i EndsOfFile;
 
     // Written out, as an implicit one would not be built for SSE2 where
     // only this file is.
     TSeen()
         : Smallest(_mm_set1_epi8(char(0xFF)))
-        , EndsOfFile(_mm_setzero_si128())
     {
     }
 
-    unsigned Classes() const
+    void Add(__m128i bytes)
+    {
+        const __m128i flipped = _mm_xor_si128(bytes, _mm_set1_epi8(EndOfFileByte));
+        Smallest = _mm_min_epu8(Smallest, _mm_min_epu8(bytes, flipped));
+    }
+
+    unsigned Classes(const char* bytes, size_t size) const
     {
         unsigned present = 0;
         for (size_t byteClass = 0; byteClass < WordClasses; ++byteClass)
             present |= Words[byteClass] != 0 ? 1u << byteClass : 0;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(Smallest, _mm_setzero_si128())) != 0)
-            present |= 1u << unsigned(TByteClass::Zero);
-        if (_mm_movemask_epi8(EndsOfFile) != 0)
-            present |= 1u << unsigned(TByteClass::EndOfFile);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(Smallest, _mm_setzero_si128())) != 0) [[unlikely]] {
+            if (std::memchr(bytes, 0, size))
+                present |= 1u << unsigned(TByteClass::Zero);
+            if (std::memchr(bytes, EndOfFileByte, size))
+                present |= 1u << unsigned(TByteClass::EndOfFile);
+        }
         return present;
     }
 };
@@ -124,8 +132,7 @@ struct TLaneBits {
 [[gnu::always_inline]] inline TLaneBits IndexLane(const char* at, TSeen& seen)
 {
     const __m128i bytes = Load(at);
-    seen.Smallest = _mm_min_epu8(seen.Smallest, bytes);
-    seen.EndsOfFile = _mm_or_si128(seen.EndsOfFile, Equal(bytes, '\x1A'));
+    seen.Add(bytes);
     return { uint32_t(_mm_movemask_epi8(LineBreak(bytes))), uint32_t(_mm_movemask_epi8(Markup(bytes))) };
 }
 
@@ -155,20 +162,35 @@ unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
         std::memcpy(last, bytes + start, size - start);
         IndexBlock(last, words, seen);
     }
-    return seen.Classes();
+    return seen.Classes(bytes, size);
 }
+
+// The bytes a search looks for, in a lane and one by one: plain functions,
+// as lambdas would not be built for SSE2 where only this file is.
+struct TEscapedBytes {
+    static __m128i In(__m128i bytes)
+    {
+        return _mm_or_si128(_mm_or_si128(Equal(bytes, '|'), Equal(bytes, '\n')), Equal(bytes, '\r'));
+    }
+    static bool Is(char byte) { return byte == '|' || byte == '\n' || byte == '\r'; }
+};
+
+struct TTildesAndBackquotes {
+    static __m128i In(__m128i bytes) { return _mm_or_si128(Equal(bytes, '~'), Equal(bytes, '`')); }
+    static bool Is(char byte) { return byte == '~' || byte == '`'; }
+};
 
 // The first match in [from, end): the values searched are mostly short, so
 // the last lane ends at `end`, over bytes already looked at, and a range
 // shorter than a lane is looked at in two overlapping halves or byte by byte.
-template <class TMatches, class TIsMatch>
-const char* FindFirst(const char* from, const char* end, TMatches matches, TIsMatch isMatch)
+template <class TBytes>
+const char* FindFirst(const char* from, const char* end)
 {
     const size_t size = static_cast<size_t>(end - from);
     if (size >= Lane) {
         // Two lanes a test while more than two are left.
         for (; end - from > static_cast<ptrdiff_t>(2 * Lane); from += 2 * Lane) {
-            const __m128i first = matches(Load(from)), second = matches(Load(from + Lane));
+            const __m128i first = TBytes::In(Load(from)), second = TBytes::In(Load(from + Lane));
             if (_mm_movemask_epi8(_mm_or_si128(first, second)) != 0) {
                 if (unsigned mask = unsigned(_mm_movemask_epi8(first)))
                     return from + std::countr_zero(mask);
@@ -176,39 +198,36 @@ const char* FindFirst(const char* from, const char* end, TMatches matches, TIsMa
             }
         }
         for (; end - from > static_cast<ptrdiff_t>(Lane); from += Lane) {
-            if (unsigned mask = unsigned(_mm_movemask_epi8(matches(Load(from)))))
+            if (unsigned mask = unsigned(_mm_movemask_epi8(TBytes::In(Load(from)))))
                 return from + std::countr_zero(mask);
         }
         const char* last = end - Lane;
-        unsigned mask = unsigned(_mm_movemask_epi8(matches(Load(last))));
+        unsigned mask = unsigned(_mm_movemask_epi8(TBytes::In(Load(last))));
         return mask != 0 ? last + std::countr_zero(mask) : end;
     }
     constexpr size_t Half = Lane / 2;
     if (size >= Half) {
         const __m128i halves = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)),
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - Half)));
-        unsigned mask = unsigned(_mm_movemask_epi8(matches(halves)));
+        unsigned mask = unsigned(_mm_movemask_epi8(TBytes::In(halves)));
         if (mask == 0)
             return end;
         unsigned bit = unsigned(std::countr_zero(mask));
         return bit < Half ? from + bit : end - Lane + bit;
     }
-    while (from < end && !isMatch(*from))
+    while (from < end && !TBytes::Is(*from))
         ++from;
     return from;
 }
 
 const char* FindEscapedByte(const char* from, const char* end)
 {
-    return FindFirst(from, end, [](__m128i bytes) {
-        return _mm_or_si128(_mm_or_si128(Equal(bytes, '|'), Equal(bytes, '\n')), Equal(bytes, '\r'));
-    }, [](char byte) { return byte == '|' || byte == '\n' || byte == '\r'; });
+    return FindFirst<TEscapedBytes>(from, end);
 }
 
 const char* FindTildeOrBackquote(const char* from, const char* end)
 {
-    return FindFirst(from, end, [](__m128i bytes) { return _mm_or_si128(Equal(bytes, '~'), Equal(bytes, '`')); },
-        [](char byte) { return byte == '~' || byte == '`'; });
+    return FindFirst<TTildesAndBackquotes>(from, end);
 }
 
 constexpr TScanKernel Kernel { "SSE2", BuildIndex, FindEscapedByte, FindTildeOrBackquote };

@@ -5,6 +5,9 @@
 #include "conversion/ScanKernel.h"
 #include "conversion/RunConversion.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -13,14 +16,26 @@
 
 namespace {
 
-// The suites run once more with QUORVANE_SEARCH=scalar, so that the scalar
-// scan kernel, the only one on other processors, meets every test too.
-const bool ScalarSearchChosen = [] {
+// The suites run once more with QUORVANE_SEARCH naming another kernel (as
+// --version names it, in any letter case), so that every kernel a processor
+// may be given, the scalar one too, meets every test. A kernel this processor
+// lacks ends the run rather than let the fastest pass for it.
+const bool KernelChosen = [] {
     const char* search = std::getenv("QUORVANE_SEARCH");
-    bool scalar = search && std::string_view(search) == "scalar";
-    if (scalar)
-        UseScanKernel(ScalarScanKernel());
-    return scalar;
+    if (!search)
+        return false;
+    auto named = [search](const TScanKernel* kernel) {
+        return std::ranges::equal(kernel->Name, std::string_view(search),
+            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+    };
+    for (const TScanKernel* kernel : AvailableScanKernels()) {
+        if (named(kernel)) {
+            UseScanKernel(*kernel);
+            return true;
+        }
+    }
+    std::fprintf(stderr, "QUORVANE_SEARCH=%s: this processor has no such kernel\n", search);
+    std::exit(2);
 }();
 
 }
