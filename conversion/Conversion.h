@@ -36,12 +36,15 @@ struct TLinkText {
     // can then be copied as they are.
     enum : uint8_t { PlainUrl = 1, PlainTitle = 2, PlainDescription = 4 };
     uint8_t PlainValues = 0;
-    // What a source other than the two-line list may carry, not yet written:
-    // the folder path joined with "/", outermost first, and the date the
-    // link was added, in seconds since 1970. Empty for the list; records
-    // still take the run's category and date.
+    // What a source other than the two-line list may carry: the folder path
+    // joined with "/", outermost first, and the date the link was added, in
+    // seconds since 1970. Empty for the list.
     std::string_view Folder;
     std::optional<int64_t> AddedAt;
+    // The record's own category and date, as an import makes them of the
+    // folder and the date added; empty: the run's.
+    std::string_view Category;
+    std::string_view Date;
 
     TLinkText() = default;
     TLinkText(std::string_view url, std::string_view title, std::string_view description)

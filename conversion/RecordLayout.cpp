@@ -45,9 +45,9 @@ std::string_view TextOf(const TRecordColumn& column, std::string_view id, const 
     case TRecordValue::Url:
         return link.Url;
     case TRecordValue::Date:
-        return values.EntryDate;
+        return link.Date.empty() ? std::string_view(values.EntryDate) : link.Date;
     case TRecordValue::Category:
-        return values.Category;
+        return link.Category.empty() ? std::string_view(values.Category) : link.Category;
     case TRecordValue::Description:
         return link.Description;
     case TRecordValue::ContactName:

@@ -50,7 +50,8 @@ private:
 };
 
 // What `column` holds in the record of `link` numbered `id` (its text), as
-// it is before the record's escapes.
+// it is before the record's escapes: the link's own category and date where
+// it has them, else the run's.
 std::string_view TextOf(const TRecordColumn& column, std::string_view id, const TLinkText& link,
     const TRunSettings& values);
 

@@ -35,8 +35,10 @@ char* WriteValue(char* out, std::string_view value, bool plain)
 
 }
 
-TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRunSettings& values)
+TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRunSettings& values, TLinkValues linkValues)
 {
+    AppendEscaped(RunDate_, values.EntryDate);
+    AppendEscaped(RunCategory_, values.Category);
     auto addSlot = [this](TSlot slot, size_t& count) {
         Pieces_.push_back({ static_cast<uint32_t>(Text_.size()), slot });
         ++count;
@@ -62,6 +64,18 @@ TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRunSett
         case TRecordValue::Description:
             addSlot(TSlot::Description, DescriptionSlots_);
             break;
+        case TRecordValue::Date:
+            if (linkValues == TLinkValues::LinksOwn)
+                addSlot(TSlot::Date, DateSlots_);
+            else
+                Text_ += RunDate_;
+            break;
+        case TRecordValue::Category:
+            if (linkValues == TLinkValues::LinksOwn)
+                addSlot(TSlot::Category, CategorySlots_);
+            else
+                Text_ += RunCategory_;
+            break;
         default:
             AppendEscaped(Text_, TextOf(column, {}, {}, values));
         }
@@ -81,8 +95,12 @@ TRecordLineFormat::TRecordLineFormat(const TRunSettings& values)
 
 size_t TRecordLineFormat::Room(const TLinkText& link) const
 {
-    return TextSize_ + Slack + NumberSlots_ * NumberRoom + TitleSlots_ * EscapedRoom(link.Title)
+    size_t room = TextSize_ + Slack + NumberSlots_ * NumberRoom + TitleSlots_ * EscapedRoom(link.Title)
         + UrlSlots_ * EscapedRoom(link.Url) + DescriptionSlots_ * EscapedRoom(link.Description);
+    if (DateSlots_ + CategorySlots_ > 0) [[unlikely]]
+        room += DateSlots_ * std::max(RunDate_.size(), EscapedRoom(link.Date))
+            + CategorySlots_ * std::max(RunCategory_.size(), EscapedRoom(link.Category));
+    return room;
 }
 
 template <TRecordLineFormat::TSlot Slot>
@@ -94,8 +112,12 @@ char* TRecordLineFormat::WriteSlot(char* out, int32_t number, const TLinkText& l
         return WriteValue(out, link.Title, link.PlainValues & TLinkText::PlainTitle);
     else if constexpr (Slot == TSlot::Url)
         return WriteValue(out, link.Url, link.PlainValues & TLinkText::PlainUrl);
-    else
+    else if constexpr (Slot == TSlot::Description)
         return WriteValue(out, link.Description, link.PlainValues & TLinkText::PlainDescription);
+    else if constexpr (Slot == TSlot::Date)
+        return link.Date.empty() ? WriteValue(out, RunDate_, true) : WriteEscaped(out, link.Date);
+    else
+        return link.Category.empty() ? WriteValue(out, RunCategory_, true) : WriteEscaped(out, link.Category);
 }
 
 char* TRecordLineFormat::WriteSlot(char* out, TSlot slot, int32_t number, const TLinkText& link) const
@@ -108,9 +130,13 @@ char* TRecordLineFormat::WriteSlot(char* out, TSlot slot, int32_t number, const 
     case TSlot::Url:
         return WriteSlot<TSlot::Url>(out, number, link);
     case TSlot::Description:
+        return WriteSlot<TSlot::Description>(out, number, link);
+    case TSlot::Date:
+        return WriteSlot<TSlot::Date>(out, number, link);
+    case TSlot::Category:
         break;
     }
-    return WriteSlot<TSlot::Description>(out, number, link);
+    return WriteSlot<TSlot::Category>(out, number, link);
 }
 
 // The pieces known when compiled, so that each slot's write is inlined.

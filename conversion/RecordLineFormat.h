@@ -14,9 +14,14 @@
 #include <string_view>
 #include <vector>
 
+// Whether the links of a run carry their own category and date (TLinkText),
+// which the line then takes in place of the run's where a link has one.
+enum class TLinkValues { RunsOwn, LinksOwn };
+
 class TRecordLineFormat {
 public:
-    TRecordLineFormat(const TRecordLayout& layout, const TRunSettings& values);
+    TRecordLineFormat(
+        const TRecordLayout& layout, const TRunSettings& values, TLinkValues linkValues = TLinkValues::RunsOwn);
     // The LINKS 2.5 record.
     explicit TRecordLineFormat(const TRunSettings& values);
 
@@ -29,7 +34,7 @@ public:
     void Append(std::string& out, int32_t number, const TLinkText& link) const;
 
 private:
-    enum class TSlot : uint8_t { Number, Title, Url, Description };
+    enum class TSlot : uint8_t { Number, Title, Url, Description, Date, Category };
     struct TPiece {
         uint32_t TextEnd; // the fixed text before the slot ends here in Text_
         TSlot Slot;
@@ -49,6 +54,11 @@ private:
     size_t TitleSlots_ = 0;
     size_t UrlSlots_ = 0;
     size_t DescriptionSlots_ = 0;
+    // The run's own, escaped, for a link without its own.
+    std::string RunDate_;
+    std::string RunCategory_;
+    size_t DateSlots_ = 0; // of a link's own, and so the other two
+    size_t CategorySlots_ = 0;
     // The slots are the LINKS 2.5 record's, in its order, each once: the
     // line is then written without a loop over the pieces.
     bool InStandardOrder_ = false;

@@ -53,7 +53,7 @@ void RunConversion(const TRunSettings& settings, TRunPlan& plan, TRunEvents& eve
     TRunSummary summary;
     std::unique_ptr<TLinkSource> source = files.MakeLinkSource();
     TLinkSource& reader = *source;
-    TLinksDbWriter writer(TRecordLineFormat(plan.Layout(), settings), files.LineEnd);
+    TLinksDbWriter writer(TRecordLineFormat(plan.Layout(), settings, plan.LinkValues()), files.LineEnd);
     TLinkText link;
     try {
         plan.Begin();

@@ -8,6 +8,7 @@
 
 #include "conversion/LinksDbWriter.h"
 #include "conversion/RecordLayout.h"
+#include "conversion/RecordLineFormat.h"
 #include "conversion/RunEvents.h"
 
 #include <cstdint>
@@ -18,6 +19,8 @@ public:
     virtual ~TRunPlan() = default;
 
     virtual const TRecordLayout& Layout() const { return TRecordLayout::Standard(); }
+    // Whether Takes gives links their own category and date.
+    virtual TLinkValues LinkValues() const { return TLinkValues::RunsOwn; }
     // How links.db is locked: for each block, or from its opening to the
     // last record, when numbering depends on what it holds.
     virtual TTurns Turns() const { return TTurns::PerBlock; }

@@ -80,6 +80,31 @@ TEST(LinksDbWriter, WritesTheColumnsOfTheLayoutItIsMadeFor)
                   "http://b/||-8|New~~ly|C~~x|\n");
 }
 
+TEST(LinksDbWriter, TakesALinksOwnCategoryAndDateWhereItHasThem)
+{
+    // A run's values longer than a link's own, and shorter: the room of a
+    // line is the larger of the two.
+    std::string db;
+    TLinksDbWriter writer(
+        TRecordLineFormat(TRecordLayout::Standard(), { "", "", "1-Jan-2001", "Run", "N", "M" }, TLinkValues::LinksOwn),
+        TLineEnd::Lf);
+    writer.Open(SinkOver(db));
+    const TLinkRecord a { "http://a/", "T", "D" }, c { "http://c/", "T", "D" };
+    const std::string longCategory(100, 'c');
+    TLinkText own(a);
+    own.Date = "2-Feb-2002";
+    own.Category = std::string_view("Computers/Linux|x\n");
+    writer.WriteRecord(1, own);
+    writer.WriteRecord(2, TLinkRecord { "http://b/", "T", "D" });
+    TLinkText longer(c);
+    longer.Category = longCategory;
+    writer.WriteRecord(3, longer);
+    writer.Close();
+    EXPECT_EQ(db, "1|T|http://a/|2-Feb-2002|Computers/Linux~~x``||D||N|M|0|No|No|0|0|Yes||No\n"
+                  "2|T|http://b/|1-Jan-2001|Run||D||N|M|0|No|No|0|0|Yes||No\n"
+                  "3|T|http://c/|1-Jan-2001|" + std::string(100, 'c') + "||D||N|M|0|No|No|0|0|Yes||No\n");
+}
+
 TEST(LinksDbWriter, FileEndingInsideALineGetsALineBreakBeforeTheFirstRecord)
 {
     std::string db = "1|unfinished";
