@@ -78,12 +78,25 @@ std::pair<std::string, std::string> ParseColumnText(const std::string& value)
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
-const std::array<TOption, 21>& Options()
+// PATH=CATEGORY, split at the last "=": a folder's name may hold one.
+std::pair<std::string, std::string> ParseFolderMapping(const std::string& value)
 {
-    static const std::array<TOption, 21> options { {
+    size_t equals = value.rfind('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
+        throw EUsageError("option '--map-folder' takes PATH=CATEGORY, as 'Bookmarks bar/Linux=Computers/Linux', not '"
+            + Shown(value) + "'");
+    return { value.substr(0, equals), value.substr(equals + 1) };
+}
+
+const std::array<TOption, 23>& Options()
+{
+    static const std::array<TOption, 23> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TRunDefaults::EntryDate,
-            [](TCommandLine& c, std::string v) { c.EntryDate = std::move(v); } },
+            [](TCommandLine& c, std::string v) {
+                c.EntryDate = std::move(v);
+                c.DateGiven = true;
+            } },
         { 'c', "category", true, &TRunDefaults::Category,
             [](TCommandLine& c, std::string v) { c.Category = std::move(v); } },
         { 0, "name", true, &TRunDefaults::ContactName,
@@ -109,6 +122,9 @@ const std::array<TOption, 21>& Options()
             [](TCommandLine& c, std::string v) { c.ColumnMappings.push_back(ParseColumnMapping(v)); } },
         { 0, "value", true, nullptr,
             [](TCommandLine& c, std::string v) { c.ColumnTexts.push_back(ParseColumnText(v)); } },
+        { 0, "folder-category", false, nullptr, [](TCommandLine& c, std::string) { c.FolderCategories = true; } },
+        { 0, "map-folder", true, nullptr,
+            [](TCommandLine& c, std::string v) { c.FolderMappings.push_back(ParseFolderMapping(v)); } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
         { 'q', "quiet", false, nullptr, [](TCommandLine& c, std::string) { c.Quiet = true; } },
         { 'h', "help", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
@@ -178,12 +194,10 @@ public:
         }
         if (!line.SiteFolder
             && (line.SkipDuplicates || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()
-                || !line.ColumnTexts.empty() || line.DbEncoding || line.InputEncoding || line.BuildWait))
+                || !line.ColumnTexts.empty() || line.DbEncoding || line.InputEncoding || line.BuildWait
+                || line.FolderCategories || !line.FolderMappings.empty()))
             throw EUsageError("--skip-duplicates, --id-file, --categories, --column, --value, --encoding, "
-                              "--input-encoding and --build-wait need --site");
-        // An import into a directory reads link lists only, for now.
-        if (line.SiteFolder && line.InputFormat == TInputFormat::BookmarkFile)
-            throw EUsageError("--from bookmarks does not work with --site");
+                              "--input-encoding, --build-wait, --folder-category and --map-folder need --site");
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError("no start number given (--start N, or --start next)");
         // Only a conversion writes the defaults, so only it may fail on one.
@@ -304,7 +318,7 @@ std::string HelpText()
             "      --from list|bookmarks|auto\n"
             "                       what INPUT is: a link list, a browser's bookmark file\n"
             "                       exported as HTML, or either, as its first line shows\n"
-            "                       (default auto; with --site, always a link list)\n"
+            "                       (default auto)\n"
             "      --site DIR       import into a live LINKS directory: DIR is its data\n"
             "                       folder or the admin folder holding it as data/. Ids go\n"
             "                       on after the largest of linksid.txt, links.db and\n"
@@ -329,6 +343,14 @@ std::string HelpText()
             "                       and must pass its rules)\n"
             "      --value NAME=TEXT  with --site: links.def's column NAME takes TEXT in every\n"
             "                       record (for a column with no default that may not be blank)\n"
+            "      --folder-category  with --site and a bookmark file: each link's category\n"
+            "                       is its folder path below the browser's root folders,\n"
+            "                       joined with / (Computers/Linux); a link directly in a\n"
+            "                       root folder takes --category\n"
+            "      --map-folder PATH=CATEGORY  with --site: the links in the folder PATH and\n"
+            "                       below it take CATEGORY (repeatable, the longest PATH\n"
+            "                       wins). With --site a bookmark's date is the day it was\n"
+            "                       added unless --date is given\n"
             "      --check          read and check the whole list, report every malformed\n"
             "                       pair, and the bookmarks left out, and write nothing;\n"
             "                       needs no --start\n"

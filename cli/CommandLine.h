@@ -52,6 +52,12 @@ struct TCommandLine {
     std::optional<std::string> InputEncoding;
     // With --site: how long to wait for the directory's page build, seconds.
     std::optional<std::string> BuildWait;
+    // With --site: a bookmark's folder path as its category, and folders
+    // (PATH=CATEGORY) that take a category of their own.
+    bool FolderCategories = false;
+    std::vector<std::pair<std::string, std::string>> FolderMappings;
+    // --date was given: it wins over the dates a bookmark file gives.
+    bool DateGiven = false;
 };
 
 // The arguments after the program's name, as ProgramArguments gives them.

@@ -5,6 +5,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/SystemText.h"
+#include "conversion/InputFormat.h"
 #include "conversion/InputSource.h"
 #include "conversion/StartNumber.h"
 #include "directory/SiteError.h"
@@ -117,6 +118,11 @@ TSiteImport ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
     import.Files = SiteFilesOf(line, fileSystem);
     import.StartNumber = StartNumberOf(line);
     import.Values = { "", line.InputPath, line.EntryDate, line.Category, line.ContactName, line.ContactEmail };
+    import.MakeLinkSource = LinkSourceMaker(line.InputFormat);
+    import.Placement.FolderCategories = line.FolderCategories;
+    for (const auto& [folder, category] : line.FolderMappings)
+        import.Placement.FolderMappings.push_back({ folder, category });
+    import.Placement.DatesAdded = !line.DateGiven;
     import.Duplicates = line.SkipDuplicates ? TDuplicates::Skip : TDuplicates::Refuse;
     import.LineEnd = line.LineEnd;
     for (const auto& [column, value] : line.ColumnMappings)

@@ -350,10 +350,22 @@ void TBookmarkFileReader::TakeCharset()
     std::string_view equiv = Tokens_.Attribute(HttpEquiv).Value;
     while (!equiv.empty() && IsSpace(equiv.front()))
         equiv.remove_prefix(1);
-    if (charset.Present)
+    if (charset.Present) {
+        CharsetName_ = CharsetName(charset.Value);
         CharsetEncoding_ = EncodingOfCharset(charset.Value);
-    else if (content.Present && StartsWithIgnoringCase(equiv, "content-type"))
+    } else if (content.Present && StartsWithIgnoringCase(equiv, "content-type")) {
+        CharsetName_ = CharsetOfContentType(content.Value);
         CharsetEncoding_ = EncodingOfContentType(content.Value);
+    }
+}
+
+std::optional<std::string> TBookmarkFileReader::ValuesCharset() const
+{
+    if (CharsetEncoding_)
+        return CharsetName_;
+    if (Encoding() == TTextEncoding::Utf8)
+        return "UTF-8";
+    return std::nullopt;
 }
 
 // Without a META charset, a file whose first megabyte reads as UTF-8 is

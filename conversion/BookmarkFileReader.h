@@ -58,6 +58,10 @@ public:
     std::optional<TFileIdentity> Identity() const override { return Tokens_.Identity(); }
     const std::vector<TInputWarning>& Warnings() const override { return Warnings_; }
     const TLeftOutEntries& LeftOut() const override { return LeftOut_; }
+    // The META charset's name; else "UTF-8" unless the first bytes are not
+    // valid UTF-8.
+    std::optional<std::string> ValuesCharset() const override;
+    bool GivesDatesAdded() const override { return true; }
 
 private:
     // Where the tokens read stand: what the text that comes belongs to.
@@ -83,6 +87,7 @@ private:
     TEncodingSniff* Sniff_ = nullptr; // owned by Tokens_
     std::optional<ELinkConversionError> OpenFailure_;
     std::optional<TTextEncoding> CharsetEncoding_;
+    std::string CharsetName_; // as the META tag names it
     // The current token waits to be handled again, in the place the last
     // one left.
     bool TokenPending_ = false;

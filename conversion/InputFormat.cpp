@@ -156,6 +156,11 @@ public:
         return Reader_ ? Reader_->Warnings() : NoWarnings_;
     }
     const TLeftOutEntries& LeftOut() const override { return Reader_ ? Reader_->LeftOut() : TLinkSource::LeftOut(); }
+    bool GivesDatesAdded() const override { return Reader_ && Reader_->GivesDatesAdded(); }
+    std::optional<std::string> ValuesCharset() const override
+    {
+        return Reader_ ? Reader_->ValuesCharset() : std::nullopt;
+    }
 
 private:
     TLinkSource& Opened() const

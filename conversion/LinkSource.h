@@ -75,6 +75,16 @@ public:
     // the order found.
     virtual const std::vector<TInputWarning>& Warnings() const = 0;
 
+    // The name of the encoding of the values read so far, where the source
+    // says it or its bytes show it (a bookmark file's META charset, or its
+    // bytes valid UTF-8); empty where the caller has to tell, as for the
+    // two-line list, which has no say in it.
+    virtual std::optional<std::string> ValuesCharset() const { return std::nullopt; }
+
+    // Whether links come with the dates they were added (TLinkText::AddedAt),
+    // where the entry has one.
+    virtual bool GivesDatesAdded() const { return false; }
+
     // The entries left out so far; none for a source that leaves none out.
     virtual const TLeftOutEntries& LeftOut() const
     {

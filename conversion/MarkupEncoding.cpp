@@ -32,24 +32,6 @@ std::string_view Trimmed(std::string_view value)
     return value;
 }
 
-// The name after "charset=" in a content type, empty when it has none.
-std::string_view CharsetOfContentType(std::string_view value)
-{
-    std::string_view key = "charset";
-    for (size_t at = 0; at + key.size() <= value.size(); ++at) {
-        if (!EqualsIgnoringCase(value.substr(at, key.size()), key))
-            continue;
-        size_t next = at + key.size();
-        while (next < value.size() && IsSpace(value[next]))
-            ++next;
-        if (next == value.size() || value[next] != '=')
-            continue;
-        std::string_view name = Trimmed(value.substr(next + 1));
-        return name.substr(0, name.find_first_of("; \t\r\n\f\"'"));
-    }
-    return {};
-}
-
 // The length of the UTF-8 sequence that `lead` begins, 0 for a byte that
 // begins none.
 size_t SequenceLength(unsigned char lead)
@@ -82,6 +64,28 @@ bool IsValidSequence(const unsigned char* bytes, size_t length)
     return true;
 }
 
+}
+
+std::string_view CharsetOfContentType(std::string_view value)
+{
+    std::string_view key = "charset";
+    for (size_t at = 0; at + key.size() <= value.size(); ++at) {
+        if (!EqualsIgnoringCase(value.substr(at, key.size()), key))
+            continue;
+        size_t next = at + key.size();
+        while (next < value.size() && IsSpace(value[next]))
+            ++next;
+        if (next == value.size() || value[next] != '=')
+            continue;
+        std::string_view name = Trimmed(value.substr(next + 1));
+        return name.substr(0, name.find_first_of("; \t\r\n\f\"'"));
+    }
+    return {};
+}
+
+std::string_view CharsetName(std::string_view written)
+{
+    return Trimmed(written);
 }
 
 TTextEncoding EncodingOfCharset(std::string_view name)

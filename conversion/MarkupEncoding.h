@@ -18,6 +18,10 @@ enum class TTextEncoding {
     Other, // a code page or legacy encoding, converted at the edge later
 };
 
+// The name a META tag's CHARSET value gives, without quotes and spaces.
+std::string_view CharsetName(std::string_view written);
+// The name after "charset=" in a content type, empty when it has none.
+std::string_view CharsetOfContentType(std::string_view contentType);
 // The encoding of a META tag's CHARSET value ("UTF-8", "EUC-KR").
 TTextEncoding EncodingOfCharset(std::string_view name);
 // The encoding that the "charset=" of a content type names ("text/html;

@@ -16,7 +16,9 @@
 #include "directory/SiteRecordCheck.h"
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -27,6 +29,11 @@ constexpr int64_t LargestIdOfEightDigits = 99999999;
 // How long the id file is let go before it is looked at again: the add form
 // that waited for the import's lock writes its number at once.
 constexpr auto FormsTurn = std::chrono::milliseconds(200);
+
+std::string Count(int64_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
 
 // The names quoted for a message, control bytes shown escaped.
 std::string Joined(const std::vector<std::string>& names)
@@ -55,33 +62,78 @@ TRunSettings TrimmedValues(const TRunSettings& values)
     return trimmed;
 }
 
-// The link's values as the directory is to hold them: in links.db's
-// encoding, and the address without the quote that closed an href="...".
-// Throws ETextNotConverted naming the value.
-TLinkRecord SiteRecordOf(const TSiteImport& import, const TLinkText& link, bool& quoteLeftOut)
+// How the list's values are converted into links.db's encoding.
+struct TListText {
+    TEncoding From = TEncoding::Utf8;
+    // A web page's text: a character links.db's encoding cannot hold is
+    // written as its reference.
+    bool Web = false;
+};
+
+TListText ListTextOf(const TSiteImport& import, std::optional<TEncoding> sourceEncoding)
 {
-    TEncoding from = import.InputEncoding.value_or(*import.DbEncoding);
-    TLinkRecord converted;
-    const std::tuple<std::string TLinkRecord::*, std::string_view TLinkText::*, const char*> values[]
-        = { { &TLinkRecord::Url, &TLinkText::Url, "address" }, { &TLinkRecord::Title, &TLinkText::Title, "title" },
-              { &TLinkRecord::Description, &TLinkText::Description, "description" } };
-    for (const auto& [value, text, name] : values) {
-        // Both encodings hold ASCII as it is, and most values are ASCII.
-        std::string_view given = link.*text;
-        if (std::all_of(given.begin(), given.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            converted.*value = given;
-            continue;
-        }
-        try {
-            converted.*value = ConvertText(given, from, *import.DbEncoding);
-        } catch (const ETextNotConverted& failure) {
-            throw ETextNotConverted(std::string("the ") + name + ": " + failure.what());
-        }
+    bool web = sourceEncoding.has_value();
+    return { import.InputEncoding.value_or(sourceEncoding.value_or(*import.DbEncoding)), web };
+}
+
+// Throws ETextNotConverted naming the value.
+std::string ConvertedValue(const TSiteImport& import, const TListText& text, std::string_view given, const char* name)
+{
+    // Both encodings hold ASCII as it is, and most values are ASCII.
+    if (std::all_of(given.begin(), given.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(given);
+    try {
+        return text.Web ? ConvertWebText(given, text.From, *import.DbEncoding)
+                        : ConvertText(given, text.From, *import.DbEncoding);
+    } catch (const ETextNotConverted& failure) {
+        throw ETextNotConverted(std::string("the ") + name + ": " + failure.what());
     }
-    quoteLeftOut = converted.Url.ends_with('"') || converted.Url.ends_with('\'');
-    if (quoteLeftOut)
-        converted.Url.pop_back();
-    return converted;
+}
+
+// A link as the directory is to hold it.
+struct TSiteLink {
+    TLinkRecord Record;
+    // Its own, trimmed; empty: the run's.
+    std::string Category;
+    std::string Folder; // where Category came from
+    std::string Date;
+    // The quote that closed an href="..." was taken off the address.
+    bool QuoteLeftOut = false;
+};
+
+// Throws ETextNotConverted naming the value.
+TSiteLink SiteLinkOf(
+    const TSiteImport& import, const TListText& text, const TLinkPlacement& placement, const TLinkText& link)
+{
+    TSiteLink site;
+    site.Record.Url = ConvertedValue(import, text, link.Url, "address");
+    site.Record.Title = ConvertedValue(import, text, link.Title, "title");
+    site.Record.Description = ConvertedValue(import, text, link.Description, "description");
+    site.QuoteLeftOut = site.Record.Url.ends_with('"') || site.Record.Url.ends_with('\'');
+    if (site.QuoteLeftOut)
+        site.Record.Url.pop_back();
+    if (placement.PlacesLinks()) {
+        site.Folder = ConvertedValue(import, text, link.Folder, "folder");
+        site.Category = TrimmedAsTheDirectory(placement.CategoryOf(site.Folder));
+        site.Date = placement.DateOf(link.AddedAt);
+    }
+    return site;
+}
+
+// The run's values with a link's own category and date.
+TRunSettings ValuesOf(const TSiteImport& import, const TSiteLink& link)
+{
+    TRunSettings values = import.Values;
+    if (!link.Category.empty())
+        values.Category = link.Category;
+    if (!link.Date.empty())
+        values.EntryDate = link.Date;
+    return values;
+}
+
+TLinkPlacement PlacementOf(const TSiteImport& import)
+{
+    return TLinkPlacement(import.Placement, *import.DbEncoding, static_cast<int64_t>(std::time(nullptr)));
 }
 
 // Enough of a key to see that the list read again is the one checked.
@@ -90,15 +142,25 @@ uint32_t KeyCheckOf(const TKeyHash& key)
     return static_cast<uint32_t>(key.Low);
 }
 
+// A category that links take and categories.db lacks: the folder of the
+// first, and how many.
+struct TMissingCategory {
+    std::string Folder;
+    int64_t Links = 0;
+};
+
 // The links of the list, checked against the directory, its rules and each
 // other; ids are given as they would be from `start` on.
 class TListCheck {
 public:
-    TListCheck(const TSiteImport& import, const TDirectoryLinks& links, const TSiteRecordCheck& records, int64_t start,
-        TSiteCheck& check)
+    TListCheck(const TSiteImport& import, const TLinkSource& source, const TDirectoryLinks& links,
+        const TSiteRecordCheck& records, const TCategories& categories, int64_t start, TSiteCheck& check)
         : Import_(import)
+        , Source_(source)
         , Links_(links)
         , Records_(records)
+        , Categories_(categories)
+        , Placement_(PlacementOf(import))
         , Start_(start)
         , Check_(check)
     {
@@ -108,17 +170,19 @@ public:
     {
         if (Import_.StopRequested())
             throw ESiteError("stopped by a signal before anything was written");
-        TLinkRecord record;
-        bool quoteLeftOut = false;
+        if (!std::exchange(TextSettled_, true))
+            SettleText(line);
+        TSiteLink site;
         try {
-            record = SiteRecordOf(Import_, given, quoteLeftOut);
+            site = SiteLinkOf(Import_, Text_, Placement_, given);
         } catch (const ETextNotConverted& failure) {
             if (!std::exchange(EncodingRefused_, true))
                 Check_.Problems.Add(line, std::string(failure.what()) + " (links.db is "
                         + std::string(NameOf(*Import_.DbEncoding)) + "; --input-encoding names the list's)");
-            record = given.ToRecord();
+            site.Record = given.ToRecord();
         }
-        if (quoteLeftOut && !std::exchange(QuoteTold_, true))
+        const TLinkRecord& record = site.Record;
+        if (site.QuoteLeftOut && !std::exchange(QuoteTold_, true))
             Check_.Warnings.Add(line, "warning: the address \"" + std::string(given.Url)
                     + "\" and any other quoted one are written without their closing quote, as the directory "
                       "holds addresses");
@@ -129,8 +193,9 @@ public:
         Check_.Links.push_back({ KeyCheckOf(key), duplicate.has_value() });
         if (!duplicate) {
             ++Check_.LinksToWrite;
+            TakePlace(site);
             int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite, LargestId));
-            for (std::string& refusal : Records_.Refusals(id, record, Import_.Values))
+            for (std::string& refusal : Records_.Refusals(id, record, ValuesOf(Import_, site)))
                 Check_.Problems.Add(line, std::move(refusal));
             return;
         }
@@ -141,7 +206,46 @@ public:
             Check_.Problems.Add(line, text);
     }
 
+    // Once the last link is taken: the categories links take that have no
+    // page, and the dates added that the links could not keep.
+    void Finish()
+    {
+        for (const auto& [category, missing] : Missing_)
+            Check_.Problems.Add(0, "category \"" + ShownInMessage(category) + "\" (the folder \"" + ShownInMessage(missing.Folder) + "\", "
+                    + Count(missing.Links, "link", "links") + ") is not in " + Import_.Files.Categories
+                    + "; the nearest: " + Joined(Categories_.Closest(category, 5)));
+        if (DatesOfTheRun_ > 0)
+            Check_.Warnings.Add(0, "warning: " + Count(DatesOfTheRun_, "link has", "links have")
+                    + " no date added that the directory can use (none, before 1990 or after tomorrow) and "
+                      "take the import's, " + Import_.Values.EntryDate);
+    }
+
 private:
+    // The source has read its charset by the time it gives the first link.
+    void SettleText(int64_t line)
+    {
+        if (std::optional<std::string> charset = Source_.ValuesCharset()) {
+            Check_.SourceEncoding = DirectoryEncodingOfCharset(*charset);
+            if (!Check_.SourceEncoding && !Import_.InputEncoding)
+                Check_.Problems.Add(line, "the file's charset \"" + ShownInMessage(*charset)
+                        + "\" is neither UTF-8 nor code page 949 (EUC-KR): name the encoding its text is in "
+                          "with --input-encoding");
+        }
+        Text_ = ListTextOf(Import_, Check_.SourceEncoding);
+        GivesDates_ = Source_.GivesDatesAdded();
+    }
+
+    void TakePlace(const TSiteLink& site)
+    {
+        if (GivesDates_ && Import_.Placement.DatesAdded && site.Date.empty())
+            ++DatesOfTheRun_;
+        if (site.Category.empty() || Categories_.Contains(site.Category))
+            return;
+        TMissingCategory& missing = Missing_[site.Category];
+        if (missing.Links++ == 0)
+            missing.Folder = site.Folder;
+    }
+
     std::optional<std::string> DuplicateOf(const TKeyHash& key, int64_t line)
     {
         if (std::optional<TKnownLink> known = Links_.Find(key))
@@ -152,22 +256,30 @@ private:
     }
 
     const TSiteImport& Import_;
+    const TLinkSource& Source_;
     const TDirectoryLinks& Links_;
     const TSiteRecordCheck& Records_;
+    const TCategories& Categories_;
+    TLinkPlacement Placement_;
     int64_t Start_;
     TSiteCheck& Check_;
     TListKeys Seen_;
+    bool TextSettled_ = false;
+    TListText Text_;
+    bool GivesDates_ = false;
+    int64_t DatesOfTheRun_ = 0;
+    std::map<std::string, TMissingCategory> Missing_;
     bool EncodingRefused_ = false;
     bool QuoteTold_ = false;
 };
 
 void CheckList(const TSiteImport& import, const TDirectoryLinks& links, const TSiteRecordCheck& records,
-    int64_t start, TSiteCheck& check)
+    const TCategories& categories, int64_t start, TSiteCheck& check)
 {
     std::unique_ptr<TLinkSource> source = import.MakeLinkSource();
     TLinkSource& reader = *source;
     reader.Open(import.OpenInput);
-    TListCheck list(import, links, records, start, check);
+    TListCheck list(import, reader, links, records, categories, start, check);
     try {
         CheckLinkList(
             reader, [&](const ELinkConversionError& problem) { check.Problems.Add(problem.Line(), problem.what()); },
@@ -175,6 +287,7 @@ void CheckList(const TSiteImport& import, const TDirectoryLinks& links, const TS
     } catch (const ELinkConversionError& problem) {
         check.Problems.Add(problem.Line(), problem.what());
     }
+    list.Finish();
     for (const TInputWarning& warning : reader.Warnings())
         check.Warnings.Add(warning.Line, "warning: " + warning.Describe());
 }
@@ -364,10 +477,16 @@ public:
         , Layout_(records.RecordLayout())
         , IdFile_(idFile)
         , Result_(result)
+        , Text_(ListTextOf(import, check.SourceEncoding))
+        , Placement_(PlacementOf(import))
     {
     }
 
     const TRecordLayout& Layout() const override { return Layout_; }
+    TLinkValues LinkValues() const override
+    {
+        return Placement_.PlacesLinks() ? TLinkValues::LinksOwn : TLinkValues::RunsOwn;
+    }
     // The file handed to the run was locked for the check.
     TTurns Turns() const override { return TTurns::WholeUse; }
 
@@ -380,10 +499,12 @@ public:
     {
         if (Import_.StopRequested())
             throw ESiteError("stopped by a signal");
-        bool quoteLeftOut = false;
-        Current_ = SiteRecordOf(Import_, link, quoteLeftOut);
-        link = TLinkText(TrimmedAsTheDirectory(Current_.Url), TrimmedAsTheDirectory(Current_.Title),
-            TrimmedAsTheDirectory(Current_.Description));
+        Current_ = SiteLinkOf(Import_, Text_, Placement_, link);
+        const TLinkRecord& record = Current_.Record;
+        link = TLinkText(TrimmedAsTheDirectory(record.Url), TrimmedAsTheDirectory(record.Title),
+            TrimmedAsTheDirectory(record.Description));
+        link.Category = Current_.Category;
+        link.Date = Current_.Date;
         uint32_t key = KeyCheckOf(AddressKey(link.Url));
         if (Next_ >= Check_.Links.size() || Check_.Links[Next_].KeyCheck != key)
             throw ESiteError("the list changed between its check and its writing");
@@ -406,8 +527,10 @@ private:
     const TRecordLayout& Layout_;
     const TIdFile& IdFile_;
     TSiteResult& Result_;
+    TListText Text_;
+    TLinkPlacement Placement_;
     size_t Next_ = 0;
-    TLinkRecord Current_;
+    TSiteLink Current_;
     // The links handed to the writer: every one is formatted into a block.
     int64_t Taken_ = 0;
 };
@@ -449,6 +572,13 @@ void LookAgainAfterTheForms(const TSiteImport& import, TRecordColumns columns, T
 }
 
 
+TCategories ReadCategories(const TSiteImport& import)
+{
+    TCategories categories;
+    ReadSiteFile(*import.FileSystem, import.Files.Categories, [&](TByteSource& source) { categories = TCategories::Read(source); });
+    return categories;
+}
+
 TSiteCheck CheckSiteImport(const TSiteImport& import, const TSiteRecordCheck& records)
 {
     TSiteCheck check;
@@ -458,7 +588,7 @@ TSiteCheck CheckSiteImport(const TSiteImport& import, const TSiteRecordCheck& re
     int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
     WarnOfValuesWithoutColumn(records, check);
     check.LineEnd = SettleLineEnd(import, check);
-    CheckList(import, links, records, start, check);
+    CheckList(import, links, records, ReadCategories(import), start, check);
     CheckIds(import, links, start, check);
     return check;
 }
@@ -483,8 +613,7 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
             + std::string(DirectoryDateForm));
     if (import.FileSystem->LookAtPath(import.Files.Categories).Kind == TPathKind::Missing)
         throw ESiteFileError(import.Files.Categories + ": no such file");
-    TCategories categories;
-    ReadSiteFile(*import.FileSystem, import.Files.Categories, [&](TByteSource& source) { categories = TCategories::Read(source); });
+    TCategories categories = ReadCategories(import);
     if (categories.Names().empty())
         throw ESiteFileError(import.Files.Categories + ": holds no category");
     if (import.Values.Category.empty())
@@ -579,4 +708,8 @@ void SettleEncoding(TSiteImport& import)
         import.Values.*value = converted(import.Values.*value, option);
     for (TColumnText& text : import.ColumnTexts)
         text.Text = converted(text.Text, "--value '" + text.Column + "=...'");
+    for (TFolderMapping& mapping : import.Placement.FolderMappings) {
+        mapping.Folder = converted(mapping.Folder, "--map-folder");
+        mapping.Category = converted(mapping.Category, "--map-folder");
+    }
 }

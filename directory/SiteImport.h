@@ -20,6 +20,7 @@
 #include "conversion/LinkSource.h"
 #include "conversion/RunConversion.h"
 #include "conversion/RunEvents.h"
+#include "directory/LinkPlacement.h"
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordLayout.h"
 #include "directory/TextEncoding.h"
@@ -54,6 +55,9 @@ struct TSiteImport {
     std::optional<int32_t> StartNumber;
     // The date, category, contact name and e-mail of every record.
     TRunSettings Values;
+    // How a link's own folder and date added (a bookmark file's) place it
+    // instead: its categories must be in categories.db.
+    TPlacementRules Placement;
     TDuplicates Duplicates = TDuplicates::Refuse;
     // How the records' lines end; empty: as links.db's last line does, or
     // the host's for a links.db without lines.
@@ -113,6 +117,9 @@ struct TSiteCheck {
     TLineEnd LineEnd = TLineEnd::Lf;
     // The largest id the directory's files showed at the check.
     int64_t LargestKnownId = 0;
+    // The encoding the list's source named for its values (a bookmark
+    // file's charset), which they are converted from.
+    std::optional<TEncoding> SourceEncoding;
     // Each well-formed link of the list, in order.
     struct TCheckedLink {
         // Part of its address's key, to see that the list read again is

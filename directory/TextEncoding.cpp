@@ -3,6 +3,7 @@
 #include "conversion/DataLines.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -91,6 +92,67 @@ std::optional<TEncoding> EncodingNamed(std::string_view name)
     if (folded == "cp949")
         return TEncoding::Cp949;
     return std::nullopt;
+}
+
+std::optional<TEncoding> DirectoryEncodingOfCharset(std::string_view name)
+{
+    std::string folded(name);
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    if (folded == "utf-8" || folded == "utf8")
+        return TEncoding::Utf8;
+    for (std::string_view korean : { "cp949", "euc-kr", "ks_c_5601-1987", "windows-949", "x-windows-949", "uhc" }) {
+        if (folded == korean)
+            return TEncoding::Cp949;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The bytes of the UTF-8 character that `lead` begins, 1 for one that begins none.
+size_t Utf8Length(unsigned char lead)
+{
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+uint32_t CodePointOf(std::string_view character)
+{
+    auto byte = [&](size_t at) { return static_cast<unsigned char>(character[at]); };
+    switch (character.size()) {
+    case 2:
+        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3:
+        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    case 4:
+        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    default:
+        return byte(0);
+    }
+}
+
+}
+
+std::string ConvertWebText(std::string_view text, TEncoding from, TEncoding to)
+{
+    try {
+        return ConvertText(text, from, to);
+    } catch (const ETextNotConverted&) {
+        if (from != TEncoding::Utf8 || to != TEncoding::Cp949)
+            throw;
+    }
+    // Valid UTF-8 as a whole, or the first conversion's refusal stands.
+    ConvertText(text, from, from);
+    std::string converted;
+    for (size_t at = 0; at < text.size();) {
+        std::string_view character = text.substr(at, Utf8Length(static_cast<unsigned char>(text[at])));
+        at += character.size();
+        try {
+            converted += ConvertText(character, from, to);
+        } catch (const ETextNotConverted&) {
+            converted += "&#" + std::to_string(CodePointOf(character)) + ";";
+        }
+    }
+    return converted;
 }
 
 std::string_view NameOf(TEncoding encoding)

@@ -17,6 +17,10 @@ enum class TEncoding { Utf8, Cp949 };
 // "utf-8" or "cp949" (letter case aside); empty for any other name.
 std::optional<TEncoding> EncodingNamed(std::string_view name);
 std::string_view NameOf(TEncoding encoding);
+// The encoding a web page's charset names, as browsers and their bookmark
+// files name them: UTF-8, or code page 949 for it and for EUC-KR, which it
+// holds whole; empty for any other.
+std::optional<TEncoding> DirectoryEncodingOfCharset(std::string_view name);
 
 // A text that is not valid in the encoding it is said to be in, or that the
 // other one cannot hold.
@@ -28,6 +32,12 @@ public:
 // `text` from one encoding into the other, or checked when both are one.
 // Throws ETextNotConverted.
 std::string ConvertText(std::string_view text, TEncoding from, TEncoding to);
+
+// The same for text from a web page, where a character is also written as a
+// reference: one that code page 949 cannot hold becomes its numeric
+// reference ("&#128512;"), as the page shows it alike. Throws
+// ETextNotConverted for text not valid in `from`.
+std::string ConvertWebText(std::string_view text, TEncoding from, TEncoding to);
 
 // What the bytes of some data allow. Code page 949 holds Korean in pairs of
 // bytes above 0x7F, and many such pairs are valid UTF-8 too (C2 A1 is a

@@ -155,9 +155,16 @@ const std::vector<TCommandCase>& CommandCases()
             "quorvane-convert: option '--from' takes list, bookmarks or auto, not 'opml'\n"
             "Try 'quorvane-convert --help' for more information.\n",
             std::nullopt },
-        { "FromBookmarksNotWithSite", { "--from", "bookmarks", "--site", ".", "list.html" }, BookmarkFile,
+        { "FolderCategoriesOnlyWithSite", { "--folder-category", "-n", "0", "list.html" }, BookmarkFile,
             std::nullopt, 2, "",
-            "quorvane-convert: --from bookmarks does not work with --site\n"
+            "quorvane-convert: --skip-duplicates, --id-file, --categories, --column, --value, --encoding, "
+            "--input-encoding, --build-wait, --folder-category and --map-folder need --site\n"
+            "Try 'quorvane-convert --help' for more information.\n",
+            std::nullopt },
+        { "MapFolderWithoutCategory", { "--site", ".", "--map-folder", "Work=", "list.html" }, BookmarkFile,
+            std::nullopt, 2, "",
+            "quorvane-convert: option '--map-folder' takes PATH=CATEGORY, as 'Bookmarks bar/Linux=Computers/Linux', "
+            "not 'Work='\n"
             "Try 'quorvane-convert --help' for more information.\n",
             std::nullopt },
 

@@ -4,6 +4,7 @@
 // fails midway leaves behind. The same import as the command line's, whose
 // processes tests/SiteImportTest.cpp runs on real files.
 
+#include "conversion/InputFormat.h"
 #include "conversion/RunEvents.h"
 #include "directory/SiteError.h"
 #include "directory/SiteImport.h"
@@ -327,4 +328,121 @@ TEST(SiteImportInMemory, DirectoryFileThatFailsEndsTheImportUnwritten)
     }
 }
 
+}
+
+namespace {
+
+// A browser's export, as Chrome writes one: folders in the bookmarks bar and
+// in other bookmarks, a link directly in the bar, a bookmarklet, dates in
+// seconds and in milliseconds (each at noon UTC, one day in any time zone),
+// one link without a date and one from before 1990.
+const std::string ChromeExport = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+    "<!-- This is an automatically generated file. -->\r\n"
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
+    "<TITLE>Bookmarks</TITLE>\r\n<H1>Bookmarks</H1>\r\n<DL><p>\r\n"
+    "    <DT><H3 ADD_DATE=\"1584273600\" PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks bar</H3>\r\n"
+    "    <DL><p>\r\n"
+    "        <DT><H3>Computers</H3>\r\n        <DL><p>\r\n"
+    "            <DT><H3>Linux</H3>\r\n            <DL><p>\r\n"
+    "                <DT><A HREF=\"http://kernel.example/?a=1&amp;b=2\" ADD_DATE=\"1584273600\">Kernel &amp; co</A>\r\n"
+    "                <DT><A HREF=\"javascript:alert(1)\" ADD_DATE=\"1584273600\">Alert</A>\r\n"
+    "            </DL><p>\r\n"
+    "        </DL><p>\r\n"
+    "        <DT><A HREF=\"https://bar.example/\" ADD_DATE=\"1262347200000\">On the bar</A>\r\n"
+    "    </DL><p>\r\n"
+    "    <DT><H3>Other bookmarks</H3>\r\n    <DL><p>\r\n"
+    "        <DT><H3>Arts</H3>\r\n        <DL><p>\r\n"
+    "            <DT><A HREF=\"http://art.example/\">Art</A>\r\n"
+    "            <DT><A HREF=\"http://old.example/\" ADD_DATE=\"315576000\">Old</A>\r\n"
+    "        </DL><p>\r\n"
+    "    </DL><p>\r\n"
+    "</DL><p>\r\n";
+
+std::string BookmarkRecord(int id, std::string_view title, std::string_view url, std::string_view date,
+    std::string_view category)
+{
+    return std::to_string(id) + "|" + std::string(title) + "|" + std::string(url) + "|" + std::string(date) + "|"
+        + std::string(category) + "||||||0|No|No|0|0|Yes||No\n";
+}
+
+// A site that reads bookmark files, its categories those of ChromeExport.
+struct TBookmarkSite : TMemorySite {
+    TBookmarkSite()
+    {
+        Files.WriteFile(Categories, "1|Arts|\n2|Computers/Linux|\n3|Computers/Internet|\n");
+        Import.MakeLinkSource = LinkSourceMaker(TInputFormat::Recognized);
+        Import.Placement.DatesAdded = true;
+    }
+};
+
+}
+
+// Each web link once, in the category of its folder below the browser's
+// root folders, dated the day it was added; the bookmarklet left out, and
+// the links without a usable date given the import's.
+TEST(SiteImportInMemory, BookmarkFileTakesItsFoldersAsCategoriesAndItsDatesAdded)
+{
+    TBookmarkSite site;
+    site.Import.Placement.FolderCategories = true;
+
+    TSiteResult result = site.Run(ChromeExport);
+
+    ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+    EXPECT_TRUE(result.Written);
+    EXPECT_EQ(site.Files.FileBytes(LinksDb),
+        DbBefore + BookmarkRecord(7, "Kernel &amp; co", "http://kernel.example/?a=1&b=2", "15-Mar-2020", "Computers/Linux")
+            + BookmarkRecord(8, "On the bar", "https://bar.example/", "1-Jan-2010", "Arts")
+            + BookmarkRecord(9, "Art", "http://art.example/", "22-Dec-2026", "Arts")
+            + BookmarkRecord(10, "Old", "http://old.example/", "22-Dec-2026", "Arts"));
+    ASSERT_EQ(result.Check.Warnings.Count, 1);
+    EXPECT_EQ(result.Check.Warnings.First[0].Text,
+        "warning: 2 links have no date added that the directory can use (none, before 1990 or after tomorrow) and "
+        "take the import's, 22-Dec-2026");
+}
+
+// A category no page is for refuses the import, naming the folder, the
+// links and the names nearest to it; a mapping of that folder mends it, and
+// a date given for the import wins over the dates added.
+TEST(SiteImportInMemory, BookmarkFolderWithoutACategoryRefusesUnlessMapped)
+{
+    TBookmarkSite site;
+    site.Files.WriteFile(Categories, "1|Arts|\n2|Computers/Internet|\n");
+    site.Import.Placement.FolderCategories = true;
+
+    TSiteResult refused = site.Run(ChromeExport);
+
+    EXPECT_FALSE(refused.Written);
+    ASSERT_EQ(refused.Check.Problems.Count, 1);
+    EXPECT_EQ(refused.Check.Problems.First[0].Text,
+        "category \"Computers/Linux\" (the folder \"Bookmarks bar/Computers/Linux\", 1 link) is not in "
+            + Categories + "; the nearest: \"Computers/Internet\", \"Arts\"");
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+
+    site.Import.Placement.FolderMappings = { { "Computers", "Computers/Internet" } };
+    site.Import.Placement.DatesAdded = false;
+    TSiteResult mapped = site.Run(ChromeExport);
+
+    ASSERT_TRUE(mapped.Check.Problems.Empty()) << mapped.Check.Problems.First[0].Text;
+    std::optional<std::string> db = site.Files.FileBytes(LinksDb);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->substr(DbBefore.size(), db->find('\n', DbBefore.size()) + 1 - DbBefore.size()),
+        BookmarkRecord(7, "Kernel &amp; co", "http://kernel.example/?a=1&b=2", "22-Dec-2026", "Computers/Internet"));
+}
+
+// Into a directory in code page 949 a UTF-8 file's Korean is converted, and
+// a character that code page 949 cannot hold stays as its reference.
+TEST(SiteImportInMemory, BookmarkTextIsConvertedFromTheFilesCharset)
+{
+    TBookmarkSite site;
+    site.Import.DbEncoding = TEncoding::Cp949;
+    const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n<DL><p>\n"
+                             "<DT><A HREF=\"http://ko.example/\" ADD_DATE=\"1584273600\">\xED\x95\x9C \xF0\x9F\x98\x80</A>\n"
+                             "</DL><p>\n";
+
+    TSiteResult result = site.Run(file);
+
+    ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+    EXPECT_EQ(site.Files.FileBytes(LinksDb),
+        DbBefore + BookmarkRecord(7, "\xC7\xD1 &#128512;", "http://ko.example/", "15-Mar-2020", "Arts"));
 }

@@ -1,0 +1,107 @@
+#include "directory/LinkPlacement.h"
+
+#include "directory/DirectoryDate.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+// The root folders the browsers write into their bookmark files, in English
+// and in Korean: Chrome's and Edge's (bar, other, mobile), Firefox's
+// (toolbar, menu, other), Internet Explorer's and Safari's favorites.
+constexpr std::string_view RootFolderNames[] = {
+    "Bookmarks bar",
+    "Other bookmarks",
+    "Mobile bookmarks",
+    "Bookmarks Toolbar",
+    "Bookmarks Menu",
+    "Favorites",
+    "Favorites bar",
+    "Other favorites",
+    "Mobile favorites",
+    "Favourites",
+    "북마크바",
+    "북마크 바",
+    "기타 북마크",
+    "모바일 북마크",
+    "북마크 도구 모음",
+    "북마크 메뉴",
+    "즐겨찾기",
+    "즐겨찾기 모음",
+    "즐겨찾기 표시줄",
+    "기타 즐겨찾기",
+    "모바일 즐겨찾기",
+};
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// Whether `path` is `folder` or a folder under it.
+bool IsUnder(std::string_view path, std::string_view folder)
+{
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}
+
+TLinkPlacement::TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_t now)
+    : Rules_(std::move(rules))
+    , Latest_(now + 24 * 60 * 60)
+{
+    for (std::string_view name : RootFolderNames)
+        RootNames_.push_back(ConvertText(name, TEncoding::Utf8, encoding));
+}
+
+std::string_view TLinkPlacement::BelowRootFolder(std::string_view folder) const
+{
+    std::string_view first = folder.substr(0, folder.find('/'));
+    for (const std::string& root : RootNames_) {
+        if (EqualsIgnoringCase(first, root))
+            return folder.substr(std::min(folder.size(), first.size() + 1));
+    }
+    return folder;
+}
+
+// The longest mapping that holds the folder, by its path below its root or
+// by its whole path.
+const TFolderMapping* TLinkPlacement::MappingOf(std::string_view folder) const
+{
+    std::string_view below = BelowRootFolder(folder);
+    const TFolderMapping* found = nullptr;
+    for (const TFolderMapping& mapping : Rules_.FolderMappings) {
+        if ((IsUnder(below, mapping.Folder) || IsUnder(folder, mapping.Folder))
+            && (!found || mapping.Folder.size() > found->Folder.size()))
+            found = &mapping;
+    }
+    return found;
+}
+
+std::string TLinkPlacement::CategoryOf(std::string_view folder) const
+{
+    if (const TFolderMapping* mapping = MappingOf(folder))
+        return mapping->Category;
+    if (Rules_.FolderCategories)
+        return std::string(BelowRootFolder(folder));
+    return {};
+}
+
+std::string TLinkPlacement::DateOf(std::optional<int64_t> addedAt) const
+{
+    if (!Rules_.DatesAdded || !addedAt || *addedAt < EarliestAdded || *addedAt > Latest_)
+        return {};
+    // The converter has one thread, so the shared result of localtime is safe.
+    std::time_t added = static_cast<std::time_t>(*addedAt);
+    const std::tm* local = std::localtime(&added);
+    if (!local)
+        return {};
+    return FormatDirectoryDate(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+}

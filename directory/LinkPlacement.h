@@ -1,0 +1,65 @@
+#pragma once
+
+// Where an import puts a link that comes with a folder and the date it was
+// added, as a browser's bookmark file gives them: the category its folder
+// becomes, in the directory's subcategory form ("Computers/Linux"), and the
+// date in the directory's form. A browser's own root folders ("Bookmarks
+// bar", "Other bookmarks", "즐겨찾기 모음" ...) hold the user's folders and
+// are no category themselves. Knows nothing of links.db or categories.db:
+// whether a category has a page is the import's to check.
+
+#include "directory/TextEncoding.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A folder path (names joined with "/") and the category it and the folders
+// under it take.
+struct TFolderMapping {
+    std::string Folder;
+    std::string Category;
+};
+
+struct TPlacementRules {
+    // A link below a root folder takes its folder path as its category.
+    bool FolderCategories = false;
+    std::vector<TFolderMapping> FolderMappings;
+    // A link takes the date it was added, where it has a plausible one.
+    bool DatesAdded = false;
+};
+
+class TLinkPlacement {
+public:
+    // The earliest date taken as added: links kept from before 1990 are
+    // rare, and a 0 or a small number means a tool did not know.
+    static constexpr int64_t EarliestAdded = 631152000; // 1-Jan-1990, UTC
+
+    // The folder names and mappings are in `encoding`, the directory's;
+    // `now` is seconds since 1970.
+    TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_t now);
+
+    // The category of a link in `folder`; empty: the run's.
+    std::string CategoryOf(std::string_view folder) const;
+    // The date of a link added at `addedAt` (seconds since 1970), in local
+    // time; empty: the run's, also for a date before 1990 or after tomorrow.
+    std::string DateOf(std::optional<int64_t> addedAt) const;
+    // Whether a link may be placed other than the run's values place it.
+    bool PlacesLinks() const
+    {
+        return Rules_.FolderCategories || !Rules_.FolderMappings.empty() || Rules_.DatesAdded;
+    }
+
+    // The path below the root folder it begins with; the whole path when it
+    // begins with none, empty for a root folder itself.
+    std::string_view BelowRootFolder(std::string_view folder) const;
+
+private:
+    const TFolderMapping* MappingOf(std::string_view folder) const;
+
+    TPlacementRules Rules_;
+    std::vector<std::string> RootNames_; // in the directory's encoding
+    int64_t Latest_;
+};
