@@ -132,6 +132,23 @@ const std::vector<TSiteCase>& SiteCases()
             .Before = { .LinksDb = "1|A|http://a.example/|x\n3|B|http://b.example/|y" }, .Error = Summary(2, 7, 8),
             .AddedToDb = "\n" + Imported(2, 7), .IdFileAfter = "8" },
 
+        // A browser's bookmark file: a mapped folder, a link directly in a
+        // root folder, each dated the day it was added as no --date is given.
+        { .Name = "BookmarkFileWithFolders",
+            .Arguments = { "-c", "Arts", "--name=", "--email=", "--folder-category", "--map-folder",
+                "Work=Computers/Software", "list.html" },
+            .List = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                    "<DT><H3>Bookmarks bar</H3>\n<DL><p>\n<DT><H3>Work</H3>\n<DL><p>\n<DT><H3>Tools</H3>\n<DL><p>\n"
+                    "<DT><A HREF=\"http://tool.example/\" ADD_DATE=\"1584273600\">Tool</A>\n<DD>A tool\n"
+                    "</DL><p>\n</DL><p>\n</DL><p>\n"
+                    "<DT><H3>Other bookmarks</H3>\n<DL><p>\n"
+                    "<DT><A HREF=\"http://other.example/\" ADD_DATE=\"1262347200\">Other</A>\n"
+                    "</DL><p>\n</DL><p>\n",
+            .Error = Summary(2, 7, 8),
+            .AddedToDb = "7|Tool|http://tool.example/|15-Mar-2020|Computers/Software||A tool||||0|No|No|0|0|Yes||No\n"
+                         "8|Other|http://other.example/|1-Jan-2010|Arts||||||0|No|No|0|0|Yes||No\n",
+            .IdFileAfter = "8" },
+
         // Dates and categories the directory accepts.
         { .Name = "LeapDay", .Arguments = { "--date=29-Feb-2024", "-c", "Arts", "--name=", "--email=", "list.html" },
             .Error = Summary(2, 7, 8), .AddedToDb = Imported(2, 7, "29-Feb-2024"), .IdFileAfter = "8" },
