@@ -1,5 +1,6 @@
 #include "form/WindowRun.h"
 
+#include "conversion/InputFormat.h"
 #include "conversion/RunPlan.h"
 
 void TWindowRunEvents::Started()
@@ -23,6 +24,13 @@ void TWindowRunEvents::Succeeded(const TRunSummary&)
 void TWindowRunEvents::Failed(const TRunSummary&)
 {
     View_.ShowErrorBox(ErrorBoxText, ErrorBoxCaption);
+}
+
+TRunFiles WindowRunFiles()
+{
+    TRunFiles files;
+    files.MakeLinkSource = LinkSourceMaker(TInputFormat::Recognized);
+    return files;
 }
 
 void RunFromWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files)

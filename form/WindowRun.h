@@ -34,8 +34,12 @@ private:
     TRunView& View_;
 };
 
+// The window's files: the input is a link list or a browser's bookmark
+// file, as its first bytes show; every link takes the window's values.
+TRunFiles WindowRunFiles();
+
 // The run of the values typed, numbered after the start number.
-void RunFromWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files = {});
+void RunFromWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files = WindowRunFiles());
 
 // What a run that fails before it starts shows: for a window that cannot
 // turn what was typed into the run's values. The view sees the calls of a

@@ -367,6 +367,25 @@ private slots:
         QCOMPARE(fixture.Db(), SampleRecords(2, 42, WindowDefaults()));
     }
 
+    // A browser's bookmark file converts as the list does, with the typed
+    // values; its bookmarklet is left out.
+    void bookmarkFileConvertsWithTheTypedValues()
+    {
+        TFormFixture fixture;
+        TForm1& form = fixture.Form;
+        WriteWholeFile(fixture.Directory / "bookmarks.html",
+            "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Work</H3>\n<DL><p>\n"
+            "<DT><A HREF=\"http://site1.example/\" ADD_DATE=\"1584273600\">Title 1</A>\n<DD>About 1\n"
+            "<DT><A HREF=\"javascript:void(0)\">Script</A>\n"
+            "<DT><A HREF=\"http://site2.example/\">Title 2</A>\n<DD>About 2\n</DL><p>\n</DL><p>\n");
+        form.Edit5->setText(QString::fromStdString(fixture.Directory / "bookmarks.html"));
+        form.Edit6->setText("41");
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QCOMPARE(form.Panel7->text(), FromUtf8(DoneStatusText));
+        QCOMPARE(form.Memo1->toPlainText(), LogText(SampleLogLines(2)));
+        QCOMPARE(fixture.Db(), SampleRecords(2, 42, WindowDefaults()));
+    }
+
     void failedRunShowsTheErrorBoxAndKeepsWhatWasLogged()
     {
         TFormFixture fixture;
