@@ -159,6 +159,7 @@ bool ReportCheck(const TCommandLine& line, const TSiteCheck& check)
         return false;
     }
     ReportFindings(line, check.Skipped, "skipped");
+    ReportLeftOut(line, check.LeftOut);
     ReportFindings(line, check.Warnings, "warnings");
     if (check.LinksToWrite == 0)
         Report(InputName(line) + ": every link is in the directory already; nothing to write");

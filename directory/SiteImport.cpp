@@ -288,6 +288,7 @@ void CheckList(const TSiteImport& import, const TDirectoryLinks& links, const TS
         check.Problems.Add(problem.Line(), problem.what());
     }
     list.Finish();
+    check.LeftOut = reader.LeftOut();
     for (const TInputWarning& warning : reader.Warnings())
         check.Warnings.Add(warning.Line, "warning: " + warning.Describe());
 }

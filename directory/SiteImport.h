@@ -120,6 +120,9 @@ struct TSiteCheck {
     // The encoding the list's source named for its values (a bookmark
     // file's charset), which they are converted from.
     std::optional<TEncoding> SourceEncoding;
+    // The entries the source left out by design (a bookmark file's other
+    // schemes and separators).
+    TLeftOutEntries LeftOut;
     // Each well-formed link of the list, in order.
     struct TCheckedLink {
         // Part of its address's key, to see that the list read again is

@@ -140,11 +140,12 @@ const std::vector<TSiteCase>& SiteCases()
             .List = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
                     "<DT><H3>Bookmarks bar</H3>\n<DL><p>\n<DT><H3>Work</H3>\n<DL><p>\n<DT><H3>Tools</H3>\n<DL><p>\n"
                     "<DT><A HREF=\"http://tool.example/\" ADD_DATE=\"1584273600\">Tool</A>\n<DD>A tool\n"
+                    "<DT><A HREF=\"javascript:void(0)\">Script</A>\n"
                     "</DL><p>\n</DL><p>\n</DL><p>\n"
                     "<DT><H3>Other bookmarks</H3>\n<DL><p>\n"
                     "<DT><A HREF=\"http://other.example/\" ADD_DATE=\"1262347200\">Other</A>\n"
                     "</DL><p>\n</DL><p>\n",
-            .Error = Summary(2, 7, 8),
+            .Error = "quorvane-convert: list.html:11: left out: javascript: address\n" + Summary(2, 7, 8),
             .AddedToDb = "7|Tool|http://tool.example/|15-Mar-2020|Computers/Software||A tool||||0|No|No|0|0|Yes||No\n"
                          "8|Other|http://other.example/|1-Jan-2010|Arts||||||0|No|No|0|0|Yes||No\n",
             .IdFileAfter = "8" },
