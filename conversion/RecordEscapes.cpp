@@ -6,6 +6,9 @@
 
 char* WriteEscaped(char* out, std::string_view value)
 {
+    // An empty view may hold no bytes at all, which memcpy may not be given.
+    if (value.empty())
+        return out;
     const char* at = value.data();
     const char* end = at + value.size();
     for (;;) {
