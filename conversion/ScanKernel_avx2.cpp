@@ -24,10 +24,14 @@ bool ProcessorHasAvx2()
 
 }
 
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
-
-#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -227,7 +231,11 @@ constexpr TScanKernel Kernel { "AVX2", BuildIndex, FindEscapedByte, FindTildeOrB
 
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const TScanKernel* ProbeAvx2ScanKernel()
 {
