@@ -37,22 +37,27 @@ bool ParseDigits(std::string_view text, int& value)
 
 bool IsDirectoryDate(std::string_view text)
 {
+    return ParseDirectoryDate(text).has_value();
+}
+
+std::optional<TDirectoryDay> ParseDirectoryDate(std::string_view text)
+{
     size_t firstDash = text.find('-');
     size_t secondDash = text.find('-', firstDash + 1);
     if (firstDash == std::string_view::npos || secondDash != firstDash + 4)
-        return false;
+        return std::nullopt;
     std::string_view dayText = text.substr(0, firstDash);
     std::string_view monthText = text.substr(firstDash + 1, 3);
     std::string_view yearText = text.substr(secondDash + 1);
     int day = 0;
     int year = 0;
     if (dayText.size() > 2 || !ParseDigits(dayText, day) || yearText.size() != 4 || !ParseDigits(yearText, year))
-        return false;
+        return std::nullopt;
     for (int month = 1; month <= 12; ++month) {
-        if (MonthNames[month - 1] == monthText)
-            return day <= DaysIn(month, year);
+        if (MonthNames[month - 1] == monthText && day <= DaysIn(month, year))
+            return TDirectoryDay { year, month, day };
     }
-    return false;
+    return std::nullopt;
 }
 
 std::string FormatDirectoryDate(int year, int month, int day)

@@ -5,12 +5,21 @@
 // "22-Dec-2026". The directory marks a link new by its date and stops its
 // page build at a date it cannot read, so only real calendar dates pass.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 inline constexpr std::string_view DirectoryDateForm = "d-Mon-yyyy, a real date such as 22-Dec-2026";
 
 bool IsDirectoryDate(std::string_view text);
+
+struct TDirectoryDay {
+    int Year = 0;
+    int Month = 0; // 1 to 12
+    int Day = 0;
+};
+// The day a date in the directory's form names; empty for any other text.
+std::optional<TDirectoryDay> ParseDirectoryDate(std::string_view text);
 
 // month 1 to 12
 std::string FormatDirectoryDate(int year, int month, int day);

@@ -31,6 +31,10 @@ dpkg-query -W quorvane
 head -c 200 "$work/links.db"; echo
 [ "$(grep -c $'\r$' "$work/links.db")" -eq 3 ] || { echo "test-packages: the installed converter wrote no 3 records"; exit 1; }
 man -w quorvane-convert >/dev/null 2>&1 || [ -f /usr/share/man/man1/quorvane-convert.1.gz ]
+# The installed export gives the records back as a bookmark file.
+/usr/bin/quorvane-export --db "$work/links.db" -o "$work/bookmarks.html"
+[ "$(grep -c '<DT><A HREF=' "$work/bookmarks.html")" -eq 3 ] || { echo "test-packages: the installed export wrote no 3 links"; exit 1; }
+[ -f /usr/share/man/man1/quorvane-export.1.gz ] || { echo "test-packages: no manual page of quorvane-export"; exit 1; }
 
 # The installed window opens and ends with 0 when it is closed.
 xvfb-run -a bash -c '

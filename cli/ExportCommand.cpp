@@ -1,0 +1,266 @@
+#include "cli/ExportCommand.h"
+
+#include "cli/StandardStreams.h"
+#include "cli/SystemText.h"
+#include "directory/DirectoryExport.h"
+#include "directory/SiteError.h"
+#include "directory/SiteFiles.h"
+#include "directory/SiteRecordCheck.h"
+#include "platform/FileError.h"
+#include "platform/SystemFileSystem.h"
+#include "platform/UnrepresentableText.h"
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::string_view ExportProgramName = "quorvane-export";
+
+enum TExportStatus { ExportSucceeded = 0, ExportFailed = 1, ExportUsageFailed = 2 };
+
+class EExportUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void Say(std::string_view text)
+{
+    WriteStandardError(std::string(ExportProgramName) + ": " + std::string(text) + "\n");
+}
+
+struct TExportLine {
+    std::optional<std::string> SiteFolder;
+    std::optional<std::string> LinksDb;
+    std::optional<std::string> Output;
+    TExportFormat Format = TExportFormat::Bookmarks;
+    std::optional<std::string> DbEncoding;
+    std::string FileEncoding = "utf-8";
+    bool Help = false;
+    bool Version = false;
+};
+
+std::string PathOf(const std::string& argument)
+{
+    try {
+        return SystemTextFromUtf8(argument, TMissingCharacter::Refuse);
+    } catch (const EUnrepresentableText&) {
+        throw EExportUsage("the path '" + argument + "' cannot be named in the system's code page");
+    }
+}
+
+TExportLine ParseExportLine(const std::vector<std::string>& arguments)
+{
+    TExportLine line;
+    for (size_t at = 0; at < arguments.size(); ++at) {
+        std::string option = arguments[at];
+        std::optional<std::string> value;
+        if (size_t equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        auto valueOf = [&]() -> std::string {
+            if (value)
+                return *value;
+            if (at + 1 >= arguments.size())
+                throw EExportUsage("option '" + option + "' needs a value");
+            return arguments[++at];
+        };
+        if (option == "--site")
+            line.SiteFolder = PathOf(valueOf());
+        else if (option == "--db")
+            line.LinksDb = PathOf(valueOf());
+        else if (option == "--output" || option == "-o")
+            line.Output = PathOf(valueOf());
+        else if (option == "--encoding")
+            line.DbEncoding = valueOf();
+        else if (option == "--output-encoding")
+            line.FileEncoding = valueOf();
+        else if (option == "--format") {
+            std::string format = valueOf();
+            if (format == "bookmarks")
+                line.Format = TExportFormat::Bookmarks;
+            else if (format == "list")
+                line.Format = TExportFormat::LinkList;
+            else
+                throw EExportUsage("option '--format' takes bookmarks or list, not '" + format + "'");
+        } else if (option == "--help" || option == "-h")
+            line.Help = true;
+        else if (option == "--version")
+            line.Version = true;
+        else
+            throw EExportUsage("unknown argument '" + option + "'");
+    }
+    if (!line.Help && !line.Version && line.SiteFolder.has_value() == line.LinksDb.has_value())
+        throw EExportUsage("give the directory with --site DIR or a links.db with --db FILE");
+    return line;
+}
+
+TEncoding EncodingNamedIn(const std::string& name, const char* option)
+{
+    if (std::optional<TEncoding> encoding = EncodingNamed(name))
+        return *encoding;
+    throw EExportUsage(std::string(option) + " takes cp949 or utf-8, not '" + name + "'");
+}
+
+// As its bytes show, where the user named none; ASCII reads as either.
+TEncoding DbEncodingOf(const TExportLine& line, TFileSystem& fileSystem, const std::string& linksDb)
+{
+    if (line.DbEncoding)
+        return EncodingNamedIn(*line.DbEncoding, "--encoding");
+    TDetectedEncoding detected = TDetectedEncoding::Ascii;
+    ReadSiteFile(fileSystem, linksDb, [&](TByteSource& source) { detected = DetectEncodings(source); });
+    switch (detected) {
+    case TDetectedEncoding::Ascii:
+    case TDetectedEncoding::Utf8:
+        return TEncoding::Utf8;
+    case TDetectedEncoding::Cp949:
+        return TEncoding::Cp949;
+    case TDetectedEncoding::Either:
+        throw ESiteError(linksDb + ": its bytes are valid both as UTF-8 and as code page 949: name its encoding with "
+                                   "--encoding utf-8 or --encoding cp949");
+    default:
+        throw ESiteError(linksDb + ": its bytes are neither UTF-8 nor code page 949");
+    }
+}
+
+TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem)
+{
+    TDirectoryExport request;
+    request.FileSystem = &fileSystem;
+    request.Format = line.Format;
+    request.FileEncoding = EncodingNamedIn(line.FileEncoding, "--output-encoding");
+    if (line.LinksDb) {
+        request.LinksDb = *line.LinksDb;
+    } else {
+        TSiteFiles files = FindSiteFiles(fileSystem, *line.SiteFolder);
+        request.LinksDb = files.LinksDb;
+    }
+    if (fileSystem.LookAtPath(request.LinksDb).Kind != TPathKind::Regular)
+        throw ESiteFileError(request.LinksDb + ": no such file");
+    request.DbEncoding = DbEncodingOf(line, fileSystem, request.LinksDb);
+    if (line.SiteFolder) {
+        TSiteFiles files = FindSiteFiles(fileSystem, *line.SiteFolder);
+        request.Layout = TSiteRecordCheck(fileSystem, files, {}, {}, request.DbEncoding).RecordLayout();
+    }
+    return request;
+}
+
+// The file written: standard output, or the file named, made anew.
+class TExportOutput {
+public:
+    explicit TExportOutput(const std::optional<std::string>& path)
+        : Path_(path.value_or(""))
+    {
+        if (!path)
+            return;
+        File_ = std::fopen(path->c_str(), "wb");
+        if (!File_)
+            throw ESiteFileError(*path + ": cannot be written");
+    }
+    ~TExportOutput()
+    {
+        if (File_)
+            std::fclose(File_);
+    }
+    TExportOutput(const TExportOutput&) = delete;
+    TExportOutput& operator=(const TExportOutput&) = delete;
+
+    void Write(std::string_view bytes)
+    {
+        if (!File_) {
+            if (std::string failure = WriteStandardOutput(bytes); !failure.empty())
+                throw ESiteFileError("standard output: " + failure);
+        } else if (std::fwrite(bytes.data(), 1, bytes.size(), File_) != bytes.size()) {
+            throw ESiteFileError(Path_ + ": cannot be written");
+        }
+    }
+    void Close()
+    {
+        if (File_ && std::fclose(std::exchange(File_, nullptr)) != 0)
+            throw ESiteFileError(Path_ + ": cannot be written");
+    }
+    std::string Name() const { return Path_.empty() ? "standard output" : Path_; }
+
+private:
+    std::string Path_;
+    std::FILE* File_ = nullptr;
+};
+
+int Export(const TExportLine& line)
+{
+    TFileSystem& fileSystem = SystemFileSystem();
+    TDirectoryExport request = RequestOf(line, fileSystem);
+    TExportOutput output(line.Output);
+    TExportResult result = ExportDirectory(request, [&](std::string_view bytes) { output.Write(bytes); });
+    output.Close();
+    for (const TSiteFinding& finding : result.LeftOut.First)
+        Say(finding.Text);
+    if (result.LeftOut.Count > static_cast<int64_t>(result.LeftOut.First.size()))
+        Say("and " + std::to_string(result.LeftOut.Count - static_cast<int64_t>(result.LeftOut.First.size()))
+            + " more left out");
+    Say(std::to_string(result.LinksWritten) + (result.LinksWritten == 1 ? " link" : " links") + " of "
+        + request.LinksDb + " written to " + output.Name()
+        + (result.LeftOut.Count > 0 ? ", " + std::to_string(result.LeftOut.Count) + " left out" : ""));
+    return ExportSucceeded;
+}
+
+}
+
+std::string ExportHelpText()
+{
+    return "Usage: quorvane-export (--site DIR | --db FILE) [OPTIONS]\n"
+           "Writes a LINKS directory's links as a browser's bookmark file.\n"
+           "\n"
+           "      --site DIR       the directory: its data folder or the admin folder\n"
+           "                       holding it as data/; its links.db is read through\n"
+           "                       links.def's columns\n"
+           "      --db FILE        a links.db of the 18-field LINKS 2.5 record\n"
+           "  -o, --output FILE    the file to write (default: standard output)\n"
+           "      --format bookmarks|list\n"
+           "                       a bookmark file, its categories as folders (default),\n"
+           "                       or the two-line link list, leaving out and listing the\n"
+           "                       links it cannot carry\n"
+           "      --encoding ENC   links.db's encoding, cp949 or utf-8 (default: as its\n"
+           "                       bytes show)\n"
+           "      --output-encoding ENC  the file's, cp949 or utf-8 (default utf-8); a\n"
+           "                       character it cannot hold is written as a reference\n"
+           "  -h, --help           show this help and exit\n"
+           "      --version        show the version and exit\n"
+           "\n"
+           "quorvane-convert --site DIR --folder-category imports the file written into a\n"
+           "directory with the same categories, its links as they were.\n";
+}
+
+int RunExportCommand(const std::vector<std::string>& arguments)
+{
+    try {
+        TExportLine line = ParseExportLine(arguments);
+        if (line.Help) {
+            WriteStandardOutput(ExportHelpText());
+            return ExportSucceeded;
+        }
+        if (line.Version) {
+            WriteStandardOutput("quorvane-export (Quorvane) " QUORVANE_VERSION "\n");
+            return ExportSucceeded;
+        }
+        return Export(line);
+    } catch (const EExportUsage& failure) {
+        Say(failure.what());
+        Say("Try 'quorvane-export --help' for more information.");
+        return ExportUsageFailed;
+    } catch (const ESiteFileError& failure) {
+        Say(failure.what());
+        return ExportFailed;
+    } catch (const ESiteError& failure) {
+        Say(failure.what());
+        return ExportUsageFailed;
+    } catch (const ETextNotConverted& failure) {
+        Say(std::string("links.db: a value is ") + failure.what());
+        return ExportFailed;
+    } catch (const EFileError& failure) {
+        Say((failure.Path().empty() ? "" : failure.Path() + ": ") + failure.Reason());
+        return ExportFailed;
+    }
+}

@@ -1,0 +1,158 @@
+#include "directory/BookmarkFileWriter.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t FlushBytes = 256 * 1024;
+
+bool IsAlphanumeric(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether `text` begins with a character reference: "&name;", "&#123;" or
+// "&#x1F;".
+bool BeginsReference(std::string_view text)
+{
+    size_t at = 1;
+    if (at < text.size() && text[at] == '#') {
+        ++at;
+        if (at < text.size() && (text[at] == 'x' || text[at] == 'X'))
+            ++at;
+    }
+    size_t first = at;
+    while (at < text.size() && IsAlphanumeric(text[at]) && at - first < 32)
+        ++at;
+    return at > first && at < text.size() && text[at] == ';';
+}
+
+// An address as an attribute value: a double quote as %22, which ends no
+// attribute and means the same in an address, and "&", "<" and ">" as
+// references.
+std::string AttributeText(std::string_view url)
+{
+    std::string written;
+    for (char c : url) {
+        switch (c) {
+        case '"':
+            written += "%22";
+            break;
+        case '&':
+            written += "&amp;";
+            break;
+        case '<':
+            written += "&lt;";
+            break;
+        case '>':
+            written += "&gt;";
+            break;
+        default:
+            written += c;
+        }
+    }
+    return written;
+}
+
+// The names of a folder path.
+std::vector<std::string_view> NamesOf(std::string_view path)
+{
+    std::vector<std::string_view> names;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        if (!name.empty())
+            names.push_back(name);
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return names;
+}
+
+}
+
+std::string HtmlText(std::string_view value)
+{
+    std::string written;
+    for (size_t at = 0; at < value.size(); ++at) {
+        char c = value[at];
+        if (c == '<')
+            written += "&lt;";
+        else if (c == '>')
+            written += "&gt;";
+        else if (c == '&' && !BeginsReference(value.substr(at)))
+            written += "&amp;";
+        else if (c == '\r' || c == '\n')
+            written += ' ';
+        else
+            written += c;
+    }
+    return written;
+}
+
+TBookmarkFileWriter::TBookmarkFileWriter(TOutput output, std::string_view charset)
+    : Output_(std::move(output))
+{
+    Buffer_ = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+              "<!-- This is an automatically generated file.\n"
+              "     It will be read and overwritten.\n"
+              "     DO NOT EDIT! -->\n"
+              "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=";
+    Buffer_ += charset;
+    Buffer_ += "\">\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n";
+}
+
+void TBookmarkFileWriter::Indent()
+{
+    Buffer_.append(4 * (Open_.size() + 1), ' ');
+}
+
+void TBookmarkFileWriter::EnterFolder(std::string_view path)
+{
+    std::vector<std::string_view> names = NamesOf(path);
+    size_t kept = 0;
+    while (kept < Open_.size() && kept < names.size() && Open_[kept] == names[kept])
+        ++kept;
+    while (Open_.size() > kept) {
+        Open_.pop_back();
+        Indent();
+        Buffer_ += "</DL><p>\n";
+    }
+    for (size_t i = kept; i < names.size(); ++i) {
+        Indent();
+        Buffer_ += "<DT><H3>" + HtmlText(names[i]) + "</H3>\n";
+        Indent();
+        Buffer_ += "<DL><p>\n";
+        Open_.emplace_back(names[i]);
+    }
+}
+
+void TBookmarkFileWriter::AddLink(
+    std::string_view url, std::string_view title, std::string_view description, std::optional<int64_t> addedAt)
+{
+    Indent();
+    Buffer_ += "<DT><A HREF=\"" + AttributeText(url) + "\"";
+    if (addedAt)
+        Buffer_ += " ADD_DATE=\"" + std::to_string(*addedAt) + "\"";
+    Buffer_ += ">" + HtmlText(title) + "</A>\n";
+    if (!description.empty()) {
+        Indent();
+        Buffer_ += "<DD>" + HtmlText(description) + "\n";
+    }
+    if (Buffer_.size() >= FlushBytes)
+        Flush();
+}
+
+void TBookmarkFileWriter::Finish()
+{
+    EnterFolder({});
+    Buffer_ += "</DL><p>\n";
+    Flush();
+}
+
+void TBookmarkFileWriter::Flush()
+{
+    Output_(Buffer_);
+    Buffer_.clear();
+}

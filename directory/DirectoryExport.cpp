@@ -1,0 +1,172 @@
+#include "directory/DirectoryExport.h"
+
+#include "directory/BookmarkFileWriter.h"
+#include "directory/DirectoryDate.h"
+#include "directory/DirectoryLinks.h"
+#include "directory/RecordsByCategory.h"
+#include "directory/SiteFiles.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+// Where the values of a record lie; a value the layout has no column for
+// is empty in every record.
+struct TExportColumns {
+    size_t Url;
+    std::optional<size_t> Title, Description, Date, Category;
+
+    explicit TExportColumns(const TRecordLayout& layout)
+        : Url(layout.Keys().Url)
+        , Title(layout.ColumnOf(TRecordValue::Title))
+        , Description(layout.ColumnOf(TRecordValue::Description))
+        , Date(layout.ColumnOf(TRecordValue::Date))
+        , Category(layout.ColumnOf(TRecordValue::Category))
+    {
+    }
+};
+
+struct TExportedLink {
+    int32_t Id = 0;
+    std::string Url, Title, Description, Date, Category;
+};
+
+class TLinkDecoder {
+public:
+    TLinkDecoder(const TDirectoryExport& request)
+        : Request_(request)
+        , Columns_(request.Layout)
+    {
+    }
+
+    TExportedLink Of(int32_t id, std::string_view line) const
+    {
+        TExportedLink link;
+        link.Id = id;
+        link.Url = Value(line, Columns_.Url);
+        link.Title = Value(line, Columns_.Title);
+        link.Description = Value(line, Columns_.Description);
+        link.Date = Value(line, Columns_.Date);
+        link.Category = Value(line, Columns_.Category);
+        return link;
+    }
+
+    // The category's column, or one past the last, where every record has none.
+    size_t CategoryColumn() const { return Columns_.Category.value_or(Request_.Layout.Columns().size()); }
+
+private:
+    std::string Value(std::string_view line, std::optional<size_t> column) const
+    {
+        if (!column)
+            return {};
+        std::string decoded = DecodedAsTheDirectory(FieldAt(line, *column));
+        bool ascii = std::all_of(decoded.begin(), decoded.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii || Request_.DbEncoding == Request_.FileEncoding)
+            return decoded;
+        return ConvertWebText(decoded, Request_.DbEncoding, Request_.FileEncoding);
+    }
+
+    const TDirectoryExport& Request_;
+    TExportColumns Columns_;
+};
+
+void ForEachRecordOf(const TDirectoryExport& request, const std::function<bool(int32_t id, std::string_view line)>& take)
+{
+    ReadSiteFile(*request.FileSystem, request.LinksDb,
+        [&](TByteSource& source) { ForEachRecord(source, request.Layout.Keys(), take); });
+}
+
+std::string_view CharsetOf(TEncoding encoding)
+{
+    // The name browsers give Korean pages; code page 949 holds all of it.
+    return encoding == TEncoding::Utf8 ? "UTF-8" : "EUC-KR";
+}
+
+TExportResult ExportBookmarks(const TDirectoryExport& request, const std::function<void(std::string_view)>& output)
+{
+    TLinkDecoder decoder(request);
+    TRecordsByCategory sorted(*request.FileSystem, decoder.CategoryColumn());
+    ForEachRecordOf(request, [&](int32_t, std::string_view line) {
+        sorted.Add(line);
+        return true;
+    });
+    TExportResult result;
+    TBookmarkFileWriter writer(output, CharsetOf(request.FileEncoding));
+    sorted.ForEach([&](std::string_view line) {
+        TExportedLink link = decoder.Of(*RecordNumberOf(FieldAt(line, request.Layout.Keys().Id)), line);
+        writer.EnterFolder(link.Category);
+        writer.AddLink(link.Url, link.Title, link.Description, NoonOfDirectoryDate(link.Date));
+        ++result.LinksWritten;
+    });
+    writer.Finish();
+    return result;
+}
+
+// Why the two-line list cannot carry the link, empty when it can: the
+// reader takes the address from "http://" up to ">", the title up to "<",
+// the description up to "<", and every value ends at its line's end.
+std::string WhyNotInList(const TExportedLink& link)
+{
+    auto holds = [](const std::string& value, std::string_view bytes) {
+        return value.find_first_of(bytes) != std::string::npos;
+    };
+    if (!link.Url.starts_with("http://"))
+        return "its address \"" + link.Url + "\" does not begin with http://";
+    if (holds(link.Url, "<>\r\n"))
+        return "its address \"" + link.Url + "\" holds \"<\", \">\" or a line break";
+    if (holds(link.Title, "<\r\n"))
+        return "its title \"" + link.Title + "\" holds \"<\" or a line break";
+    if (holds(link.Description, "<\r\n"))
+        return "its description holds \"<\" or a line break";
+    return {};
+}
+
+TExportResult ExportList(const TDirectoryExport& request, const std::function<void(std::string_view)>& output)
+{
+    TLinkDecoder decoder(request);
+    TExportResult result;
+    std::string buffer;
+    ForEachRecordOf(request, [&](int32_t id, std::string_view line) {
+        TExportedLink link = decoder.Of(id, line);
+        if (std::string why = WhyNotInList(link); !why.empty()) {
+            result.LeftOut.Add(0, "id " + std::to_string(id) + ": left out: " + why);
+            return true;
+        }
+        // Nothing follows the last description line.
+        if (result.LinksWritten++ > 0)
+            buffer += '\n';
+        buffer += "<a href=" + link.Url + "><b>" + link.Title + "</b></a>\n" + link.Description + "<br>";
+        if (buffer.size() >= 256 * 1024) {
+            output(buffer);
+            buffer.clear();
+        }
+        return true;
+    });
+    output(buffer);
+    return result;
+}
+
+}
+
+std::optional<int64_t> NoonOfDirectoryDate(std::string_view date)
+{
+    std::optional<TDirectoryDay> day = ParseDirectoryDate(date);
+    if (!day)
+        return std::nullopt;
+    std::tm noon {};
+    noon.tm_year = day->Year - 1900;
+    noon.tm_mon = day->Month - 1;
+    noon.tm_mday = day->Day;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    std::time_t seconds = std::mktime(&noon);
+    if (seconds == static_cast<std::time_t>(-1) || seconds < 0 || static_cast<int64_t>(seconds) >= (int64_t(1) << 32))
+        return std::nullopt;
+    return static_cast<int64_t>(seconds);
+}
+
+TExportResult ExportDirectory(const TDirectoryExport& request, const std::function<void(std::string_view bytes)>& output)
+{
+    return request.Format == TExportFormat::Bookmarks ? ExportBookmarks(request, output) : ExportList(request, output);
+}

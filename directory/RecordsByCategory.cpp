@@ -1,0 +1,121 @@
+#include "directory/RecordsByCategory.h"
+
+#include "conversion/DataLines.h"
+#include "conversion/RecordLayout.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A spool read back one line at a time, its current line held.
+class TRunReader {
+public:
+    explicit TRunReader(std::unique_ptr<TByteSource> source)
+        : Source_(std::move(source))
+        , Lines_(*Source_)
+    {
+        Next();
+    }
+
+    bool AtEnd() const { return !Current_; }
+    const std::string& Current() const { return *Current_; }
+    void Next()
+    {
+        std::string_view line;
+        if (Lines_.ReadLine(line))
+            Current_ = std::string(line);
+        else
+            Current_.reset();
+    }
+
+private:
+    std::unique_ptr<TByteSource> Source_;
+    TDataLines Lines_;
+    std::optional<std::string> Current_;
+};
+
+}
+
+TRecordsByCategory::TRecordsByCategory(TFileSystem& fileSystem, size_t categoryColumn, size_t runBytes)
+    : FileSystem_(fileSystem)
+    , CategoryColumn_(categoryColumn)
+    , RunBytes_(runBytes)
+{
+}
+
+TRecordsByCategory::~TRecordsByCategory()
+{
+    for (const std::string& spool : Spools_)
+        FileSystem_.RemoveFile(spool);
+}
+
+void TRecordsByCategory::Add(std::string_view line)
+{
+    Lines_.push_back({ Bytes_.size(), line.size() });
+    Bytes_.append(line);
+    if (Bytes_.size() >= RunBytes_)
+        Spill();
+}
+
+void TRecordsByCategory::SortRun()
+{
+    std::stable_sort(Lines_.begin(), Lines_.end(), [this](const TLine& a, const TLine& b) {
+        return FieldAt(LineAt(a), CategoryColumn_) < FieldAt(LineAt(b), CategoryColumn_);
+    });
+}
+
+void TRecordsByCategory::Spill()
+{
+    SortRun();
+    Spools_.push_back(FileSystem_.CreateSpoolFile());
+    std::unique_ptr<TByteSink> spool = FileSystem_.OpenToAppend(Spools_.back(), TMissingFile::Create, TTurns::WholeUse);
+    std::string block;
+    for (const TLine& line : Lines_) {
+        block.append(LineAt(line));
+        block += '\n';
+        if (block.size() >= 256 * 1024) {
+            spool->Append(block);
+            block.clear();
+        }
+    }
+    spool->Append(block);
+    spool->Close();
+    Bytes_.clear();
+    Lines_.clear();
+}
+
+void TRecordsByCategory::ForEach(const std::function<void(std::string_view line)>& take)
+{
+    if (Spools_.empty()) {
+        SortRun();
+        for (const TLine& line : Lines_)
+            take(LineAt(line));
+        return;
+    }
+    if (!Lines_.empty())
+        Spill();
+    MergeSpools(take);
+}
+
+// The runs are few (a run is RunBytes of the file): the next line is the
+// least of their current ones, the earlier run's first where they tie.
+void TRecordsByCategory::MergeSpools(const std::function<void(std::string_view line)>& take)
+{
+    std::vector<std::unique_ptr<TRunReader>> runs;
+    for (const std::string& spool : Spools_)
+        runs.push_back(std::make_unique<TRunReader>(FileSystem_.OpenToRead(spool, TFileKinds::RegularOnly)));
+    for (;;) {
+        TRunReader* least = nullptr;
+        for (const std::unique_ptr<TRunReader>& run : runs) {
+            if (!run->AtEnd()
+                && (!least || FieldAt(run->Current(), CategoryColumn_) < FieldAt(least->Current(), CategoryColumn_)))
+                least = run.get();
+        }
+        if (!least)
+            return;
+        take(least->Current());
+        least->Next();
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The record lines of a directory's file in the order of their category
+// (byte order), those of one category in the order they came, so that an
+// export writes each category's folder once. Lines are sorted in runs held
+// in memory; once a run passes its bytes it is kept sorted in a spool file,
+// and the runs are merged when read, so memory stays bounded whatever the
+// size of the file. Knows nothing of what the lines become.
+
+#include "platform/FileSystem.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TRecordsByCategory {
+public:
+    static constexpr size_t RunBytes = 16 * 1024 * 1024;
+
+    // The category is the field `categoryColumn` of each line, from 0.
+    TRecordsByCategory(TFileSystem& fileSystem, size_t categoryColumn, size_t runBytes = RunBytes);
+    ~TRecordsByCategory();
+    TRecordsByCategory(const TRecordsByCategory&) = delete;
+    TRecordsByCategory& operator=(const TRecordsByCategory&) = delete;
+
+    // A line without its line break. Throws EFileError for a spool that
+    // cannot be written.
+    void Add(std::string_view line);
+
+    // Calls `take` for each line added, in the order of their categories.
+    // Throws EFileError for a spool that cannot be read.
+    void ForEach(const std::function<void(std::string_view line)>& take);
+
+private:
+    struct TLine {
+        size_t Offset;
+        size_t Length;
+    };
+
+    std::string_view LineAt(const TLine& line) const { return std::string_view(Bytes_).substr(line.Offset, line.Length); }
+    void SortRun();
+    void Spill();
+    void MergeSpools(const std::function<void(std::string_view line)>& take);
+
+    TFileSystem& FileSystem_;
+    size_t CategoryColumn_;
+    size_t RunBytes_;
+    std::string Bytes_; // the run's lines, one after the other
+    std::vector<TLine> Lines_;
+    std::vector<std::string> Spools_; // sorted runs, in the order they came
+};
