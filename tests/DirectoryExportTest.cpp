@@ -1,0 +1,213 @@
+// A directory's links.db written out as a bookmark file and as the two-line
+// list, in memory: the header browsers expect, the folders, the escapes, the
+// records sorted by category through spool files, and the round trip back
+// into a directory through the import.
+
+#include "conversion/InputFormat.h"
+#include "conversion/RunEvents.h"
+#include "directory/DirectoryExport.h"
+#include "directory/RecordsByCategory.h"
+#include "directory/SiteImport.h"
+#include "platform/PathInFolder.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Record(int id, std::string_view title, std::string_view url, std::string_view date,
+    std::string_view category, std::string_view description)
+{
+    return std::to_string(id) + "|" + std::string(title) + "|" + std::string(url) + "|" + std::string(date) + "|"
+        + std::string(category) + "||" + std::string(description) + "||Kim|kim@example.com|0|No|No|0|0|Yes||No\n";
+}
+
+std::string Exported(TMemoryFileSystem& files, TExportFormat format, TExportResult* result = nullptr)
+{
+    TDirectoryExport request;
+    request.FileSystem = &files;
+    request.LinksDb = "links.db";
+    request.Format = format;
+    std::string written;
+    TExportResult outcome = ExportDirectory(request, [&](std::string_view bytes) { written += bytes; });
+    if (result)
+        *result = outcome;
+    return written;
+}
+
+const std::string Header = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                           "<!-- This is an automatically generated file.\n"
+                           "     It will be read and overwritten.\n"
+                           "     DO NOT EDIT! -->\n"
+                           "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                           "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n";
+
+}
+
+// Noon of the day in local time, whatever the zone: what a browser shows as
+// the day, and what an import reads back as the same day.
+TEST(DirectoryExport, DatesAreNoonOfTheirDayInLocalTime)
+{
+    std::optional<int64_t> noon = NoonOfDirectoryDate("15-Mar-2020");
+    ASSERT_TRUE(noon);
+    std::time_t seconds = static_cast<std::time_t>(*noon);
+    const std::tm* local = std::localtime(&seconds);
+    EXPECT_EQ(local->tm_year, 120);
+    EXPECT_EQ(local->tm_mon, 2);
+    EXPECT_EQ(local->tm_mday, 15);
+    EXPECT_EQ(local->tm_hour, 12);
+    for (const char* none : { "2001년-02월-01일", "31-Feb-2020", "", "1-Jan-2200" })
+        EXPECT_FALSE(NoonOfDirectoryDate(none)) << none;
+}
+
+// The categories as folders, each once, split at "/", the links of none in
+// the top list; escapes decoded, text written as HTML, a quote in an address
+// as %22, a date the directory's form does not hold written as none.
+TEST(DirectoryExport, WritesTheCategoriesAsFoldersAndTheValuesAsHtml)
+{
+    TMemoryFileSystem files;
+    files.WriteFile("links.db",
+        Record(1, "Kernel &amp; co", "http://kernel.example/?a=1&b=2", "15-Mar-2020", "Computers/Linux", "Line``two")
+            + Record(2, "A~~B <b>", "http://art.example/\"q\"", "01-Jan-2020", "Arts", "")
+            + "not a record\n"
+            + Record(3, "Plain", "https://top.example/", "15-Mar-2020", "", "About")
+            + Record(4, "Tools", "http://tools.example/", "15-Mar-2020", "Computers", "")
+            + Record(5, "Shell", "http://shell.example/", "15-Mar-2020", "Computers/Linux", ""));
+    std::string noon = std::to_string(*NoonOfDirectoryDate("15-Mar-2020"));
+
+    TExportResult result;
+    std::string written = Exported(files, TExportFormat::Bookmarks, &result);
+
+    EXPECT_EQ(written,
+        Header + "    <DT><A HREF=\"https://top.example/\" ADD_DATE=\"" + noon + "\">Plain</A>\n"
+            "    <DD>About\n"
+            "    <DT><H3>Arts</H3>\n"
+            "    <DL><p>\n"
+            "        <DT><A HREF=\"http://art.example/%22q%22\">A|B &lt;b&gt;</A>\n"
+            "    </DL><p>\n"
+            "    <DT><H3>Computers</H3>\n"
+            "    <DL><p>\n"
+            "        <DT><A HREF=\"http://tools.example/\" ADD_DATE=\"" + noon + "\">Tools</A>\n"
+            "        <DT><H3>Linux</H3>\n"
+            "        <DL><p>\n"
+            "            <DT><A HREF=\"http://kernel.example/?a=1&amp;b=2\" ADD_DATE=\"" + noon
+            + "\">Kernel &amp; co</A>\n"
+              "            <DD>Line two\n"
+              "            <DT><A HREF=\"http://shell.example/\" ADD_DATE=\"" + noon + "\">Shell</A>\n"
+              "        </DL><p>\n"
+              "    </DL><p>\n"
+              "</DL><p>\n");
+    EXPECT_EQ(result.LinksWritten, 5);
+}
+
+// The list form in links.db's order, nothing after the last description
+// line; what the list cannot carry is left out and named by its id.
+TEST(DirectoryExport, ListFormLeavesOutWhatTheListCannotCarry)
+{
+    TMemoryFileSystem files;
+    files.WriteFile("links.db",
+        Record(1, "One", "http://one.example/", "1-Jan-2020", "Arts", "About one")
+            + Record(2, "Two", "https://two.example/", "1-Jan-2020", "Arts", "")
+            + Record(3, "a<b", "http://three.example/", "1-Jan-2020", "Arts", "")
+            + Record(4, "Four", "http://four.example/", "1-Jan-2020", "Arts", "x``y")
+            + Record(5, "Five~~x", "http://five.example/", "1-Jan-2020", "Arts", ""));
+
+    TExportResult result;
+    std::string written = Exported(files, TExportFormat::LinkList, &result);
+
+    EXPECT_EQ(written, "<a href=http://one.example/><b>One</b></a>\nAbout one<br>\n"
+                       "<a href=http://five.example/><b>Five|x</b></a>\n<br>");
+    EXPECT_EQ(result.LinksWritten, 2);
+    ASSERT_EQ(result.LeftOut.Count, 3);
+    EXPECT_EQ(result.LeftOut.First[0].Text,
+        "id 2: left out: its address \"https://two.example/\" does not begin with http://");
+    EXPECT_EQ(result.LeftOut.First[1].Text, "id 3: left out: its title \"a<b\" holds \"<\" or a line break");
+    EXPECT_EQ(result.LeftOut.First[2].Text, "id 4: left out: its description holds \"<\" or a line break");
+}
+
+// Runs of a few bytes, so that every line but the last spills: the merge
+// gives the lines by category, those of one category in the order they came,
+// and leaves no spool behind.
+TEST(RecordsByCategory, MergesSpilledRunsByCategoryKeepingTheOrderWithinOne)
+{
+    TMemoryFileSystem files;
+    std::vector<std::string> taken;
+    {
+        TRecordsByCategory sorted(files, 1, 20);
+        for (const char* line : { "1|b|x", "2|a|x", "3|c|x", "4|a|y", "5|b|y", "6||z", "7|a|z" })
+            sorted.Add(line);
+        sorted.ForEach([&](std::string_view line) { taken.emplace_back(line); });
+    }
+    EXPECT_EQ(taken, (std::vector<std::string> { "6||z", "2|a|x", "4|a|y", "7|a|z", "1|b|x", "5|b|y", "3|c|x" }));
+    EXPECT_FALSE(files.FileBytes("/tmp/quorvane-stdin-1"));
+}
+
+namespace {
+
+struct TNoEvents final : TRunEvents {
+    void Started() override {}
+    void LinkRead(const TLinkText&) override {}
+    void Succeeded(const TRunSummary&) override {}
+    void Failed(const TRunSummary&) override {}
+};
+
+// The values a record holds, without its id.
+std::vector<std::string> ValuesOf(const std::string& db)
+{
+    std::vector<std::string> values;
+    size_t start = 0;
+    for (size_t end = db.find('\n'); end != std::string::npos; start = end + 1, end = db.find('\n', start)) {
+        std::string_view line(db.data() + start, end - start);
+        values.emplace_back(line.substr(line.find('|')));
+    }
+    return values;
+}
+
+}
+
+// A directory exported and its file imported with its folders as
+// categories into an empty directory with the same categories: the same
+// addresses, titles, categories, dates and descriptions.
+TEST(DirectoryExport, ImportOfTheExportGivesTheSameLinksBack)
+{
+    const std::string categories = "1|Arts|\n2|Computers|\n3|Computers/Linux|\n";
+    const std::string before = Record(1, "Kernel &amp; co", "http://kernel.example/?a=1&b=2", "15-Mar-2020",
+                                   "Computers/Linux", "Two words")
+        + Record(2, "A~~B", "http://art.example/", "1-Jan-2010", "Arts", "")
+        + Record(3, "Tools", "https://tools.example/", "29-Feb-2024", "Computers", "With ~~ a pipe");
+    TMemoryFileSystem files;
+    files.WriteFile(PathInFolder("old", "links.db"), before);
+    TDirectoryExport request;
+    request.FileSystem = &files;
+    request.LinksDb = PathInFolder("old", "links.db");
+    std::string exported;
+    ExportDirectory(request, [&](std::string_view bytes) { exported += bytes; });
+
+    const std::string data = PathInFolder("new", "data");
+    files.WriteFile(PathInFolder(data, "links.db"), "");
+    files.WriteFile(PathInFolder(data, "categories.db"), categories);
+    TSiteImport import;
+    import.FileSystem = &files;
+    import.Files = FindSiteFiles(files, "new");
+    import.OpenInput = MemorySourceOpener(exported);
+    import.MakeLinkSource = LinkSourceMaker(TInputFormat::Recognized);
+    import.Values = { "", "bookmarks.html", "1-Jan-2026", "Arts", "Kim", "kim@example.com" };
+    import.Placement.FolderCategories = true;
+    import.Placement.DatesAdded = true;
+    SettleEncoding(import);
+    RefuseValuesTheSiteRejects(import);
+    TNoEvents events;
+    TSiteResult result = ImportIntoSite(import, events, [](const TSiteCheck&) {});
+
+    ASSERT_TRUE(result.Written) << (result.Check.Problems.Empty() ? "" : result.Check.Problems.First[0].Text);
+    std::vector<std::string> expected = ValuesOf(before);
+    std::vector<std::string> after = ValuesOf(*files.FileBytes(PathInFolder(data, "links.db")));
+    std::sort(expected.begin(), expected.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, expected);
+}
