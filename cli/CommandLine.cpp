@@ -88,9 +88,9 @@ std::pair<std::string, std::string> ParseFolderMapping(const std::string& value)
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
-const std::array<TOption, 23>& Options()
+const std::array<TOption, 25>& Options()
 {
-    static const std::array<TOption, 23> options { {
+    static const std::array<TOption, 25> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TRunDefaults::EntryDate,
             [](TCommandLine& c, std::string v) {
@@ -113,6 +113,8 @@ const std::array<TOption, 23>& Options()
             [](TCommandLine& c, std::string v) { c.InputFormat = ParseInputFormat(v); } },
         { 0, "site", true, nullptr, [](TCommandLine& c, std::string v) { c.SiteFolder = std::move(v); } },
         { 0, "skip-duplicates", false, nullptr, [](TCommandLine& c, std::string) { c.SkipDuplicates = true; } },
+        { 0, "skip-invalid", false, nullptr, [](TCommandLine& c, std::string) { c.SkipInvalid = true; } },
+        { 0, "shorten", false, nullptr, [](TCommandLine& c, std::string) { c.Shorten = true; } },
         { 0, "id-file", true, nullptr, [](TCommandLine& c, std::string v) { c.IdFilePath = std::move(v); } },
         { 0, "categories", true, nullptr, [](TCommandLine& c, std::string v) { c.CategoriesPath = std::move(v); } },
         { 0, "encoding", true, nullptr, [](TCommandLine& c, std::string v) { c.DbEncoding = std::move(v); } },
@@ -193,11 +195,12 @@ public:
             throw EUsageError("the INPUT name " + CannotHold(failure));
         }
         if (!line.SiteFolder
-            && (line.SkipDuplicates || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()
+            && (line.SkipDuplicates || line.SkipInvalid || line.Shorten || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()
                 || !line.ColumnTexts.empty() || line.DbEncoding || line.InputEncoding || line.BuildWait
                 || line.FolderCategories || !line.FolderMappings.empty()))
-            throw EUsageError("--skip-duplicates, --id-file, --categories, --column, --value, --encoding, "
-                              "--input-encoding, --build-wait, --folder-category and --map-folder need --site");
+            throw EUsageError("--skip-duplicates, --skip-invalid, --shorten, --id-file, --categories, --column, "
+                              "--value, --encoding, --input-encoding, --build-wait, --folder-category and --map-folder "
+                              "need --site");
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError("no start number given (--start N, or --start next)");
         // Only a conversion writes the defaults, so only it may fail on one.
@@ -328,6 +331,10 @@ std::string HelpText()
             "                       colliding id or any malformed pair writes nothing\n"
             "      --skip-duplicates  with --site: leave out and list the links already in\n"
             "                       the directory instead of refusing the list\n"
+            "      --skip-invalid   with --site: leave out and list the links that break a\n"
+            "                       rule of links.def instead of refusing the list\n"
+            "      --shorten        with --site: cut a title or description longer than its\n"
+            "                       column at a character's end and mark it \"...\"\n"
             "      --id-file PATH, --categories PATH\n"
             "                       with --site: these files instead of the directory's\n"
             "      --encoding ENC   with --site: links.db's encoding, cp949 or utf-8 (default:\n"

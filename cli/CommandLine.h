@@ -39,6 +39,8 @@ struct TCommandLine {
     // files given instead of the folder's own.
     std::optional<std::string> SiteFolder;
     bool SkipDuplicates = false;
+    bool SkipInvalid = false;
+    bool Shorten = false;
     std::optional<std::string> IdFilePath;
     std::optional<std::string> CategoriesPath;
     // How links.db's lines end; empty: CR LF, or with --site as links.db's do.

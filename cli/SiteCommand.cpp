@@ -124,6 +124,8 @@ TSiteImport ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
         import.Placement.FolderMappings.push_back({ folder, category });
     import.Placement.DatesAdded = !line.DateGiven;
     import.Duplicates = line.SkipDuplicates ? TDuplicates::Skip : TDuplicates::Refuse;
+    import.SkipInvalid = line.SkipInvalid;
+    import.Shorten = line.Shorten;
     import.LineEnd = line.LineEnd;
     for (const auto& [column, value] : line.ColumnMappings)
         import.ColumnMappings.push_back({ column, value });

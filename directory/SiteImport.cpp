@@ -35,6 +35,14 @@ std::string Count(int64_t count, std::string_view one, std::string_view many)
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+std::string JoinedWith(const std::vector<std::string>& texts, std::string_view separator)
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : std::string(separator)) + text;
+    return joined;
+}
+
 // The names quoted for a message, control bytes shown escaped.
 std::string Joined(const std::vector<std::string>& names)
 {
@@ -131,6 +139,26 @@ TRunSettings ValuesOf(const TSiteImport& import, const TSiteLink& link)
     return values;
 }
 
+// The title and description cut to their columns' lengths where the import
+// shortens them; true when one was.
+bool FitToColumns(const TSiteImport& import, const TSiteRecordCheck& records, TSiteLink& link)
+{
+    if (!import.Shorten)
+        return false;
+    constexpr std::string_view Mark = "...";
+    bool shortened = false;
+    for (auto [value, text] : { std::pair { TRecordValue::Title, &link.Record.Title },
+             std::pair { TRecordValue::Description, &link.Record.Description } }) {
+        std::optional<size_t> room = records.MaxLengthOf(value);
+        std::string_view trimmed = TrimmedAsTheDirectory(*text);
+        if (!room || trimmed.size() <= *room || *room <= Mark.size())
+            continue;
+        *text = std::string(CutAtCharacter(trimmed, *room - Mark.size(), *import.DbEncoding)) + std::string(Mark);
+        shortened = true;
+    }
+    return shortened;
+}
+
 TLinkPlacement PlacementOf(const TSiteImport& import)
 {
     return TLinkPlacement(import.Placement, *import.DbEncoding, static_cast<int64_t>(std::time(nullptr)));
@@ -181,6 +209,8 @@ public:
                         + std::string(NameOf(*Import_.DbEncoding)) + "; --input-encoding names the list's)");
             site.Record = given.ToRecord();
         }
+        if (FitToColumns(Import_, Records_, site))
+            ++Shortened_;
         const TLinkRecord& record = site.Record;
         if (site.QuoteLeftOut && !std::exchange(QuoteTold_, true))
             Check_.Warnings.Add(line, "warning: the address \"" + std::string(given.Url)
@@ -192,10 +222,16 @@ public:
         std::optional<std::string> duplicate = DuplicateOf(key, line);
         Check_.Links.push_back({ KeyCheckOf(key), duplicate.has_value() });
         if (!duplicate) {
+            int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite + 1, LargestId));
+            std::vector<std::string> refusals = Records_.Refusals(id, record, ValuesOf(Import_, site));
+            if (!refusals.empty() && Import_.SkipInvalid) {
+                Check_.Links.back().LeftOut = true;
+                Check_.Skipped.Add(line, "skipped: \"" + record.Url + "\": " + JoinedWith(refusals, "; "));
+                return;
+            }
             ++Check_.LinksToWrite;
             TakePlace(site);
-            int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite, LargestId));
-            for (std::string& refusal : Records_.Refusals(id, record, ValuesOf(Import_, site)))
+            for (std::string& refusal : refusals)
                 Check_.Problems.Add(line, std::move(refusal));
             return;
         }
@@ -214,6 +250,9 @@ public:
             Check_.Problems.Add(0, "category \"" + ShownInMessage(category) + "\" (the folder \"" + ShownInMessage(missing.Folder) + "\", "
                     + Count(missing.Links, "link", "links") + ") is not in " + Import_.Files.Categories
                     + "; the nearest: " + Joined(Categories_.Closest(category, 5)));
+        if (Shortened_ > 0)
+            Check_.Warnings.Add(0, "warning: " + Count(Shortened_, "link's title or description was", "links' titles or descriptions were")
+                    + " shortened to the length of their column, marked \"...\"");
         if (DatesOfTheRun_ > 0)
             Check_.Warnings.Add(0, "warning: " + Count(DatesOfTheRun_, "link has", "links have")
                     + " no date added that the directory can use (none, before 1990 or after tomorrow) and "
@@ -268,6 +307,7 @@ private:
     TListText Text_;
     bool GivesDates_ = false;
     int64_t DatesOfTheRun_ = 0;
+    int64_t Shortened_ = 0;
     std::map<std::string, TMissingCategory> Missing_;
     bool EncodingRefused_ = false;
     bool QuoteTold_ = false;
@@ -475,6 +515,7 @@ public:
         const TIdFile& idFile, TSiteResult& result)
         : Import_(import)
         , Check_(check)
+        , Records_(records)
         , Layout_(records.RecordLayout())
         , IdFile_(idFile)
         , Result_(result)
@@ -501,6 +542,7 @@ public:
         if (Import_.StopRequested())
             throw ESiteError("stopped by a signal");
         Current_ = SiteLinkOf(Import_, Text_, Placement_, link);
+        FitToColumns(Import_, Records_, Current_);
         const TLinkRecord& record = Current_.Record;
         link = TLinkText(TrimmedAsTheDirectory(record.Url), TrimmedAsTheDirectory(record.Title),
             TrimmedAsTheDirectory(record.Description));
@@ -525,6 +567,7 @@ public:
 private:
     const TSiteImport& Import_;
     const TSiteCheck& Check_;
+    const TSiteRecordCheck& Records_;
     const TRecordLayout& Layout_;
     const TIdFile& IdFile_;
     TSiteResult& Result_;

@@ -59,6 +59,12 @@ struct TSiteImport {
     // instead: its categories must be in categories.db.
     TPlacementRules Placement;
     TDuplicates Duplicates = TDuplicates::Refuse;
+    // A link that breaks a rule of links.def is left out and listed instead
+    // of refusing the list.
+    bool SkipInvalid = false;
+    // A title or description longer than its column is cut at a character's
+    // end and marked "...", instead of breaking the column's rule.
+    bool Shorten = false;
     // How the records' lines end; empty: as links.db's last line does, or
     // the host's for a links.db without lines.
     std::optional<TLineEnd> LineEnd;

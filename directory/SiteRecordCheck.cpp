@@ -1,5 +1,8 @@
 #include "directory/SiteRecordCheck.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "directory/SiteError.h"
 
 namespace {
@@ -85,4 +88,17 @@ std::vector<std::string> TSiteRecordCheck::Refusals(int32_t id, const TLinkText&
             refusals.push_back(column.Name + ": " + *refusal);
     }
     return refusals;
+}
+
+std::optional<size_t> TSiteRecordCheck::MaxLengthOf(TRecordValue value) const
+{
+    std::optional<size_t> fewest;
+    if (!Rules_)
+        return fewest;
+    for (size_t i = 0; i < Written_.Columns().size(); ++i) {
+        int64_t length = Layout_.Columns()[i].MaxLength;
+        if (Written_.Columns()[i].Value == value && length > 0)
+            fewest = std::min(fewest.value_or(SIZE_MAX), static_cast<size_t>(length));
+    }
+    return fewest;
 }

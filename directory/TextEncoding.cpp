@@ -155,6 +155,22 @@ std::string ConvertWebText(std::string_view text, TEncoding from, TEncoding to)
     return converted;
 }
 
+std::string_view CutAtCharacter(std::string_view text, size_t room, TEncoding encoding)
+{
+    if (text.size() <= room)
+        return text;
+    size_t end = 0;
+    for (size_t at = 0; at < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[at]);
+        size_t length = encoding == TEncoding::Utf8 ? Utf8Length(lead) : (lead >= 0x81 && lead <= 0xFE ? 2 : 1);
+        if (at + length > room)
+            break;
+        at += length;
+        end = at;
+    }
+    return text.substr(0, end);
+}
+
 std::string_view NameOf(TEncoding encoding)
 {
     return encoding == TEncoding::Utf8 ? "utf-8" : "cp949";

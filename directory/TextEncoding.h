@@ -39,6 +39,10 @@ std::string ConvertText(std::string_view text, TEncoding from, TEncoding to);
 // ETextNotConverted for text not valid in `from`.
 std::string ConvertWebText(std::string_view text, TEncoding from, TEncoding to);
 
+// The first bytes of `text` that hold at most `room` bytes and end at a
+// character's end in the encoding.
+std::string_view CutAtCharacter(std::string_view text, size_t room, TEncoding encoding);
+
 // What the bytes of some data allow. Code page 949 holds Korean in pairs of
 // bytes above 0x7F, and many such pairs are valid UTF-8 too (C2 A1 is a
 // syllable in code page 949, U+00A1 in UTF-8), so data of either may be valid

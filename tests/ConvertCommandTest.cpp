@@ -157,8 +157,8 @@ const std::vector<TCommandCase>& CommandCases()
             std::nullopt },
         { "FolderCategoriesOnlyWithSite", { "--folder-category", "-n", "0", "list.html" }, BookmarkFile,
             std::nullopt, 2, "",
-            "quorvane-convert: --skip-duplicates, --id-file, --categories, --column, --value, --encoding, "
-            "--input-encoding, --build-wait, --folder-category and --map-folder need --site\n"
+            "quorvane-convert: --skip-duplicates, --skip-invalid, --shorten, --id-file, --categories, --column, "
+            "--value, --encoding, --input-encoding, --build-wait, --folder-category and --map-folder need --site\n"
             "Try 'quorvane-convert --help' for more information.\n",
             std::nullopt },
         { "MapFolderWithoutCategory", { "--site", ".", "--map-folder", "Work=", "list.html" }, BookmarkFile,

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -585,6 +586,48 @@ TEST(SiteImport, EveryRecordMustPassTheRulesOfLinksDefOrNothingIsWritten)
             EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
         }
     }
+}
+
+// A title longer than its column (75 bytes; 26 syllables of three take 78):
+// --skip-invalid leaves its link out and lists why, --shorten cuts it at a
+// syllable's end and marks it, and the rest of the list goes in either way.
+TEST(SiteImport, SkipInvalidLeavesOutAndShortenCutsWhatBreaksLinksDef)
+{
+    std::string korean26;
+    for (int i = 0; i < 26; ++i)
+        korean26 += "\xED\x95\x9C"; // 한
+    const std::string list = "<a href=http://k.example/><b>" + korean26 + "</b></a>\nD<br>\n"
+        "<a href=http://c.example/><b>B</b></a>\nAbout b<br>";
+    auto titles = [](const std::string& added) {
+        std::vector<std::string> found;
+        std::istringstream lines(added);
+        for (std::string line; std::getline(lines, line);)
+            found.push_back(AsTheDirectoryReadsIt(line, 18)[1]);
+        return found;
+    };
+
+    TTemporaryDirectory skipping;
+    WriteAdminFolder(skipping, ReorderedLinksDef);
+    WriteWholeFile(skipping / "list.html", list);
+    TProcessResult skipped = Import(skipping, MappedWith({ "--skip-invalid", "list.html" }), ".");
+    ASSERT_EQ(skipped.ExitStatus, 0) << skipped.Error;
+    EXPECT_NE(skipped.Error.find("quorvane-convert: list.html:1: skipped: \"http://k.example/\": Program Name: Too long\n"),
+        std::string::npos)
+        << skipped.Error;
+    EXPECT_EQ(titles(ReadWholeFile(skipping / "data/links.db").substr(TDirectory().LinksDb.size())),
+        (std::vector<std::string> { "B" }));
+
+    TTemporaryDirectory shortening;
+    WriteAdminFolder(shortening, ReorderedLinksDef);
+    WriteWholeFile(shortening / "list.html", list);
+    TProcessResult shortened = Import(shortening, MappedWith({ "--shorten", "list.html" }), ".");
+    ASSERT_EQ(shortened.ExitStatus, 0) << shortened.Error;
+    EXPECT_NE(shortened.Error.find("warning: 1 link's title or description was shortened to the length of their "
+                                   "column, marked \"...\""),
+        std::string::npos)
+        << shortened.Error;
+    EXPECT_EQ(titles(ReadWholeFile(shortening / "data/links.db").substr(TDirectory().LinksDb.size())),
+        (std::vector<std::string> { korean26.substr(0, 72) + "...", "B" }));
 }
 
 // A links.def of the directory's own encoding, code page 949, beside a UTF-8
