@@ -241,7 +241,12 @@ int Check(const TCommandLine& line, const TSiteImport& import)
     TSiteCheck check = CheckSiteImport(import);
     if (!ReportCheck(line, check))
         return check.Problems.Empty() ? Success : Failure;
-    Report(InputName(line) + ": " + CountOf(check.LinksToWrite, "link", "links") + " would be written as "
+    std::string read = CountOf(static_cast<int64_t>(check.Links.size()), "link", "links") + " read";
+    if (check.LeftOut.Count > 0)
+        read += ", " + std::to_string(check.LeftOut.Count) + " left out";
+    if (check.Skipped.Count > 0)
+        read += ", " + std::to_string(check.Skipped.Count) + " skipped";
+    Report(InputName(line) + ": " + read + "; " + CountOf(check.LinksToWrite, "link", "links") + " would be written as "
         + IdsOf(check.FirstId, check.FirstId + check.LinksToWrite - 1));
     return Success;
 }

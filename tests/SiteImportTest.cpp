@@ -206,7 +206,16 @@ const std::vector<TSiteCase>& SiteCases()
             .ExitStatus = 1,
             .Error = "quorvane-convert: list.html:3: no \"http://\" on the anchor line\n" + NothingWritten },
         { .Name = "CheckWritesNothing", .Arguments = With({ "--check", "list.html" }),
-            .Error = "quorvane-convert: list.html: 2 links would be written as ids 7 to 8\n" },
+            .Error = "quorvane-convert: list.html: 2 links read; 2 links would be written as ids 7 to 8\n" },
+        { .Name = "CheckOfABookmarkFileCountsWhatItLeavesOut", .Arguments = With({ "--check", "--skip-duplicates", "list.html" }),
+            .List = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                    "<DT><A HREF=\"http://a.example/\">Held</A>\n<HR>\n"
+                    "<DT><A HREF=\"place:sort=8\">Recent</A>\n"
+                    "<DT><A HREF=\"http://new.example/\">New</A>\n</DL><p>\n",
+            .Error = "quorvane-convert: list.html:3: skipped: \"http://a.example/\" is a duplicate of id 1 in links.db\n"
+                     "quorvane-convert: list.html:4: left out: separator\n"
+                     "quorvane-convert: list.html:5: left out: place: address\n"
+                     "quorvane-convert: list.html: 2 links read, 2 left out, 1 skipped; 1 link would be written as id 7\n" },
 
         // The id file: read whole, raised in place, never lowered.
         { .Name = "IdFileWithLeadingZeros", .Arguments = With({ "list.html" }),
