@@ -446,3 +446,77 @@ TEST(SiteImportInMemory, BookmarkTextIsConvertedFromTheFilesCharset)
     EXPECT_EQ(site.Files.FileBytes(LinksDb),
         DbBefore + BookmarkRecord(7, "\xC7\xD1 &#128512;", "http://ko.example/", "15-Mar-2020", "Arts"));
 }
+
+namespace {
+
+struct TBrowserCase {
+    const char* Name;
+    std::string File;
+    std::optional<TEncoding> DbEncoding;
+    std::string Added;
+};
+
+// Each browser's form as the facts of its exporter have it, imported with
+// the folders as categories: every web link once, with its title, address,
+// date, description and category.
+const TBrowserCase BrowserCases[] = {
+    { "Firefox",
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<!-- This is an automatically generated file.\n"
+        "     It will be read and overwritten.\n     DO NOT EDIT! -->\n"
+        "<meta http-equiv=\"Content-Security-Policy\"\n"
+        "      content=\"default-src 'self'; script-src 'none'; img-src data: *; object-src 'none'\"></meta>\n"
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+        "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks Menu</H1>\n\n<DL><p>\n"
+        "    <DT><A HREF=\"place:type=6&sort=14&maxResults=10\" ADD_DATE=\"1584273600\">Recent Tags</A>\n"
+        "    <DT><H3 ADD_DATE=\"1584273600\" LAST_MODIFIED=\"1584273600\" PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks "
+        "Toolbar</H3>\n    <DL><p>\n        <DT><H3 ADD_DATE=\"1584273600\">Arts</H3>\n        <DL><p>\n"
+        "            <DT><A HREF=\"http://art.example/\" ADD_DATE=\"1584273600\" LAST_MODIFIED=\"1584273600\" "
+        "ICON_URI=\"http://art.example/favicon.ico\" TAGS=\"art,museum\" SHORTCUTURL=\"art\">Art &#39;n&#39; "
+        "craft</A>\n<DD>Museums &amp; galleries\nover two lines\n        </DL><p>\n    </DL><p>\n"
+        "    <DT><A HREF=\"javascript:void(0)\">Bookmarklet</A>\n"
+        "    <DT><H3 UNFILED_BOOKMARKS_FOLDER=\"true\">Other Bookmarks</H3>\n    <DL><p>\n"
+        "        <DT><A HREF=\"https://micro.example/\" ADD_DATE=\"1262347200000000\">Micro</A>\n    </DL><p>\n</DL>\n",
+        std::nullopt,
+        "7|Art 'n' craft|http://art.example/|15-Mar-2020|Arts||Museums &amp; galleries over two lines||||0|No|No|0|0|Yes||No\n"
+        "8|Micro|https://micro.example/|1-Jan-2010|Arts||||||0|No|No|0|0|Yes||No\n" },
+    { "InternetExplorerInCodePage949",
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<!-- This is an automatically generated file. -->\n"
+        "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+        "    <DT><H3 FOLDED ADD_DATE=\"1584273600\">Computers</H3>\n    <DL><p>\n"
+        "        <DT><A HREF=\"http://ie.example/\" ADD_DATE=\"1584273600\" LAST_VISIT=\"1584273600\" "
+        "LAST_MODIFIED=\"1584273600\" >\xC7\xD1\xB1\xB9</A>\n    </DL><p>\n</DL><p>\n",
+        TEncoding::Cp949,
+        "7|\xC7\xD1\xB1\xB9|http://ie.example/|15-Mar-2020|Computers||||||0|No|No|0|0|Yes||No\n" },
+    { "Safari",
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<HTML>\n"
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n<Title>Bookmarks</Title>\n"
+        "<H1>Bookmarks</H1>\n<DT><H3 FOLDED>Favorites</H3>\n<DL><p>\n<DT><A HREF=\"https://safari.example/\">Safari</A>\n"
+        "</DL><p>\n<DT><H3 FOLDED>Arts</H3>\n<DL><p>\n<DT><A HREF=\"http://s2.example/\"></A>\n</DL><p>\n</HTML>\n",
+        std::nullopt,
+        "7|Safari|https://safari.example/|22-Dec-2026|Arts||||||0|No|No|0|0|Yes||No\n"
+        "8|http://s2.example/|http://s2.example/|22-Dec-2026|Arts||||||0|No|No|0|0|Yes||No\n" },
+    { "LowerCaseUnquoted",
+        "<!doctype netscape-bookmark-file-1>\n<dl><p>\n<dt><h3>Computers</h3>\n<dl><p>\n<dt><h3>Linux</h3>\n<dl><p>\n"
+        "<dt><a href=http://low.example/ add_date=1584273600 private=1 toread=1>Low</a>\n<dd>Lower case\n"
+        "</dl><p>\n</dl><p>\n</dl><p>\n",
+        std::nullopt,
+        "7|Low|http://low.example/|15-Mar-2020|Computers/Linux||Lower case||||0|No|No|0|0|Yes||No\n" },
+};
+
+}
+
+TEST(SiteImportInMemory, EachBrowsersFormImportsEveryWebLinkOnce)
+{
+    for (const TBrowserCase& row : BrowserCases) {
+        SCOPED_TRACE(row.Name);
+        TBookmarkSite site;
+        site.Files.WriteFile(Categories, "1|Arts|\n2|Computers|\n3|Computers/Linux|\n");
+        site.Import.Placement.FolderCategories = true;
+        site.Import.DbEncoding = row.DbEncoding;
+
+        TSiteResult result = site.Run(row.File);
+
+        ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + row.Added);
+    }
+}
