@@ -156,13 +156,16 @@ struct TNoEvents final : TRunEvents {
     void Failed(const TRunSummary&) override {}
 };
 
-// The values a record holds, without its id.
+// The values a record holds, without its id and its line end (an empty
+// links.db takes the host's).
 std::vector<std::string> ValuesOf(const std::string& db)
 {
     std::vector<std::string> values;
     size_t start = 0;
     for (size_t end = db.find('\n'); end != std::string::npos; start = end + 1, end = db.find('\n', start)) {
         std::string_view line(db.data() + start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         values.emplace_back(line.substr(line.find('|')));
     }
     return values;
