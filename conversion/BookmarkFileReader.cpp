@@ -10,11 +10,12 @@
 namespace {
 
 // The attributes kept, in the order of the tokenizer's list.
-enum TKeptAttribute : size_t { Href, AddDate, Charset, Content, HttpEquiv };
+enum TKeptAttribute : size_t { Href, AddDate, Charset, Content, HttpEquiv, ToolbarFolder, UnfiledFolder };
 
 std::vector<std::string_view> KeptAttributes()
 {
-    return { "href", "add_date", "charset", "content", "http-equiv" };
+    return { "href", "add_date", "charset", "content", "http-equiv", "personal_toolbar_folder",
+        "unfiled_bookmarks_folder" };
 }
 
 bool IsSpace(char c)
@@ -266,6 +267,9 @@ void TBookmarkFileReader::HandleBetween(TTokenKind kind)
         BeginAnchor();
         Place_ = TPlace::Title;
     } else if (name == "h3") {
+        // The browsers mark their own root folders so: the bookmarks bar or
+        // toolbar, and the other bookmarks.
+        FolderMarkedRoot_ = Tokens_.Attribute(ToolbarFolder).Present || Tokens_.Attribute(UnfiledFolder).Present;
         FolderText_.clear();
         FolderTextTooLong_ = false;
         Place_ = TPlace::FolderName;
@@ -295,6 +299,7 @@ void TBookmarkFileReader::EndFolderName()
     PendingFolder_.emplace();
     TakeText(FolderText_, *PendingFolder_);
     PendingFolderTooLong_ = FolderTextTooLong_;
+    PendingFolderMarkedRoot_ = FolderMarkedRoot_;
     Place_ = TPlace::Between;
 }
 
@@ -314,6 +319,8 @@ void TBookmarkFileReader::OpenFolder()
             level.TooLong = true;
             ++LevelsTooLong_;
         } else {
+            // Only the outermost named folder can be a browser's root.
+            level.MarkedRoot = FolderPath_.empty() && PendingFolderMarkedRoot_;
             if (!FolderPath_.empty())
                 FolderPath_ += '/';
             FolderPath_ += *name;
@@ -412,6 +419,7 @@ bool TBookmarkFileReader::FinishAnchor(TLinkText& link)
     TakeText(DescriptionText_, Description_);
     link = TLinkText(Url_, Title_, Description_);
     link.Folder = FolderPath_;
+    link.OutermostFolderIsRoot = std::any_of(Levels_.begin(), Levels_.end(), [](const TFolderLevel& level) { return level.MarkedRoot; });
     link.AddedAt = AnchorAddedAt_;
     LinkLine_ = AnchorLine_;
     ++LinksRead_;

@@ -110,10 +110,13 @@ private:
     bool FolderTextTooLong_ = false;
     std::optional<std::string> PendingFolder_;
     bool PendingFolderTooLong_ = false;
+    bool FolderMarkedRoot_ = false; // the <H3> being read
+    bool PendingFolderMarkedRoot_ = false;
     std::string FolderPath_;
     struct TFolderLevel {
         size_t PathLength;
         bool TooLong;
+        bool MarkedRoot = false;
     };
     std::vector<TFolderLevel> Levels_;
     int64_t LevelsTooDeep_ = 0;

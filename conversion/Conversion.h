@@ -40,6 +40,9 @@ struct TLinkText {
     // joined with "/", outermost first, and the date the link was added, in
     // seconds since 1970. Empty for the list.
     std::string_view Folder;
+    // The outermost folder of Folder is one a browser marks as its own root
+    // (its bookmarks bar or toolbar, its other bookmarks).
+    bool OutermostFolderIsRoot = false;
     std::optional<int64_t> AddedAt;
     // The record's own category and date, as an import makes them of the
     // folder and the date added; empty: the run's.

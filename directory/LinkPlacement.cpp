@@ -61,21 +61,19 @@ TLinkPlacement::TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_
         RootNames_.push_back(ConvertText(name, TEncoding::Utf8, encoding));
 }
 
-std::string_view TLinkPlacement::BelowRootFolder(std::string_view folder) const
+std::string_view TLinkPlacement::BelowRootFolder(std::string_view folder, bool markedRoot) const
 {
     std::string_view first = folder.substr(0, folder.find('/'));
-    for (const std::string& root : RootNames_) {
-        if (EqualsIgnoringCase(first, root))
-            return folder.substr(std::min(folder.size(), first.size() + 1));
-    }
-    return folder;
+    bool root = markedRoot
+        || std::any_of(RootNames_.begin(), RootNames_.end(), [first](const std::string& name) { return EqualsIgnoringCase(first, name); });
+    return root ? folder.substr(std::min(folder.size(), first.size() + 1)) : folder;
 }
 
 // The longest mapping that holds the folder, by its path below its root or
 // by its whole path.
-const TFolderMapping* TLinkPlacement::MappingOf(std::string_view folder) const
+const TFolderMapping* TLinkPlacement::MappingOf(std::string_view folder, bool markedRoot) const
 {
-    std::string_view below = BelowRootFolder(folder);
+    std::string_view below = BelowRootFolder(folder, markedRoot);
     const TFolderMapping* found = nullptr;
     for (const TFolderMapping& mapping : Rules_.FolderMappings) {
         if ((IsUnder(below, mapping.Folder) || IsUnder(folder, mapping.Folder))
@@ -85,12 +83,12 @@ const TFolderMapping* TLinkPlacement::MappingOf(std::string_view folder) const
     return found;
 }
 
-std::string TLinkPlacement::CategoryOf(std::string_view folder) const
+std::string TLinkPlacement::CategoryOf(std::string_view folder, bool markedRoot) const
 {
-    if (const TFolderMapping* mapping = MappingOf(folder))
+    if (const TFolderMapping* mapping = MappingOf(folder, markedRoot))
         return mapping->Category;
     if (Rules_.FolderCategories)
-        return std::string(BelowRootFolder(folder));
+        return std::string(BelowRootFolder(folder, markedRoot));
     return {};
 }
 

@@ -41,8 +41,9 @@ public:
     // `now` is seconds since 1970.
     TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_t now);
 
-    // The category of a link in `folder`; empty: the run's.
-    std::string CategoryOf(std::string_view folder) const;
+    // The category of a link in `folder`; empty: the run's. `markedRoot`:
+    // its outermost folder is marked a browser's root, whatever its name.
+    std::string CategoryOf(std::string_view folder, bool markedRoot = false) const;
     // The date of a link added at `addedAt` (seconds since 1970), in local
     // time; empty: the run's, also for a date before 1990 or after tomorrow.
     std::string DateOf(std::optional<int64_t> addedAt) const;
@@ -54,10 +55,10 @@ public:
 
     // The path below the root folder it begins with; the whole path when it
     // begins with none, empty for a root folder itself.
-    std::string_view BelowRootFolder(std::string_view folder) const;
+    std::string_view BelowRootFolder(std::string_view folder, bool markedRoot = false) const;
 
 private:
-    const TFolderMapping* MappingOf(std::string_view folder) const;
+    const TFolderMapping* MappingOf(std::string_view folder, bool markedRoot) const;
 
     TPlacementRules Rules_;
     std::vector<std::string> RootNames_; // in the directory's encoding

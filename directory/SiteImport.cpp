@@ -122,7 +122,7 @@ TSiteLink SiteLinkOf(
         site.Record.Url.pop_back();
     if (placement.PlacesLinks()) {
         site.Folder = ConvertedValue(import, text, link.Folder, "folder");
-        site.Category = TrimmedAsTheDirectory(placement.CategoryOf(site.Folder));
+        site.Category = TrimmedAsTheDirectory(placement.CategoryOf(site.Folder, link.OutermostFolderIsRoot));
         site.Date = placement.DateOf(link.AddedAt);
     }
     return site;

@@ -495,6 +495,18 @@ const TBrowserCase BrowserCases[] = {
         std::nullopt,
         "7|Safari|https://safari.example/|22-Dec-2026|Arts||||||0|No|No|0|0|Yes||No\n"
         "8|http://s2.example/|http://s2.example/|22-Dec-2026|Arts||||||0|No|No|0|0|Yes||No\n" },
+    // A root folder in a language the names do not know, marked as the
+    // browsers mark theirs; a folder below the root so named is no root.
+    { "RootMarkedInAnotherLanguage",
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+        "<DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Lesezeichenleiste</H3>\n<DL><p>\n<DT><H3>Arts</H3>\n<DL><p>\n"
+        "<DT><A HREF=\"http://de.example/\" ADD_DATE=\"1584273600\">De</A>\n</DL><p>\n</DL><p>\n"
+        "<DT><H3 UNFILED_BOOKMARKS_FOLDER=\"true\">Autres</H3>\n<DL><p>\n<DT><H3>Computers</H3>\n<DL><p>\n"
+        "<DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Linux</H3>\n<DL><p>\n"
+        "<DT><A HREF=\"http://fr.example/\" ADD_DATE=\"1584273600\">Fr</A>\n</DL><p>\n</DL><p>\n</DL><p>\n</DL><p>\n",
+        std::nullopt,
+        "7|De|http://de.example/|15-Mar-2020|Arts||||||0|No|No|0|0|Yes||No\n"
+        "8|Fr|http://fr.example/|15-Mar-2020|Computers/Linux||||||0|No|No|0|0|Yes||No\n" },
     { "LowerCaseUnquoted",
         "<!doctype netscape-bookmark-file-1>\n<dl><p>\n<dt><h3>Computers</h3>\n<dl><p>\n<dt><h3>Linux</h3>\n<dl><p>\n"
         "<dt><a href=http://low.example/ add_date=1584273600 private=1 toread=1>Low</a>\n<dd>Lower case\n"
