@@ -24,8 +24,12 @@ inline constexpr std::string_view DefaultLinksDbPath = "links.db";
 
 class TLinksDbWriter {
 public:
-    // Kept in cache beside the reader's buffer: see TTextModeLines::BufferSize.
-    static constexpr size_t BufferSize = 64 * 1024;
+    // The blocks that go to the file. On a disk file system appending 64 KiB
+    // blocks that end at records (never a multiple of a page) costs the
+    // kernel half again what blocks of 256 KiB or more cost, and a MiB cost
+    // less again; on tmpfs the size does not matter. The lock and the held
+    // signals per block cost next to nothing at any size.
+    static constexpr size_t BufferSize = 1024 * 1024;
 
     // Every record goes in the line of `format`, made once for the run.
     explicit TLinksDbWriter(TRecordLineFormat format, TLineEnd lineEnd = TLineEnd::CrLf);

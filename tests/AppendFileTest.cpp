@@ -106,7 +106,8 @@ TEST(RunConversion, LinksDbReplacedDuringTheRunFailsItAndCountsWhatWasLost)
     TTemporaryDirectory directory;
     const std::string db = directory / "links.db";
     WriteWholeFile(db, "");
-    const std::string list = SampleList(20000);
+    // Enough records for several of the writer's blocks before the middle.
+    const std::string list = SampleList(static_cast<int>(4 * TLinksDbWriter::BufferSize / 64));
     bool replaced = false;
     TRunFiles files { [&](const TRunSettings&) {
                          return std::make_unique<TReplacingSource>(list, list.size() / 2,
