@@ -15,7 +15,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -x "$program" ] || { cmake --preset bench >/dev/null && cmake --build --preset bench --target quorvane-convert; }
-work=build/bench-site
+work=${QUORVANE_SITE_WORK:-build/bench-site}
 rm -rf "$work" && mkdir -p "$work/data"
 perl -e 'for my $i (1 .. $ARGV[0]) { print "$i|Old title $i|http://old$i.example.com/path/|1-Jan-2026|Arts||An old description of link $i||Kim|kim\@example.com|0|No|No|0|0|Yes||No\n" }' "$links" >"$work/links.db.start"
 perl -e 'for my $i (1 .. $ARGV[0]) { print "<a href=http://new$i.example.org/some/path/><b>New title $i</b></a>\nA description of the new link number $i.<br>\n" }' "$links" >"$work/list.html"

@@ -1,5 +1,6 @@
 #include "directory/DirectoryLinks.h"
 
+#include "conversion/ScanKernel.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -62,7 +63,8 @@ void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
         ById_.push_back({ id, fileIndex });
         std::string_view address = FieldAt(line, Columns_.Url);
         if (!address.empty()) {
-            bool escaped = address.find_first_of("~`") != std::string_view::npos;
+            const char* end = address.data() + address.size();
+            bool escaped = FindTildeOrBackquote(address.data(), end) != end;
             ByHash_.push_back({ AddressKey(escaped ? DecodedAsTheDirectory(address) : address), id, fileIndex });
         }
         return true;

@@ -84,59 +84,75 @@ TListText ListTextOf(const TSiteImport& import, std::optional<TEncoding> sourceE
     return { import.InputEncoding.value_or(sourceEncoding.value_or(*import.DbEncoding)), web };
 }
 
-// Throws ETextNotConverted naming the value.
-std::string ConvertedValue(const TSiteImport& import, const TListText& text, std::string_view given, const char* name)
-{
-    // Both encodings hold ASCII as it is, and most values are ASCII.
-    if (std::all_of(given.begin(), given.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(given);
-    try {
-        return text.Web ? ConvertWebText(given, text.From, *import.DbEncoding)
-                        : ConvertText(given, text.From, *import.DbEncoding);
-    } catch (const ETextNotConverted& failure) {
-        throw ETextNotConverted(std::string("the ") + name + ": " + failure.what());
-    }
-}
+// A value as the directory is to hold it: where the list's bytes already
+// are that (ASCII, most values), a view of them; else converted, into room
+// kept from link to link.
+struct TSiteValue {
+    std::string_view Text;
+    std::string Converted;
 
-// A link as the directory is to hold it.
+    // Throws ETextNotConverted naming the value.
+    void Take(const TSiteImport& import, const TListText& list, std::string_view given, const char* name)
+    {
+        if (IsAscii(given)) {
+            Text = given;
+            return;
+        }
+        try {
+            Converted = list.Web ? ConvertWebText(given, list.From, *import.DbEncoding)
+                                 : ConvertText(given, list.From, *import.DbEncoding);
+        } catch (const ETextNotConverted& failure) {
+            throw ETextNotConverted(std::string("the ") + name + ": " + failure.what());
+        }
+        Text = Converted;
+    }
+    void Set(std::string text)
+    {
+        Converted = std::move(text);
+        Text = Converted;
+    }
+};
+
+// A link as the directory is to hold it; valid while the link it was taken
+// from is.
 struct TSiteLink {
-    TLinkRecord Record;
+    TSiteValue Url, Title, Description;
     // Its own, trimmed; empty: the run's.
     std::string Category;
-    std::string Folder; // where Category came from
+    TSiteValue Folder; // where Category came from
     std::string Date;
     // The quote that closed an href="..." was taken off the address.
     bool QuoteLeftOut = false;
+
+    // The record as the writer and the directory's rules take it: its
+    // values, and its own category and date where it has them.
+    TLinkText Text() const
+    {
+        TLinkText text(Url.Text, Title.Text, Description.Text);
+        text.Category = Category;
+        text.Date = Date;
+        return text;
+    }
 };
 
-// Throws ETextNotConverted naming the value.
-TSiteLink SiteLinkOf(
-    const TSiteImport& import, const TListText& text, const TLinkPlacement& placement, const TLinkText& link)
+// The link as the directory is to hold it, into `site`, whose strings keep
+// their room from link to link. Throws ETextNotConverted naming the value.
+void TakeSiteLink(const TSiteImport& import, const TListText& text, const TLinkPlacement& placement,
+    const TLinkText& link, TSiteLink& site)
 {
-    TSiteLink site;
-    site.Record.Url = ConvertedValue(import, text, link.Url, "address");
-    site.Record.Title = ConvertedValue(import, text, link.Title, "title");
-    site.Record.Description = ConvertedValue(import, text, link.Description, "description");
-    site.QuoteLeftOut = site.Record.Url.ends_with('"') || site.Record.Url.ends_with('\'');
+    site.Url.Take(import, text, link.Url, "address");
+    site.Title.Take(import, text, link.Title, "title");
+    site.Description.Take(import, text, link.Description, "description");
+    site.QuoteLeftOut = site.Url.Text.ends_with('"') || site.Url.Text.ends_with('\'');
     if (site.QuoteLeftOut)
-        site.Record.Url.pop_back();
+        site.Url.Text.remove_suffix(1);
+    site.Category.clear();
+    site.Date.clear();
     if (placement.PlacesLinks()) {
-        site.Folder = ConvertedValue(import, text, link.Folder, "folder");
-        site.Category = TrimmedAsTheDirectory(placement.CategoryOf(site.Folder, link.OutermostFolderIsRoot));
+        site.Folder.Take(import, text, link.Folder, "folder");
+        site.Category = TrimmedAsTheDirectory(placement.CategoryOf(site.Folder.Text, link.OutermostFolderIsRoot));
         site.Date = placement.DateOf(link.AddedAt);
     }
-    return site;
-}
-
-// The run's values with a link's own category and date.
-TRunSettings ValuesOf(const TSiteImport& import, const TSiteLink& link)
-{
-    TRunSettings values = import.Values;
-    if (!link.Category.empty())
-        values.Category = link.Category;
-    if (!link.Date.empty())
-        values.EntryDate = link.Date;
-    return values;
 }
 
 // The title and description cut to their columns' lengths where the import
@@ -147,13 +163,13 @@ bool FitToColumns(const TSiteImport& import, const TSiteRecordCheck& records, TS
         return false;
     constexpr std::string_view Mark = "...";
     bool shortened = false;
-    for (auto [value, text] : { std::pair { TRecordValue::Title, &link.Record.Title },
-             std::pair { TRecordValue::Description, &link.Record.Description } }) {
+    for (auto [value, text] : { std::pair { TRecordValue::Title, &link.Title },
+             std::pair { TRecordValue::Description, &link.Description } }) {
         std::optional<size_t> room = records.MaxLengthOf(value);
-        std::string_view trimmed = TrimmedAsTheDirectory(*text);
+        std::string_view trimmed = TrimmedAsTheDirectory(text->Text);
         if (!room || trimmed.size() <= *room || *room <= Mark.size())
             continue;
-        *text = std::string(CutAtCharacter(trimmed, *room - Mark.size(), *import.DbEncoding)) + std::string(Mark);
+        text->Set(std::string(CutAtCharacter(trimmed, *room - Mark.size(), *import.DbEncoding)) + std::string(Mark));
         shortened = true;
     }
     return shortened;
@@ -200,18 +216,20 @@ public:
             throw ESiteError("stopped by a signal before anything was written");
         if (!std::exchange(TextSettled_, true))
             SettleText(line);
-        TSiteLink site;
+        TSiteLink& site = Site_;
         try {
-            site = SiteLinkOf(Import_, Text_, Placement_, given);
+            TakeSiteLink(Import_, Text_, Placement_, given, site);
         } catch (const ETextNotConverted& failure) {
             if (!std::exchange(EncodingRefused_, true))
                 Check_.Problems.Add(line, std::string(failure.what()) + " (links.db is "
                         + std::string(NameOf(*Import_.DbEncoding)) + "; --input-encoding names the list's)");
-            site.Record = given.ToRecord();
+            site.Url.Text = given.Url;
+            site.Title.Text = given.Title;
+            site.Description.Text = given.Description;
         }
         if (FitToColumns(Import_, Records_, site))
             ++Shortened_;
-        const TLinkRecord& record = site.Record;
+        const TLinkText record = site.Text();
         if (site.QuoteLeftOut && !std::exchange(QuoteTold_, true))
             Check_.Warnings.Add(line, "warning: the address \"" + std::string(given.Url)
                     + "\" and any other quoted one are written without their closing quote, as the directory "
@@ -223,10 +241,10 @@ public:
         Check_.Links.push_back({ KeyCheckOf(key), duplicate.has_value() });
         if (!duplicate) {
             int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite + 1, LargestId));
-            std::vector<std::string> refusals = Records_.Refusals(id, record, ValuesOf(Import_, site));
+            std::vector<std::string> refusals = Records_.Refusals(id, record, Import_.Values);
             if (!refusals.empty() && Import_.SkipInvalid) {
                 Check_.Links.back().LeftOut = true;
-                Check_.Skipped.Add(line, "skipped: \"" + record.Url + "\": " + JoinedWith(refusals, "; "));
+                Check_.Skipped.Add(line, "skipped: \"" + std::string(record.Url) + "\": " + JoinedWith(refusals, "; "));
                 return;
             }
             ++Check_.LinksToWrite;
@@ -235,7 +253,7 @@ public:
                 Check_.Problems.Add(line, std::move(refusal));
             return;
         }
-        std::string text = "\"" + record.Url + "\" is a duplicate of " + *duplicate;
+        std::string text = "\"" + std::string(record.Url) + "\" is a duplicate of " + *duplicate;
         if (Import_.Duplicates == TDuplicates::Skip)
             Check_.Skipped.Add(line, "skipped: " + text);
         else
@@ -282,7 +300,7 @@ private:
             return;
         TMissingCategory& missing = Missing_[site.Category];
         if (missing.Links++ == 0)
-            missing.Folder = site.Folder;
+            missing.Folder = site.Folder.Text;
     }
 
     std::optional<std::string> DuplicateOf(const TKeyHash& key, int64_t line)
@@ -305,6 +323,7 @@ private:
     TListKeys Seen_;
     bool TextSettled_ = false;
     TListText Text_;
+    TSiteLink Site_; // the link being taken, its room kept
     bool GivesDates_ = false;
     int64_t DatesOfTheRun_ = 0;
     int64_t Shortened_ = 0;
@@ -541,11 +560,10 @@ public:
     {
         if (Import_.StopRequested())
             throw ESiteError("stopped by a signal");
-        Current_ = SiteLinkOf(Import_, Text_, Placement_, link);
+        TakeSiteLink(Import_, Text_, Placement_, link, Current_);
         FitToColumns(Import_, Records_, Current_);
-        const TLinkRecord& record = Current_.Record;
-        link = TLinkText(TrimmedAsTheDirectory(record.Url), TrimmedAsTheDirectory(record.Title),
-            TrimmedAsTheDirectory(record.Description));
+        link = TLinkText(TrimmedAsTheDirectory(Current_.Url.Text), TrimmedAsTheDirectory(Current_.Title.Text),
+            TrimmedAsTheDirectory(Current_.Description.Text));
         link.Category = Current_.Category;
         link.Date = Current_.Date;
         uint32_t key = KeyCheckOf(AddressKey(link.Url));

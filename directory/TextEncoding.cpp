@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -176,6 +177,23 @@ std::string_view NameOf(TEncoding encoding)
     return encoding == TEncoding::Utf8 ? "utf-8" : "cp949";
 }
 
+// Eight bytes at a time, or'ed, which the compiler widens to its vectors:
+// most values and lines are ASCII throughout.
+bool IsAscii(std::string_view text)
+{
+    const char* at = text.data();
+    const char* end = at + text.size();
+    uint64_t seen = 0;
+    for (; end - at >= 8; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        seen |= word;
+    }
+    for (; at < end; ++at)
+        seen |= static_cast<unsigned char>(*at);
+    return (seen & 0x8080808080808080u) == 0;
+}
+
 TDetectedEncoding DetectEncodings(TByteSource& source)
 {
     // An LF is part of no character in either encoding, so lines are checked
@@ -186,7 +204,7 @@ TDetectedEncoding DetectEncodings(TByteSource& source)
     bool cp949 = true;
     std::string_view line;
     while ((utf8 || cp949) && lines.ReadLine(line)) {
-        if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        if (IsAscii(line))
             continue;
         nonAscii = true;
         utf8 = utf8 && IsValid(line, Utf8CharacterLength);

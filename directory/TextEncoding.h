@@ -14,6 +14,9 @@
 
 enum class TEncoding { Utf8, Cp949 };
 
+// Whether every byte is below 0x80, which both encodings hold as it is.
+bool IsAscii(std::string_view text);
+
 // "utf-8" or "cp949" (letter case aside); empty for any other name.
 std::optional<TEncoding> EncodingNamed(std::string_view name);
 std::string_view NameOf(TEncoding encoding);
