@@ -60,13 +60,14 @@ void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
     Files_.push_back(file);
     ForEachRecord(source, Columns_, [&](int32_t id, std::string_view line) {
         LargestId_ = std::max(LargestId_.value_or(id), id);
-        ById_.push_back({ id, fileIndex });
         std::string_view address = FieldAt(line, Columns_.Url);
-        if (!address.empty()) {
-            const char* end = address.data() + address.size();
-            bool escaped = FindTildeOrBackquote(address.data(), end) != end;
-            ByHash_.push_back({ AddressKey(escaped ? DecodedAsTheDirectory(address) : address), id, fileIndex });
+        if (address.empty()) {
+            WithoutAddress_.push_back({ id, fileIndex });
+            return true;
         }
+        const char* end = address.data() + address.size();
+        bool escaped = FindTildeOrBackquote(address.data(), end) != end;
+        ByHash_.push_back({ AddressKey(escaped ? DecodedAsTheDirectory(address) : address), id, fileIndex });
         return true;
     });
     Sort();
@@ -84,14 +85,22 @@ void TDirectoryLinks::Sort()
         ++Starts_[(entry.Hash.High >> (64 - StartBits_)) + 1];
     for (size_t bucket = 1; bucket < Starts_.size(); ++bucket)
         Starts_[bucket] += Starts_[bucket - 1];
-    std::stable_sort(ById_.begin(), ById_.end(), [](const TId& left, const TId& right) { return left.Id < right.Id; });
 }
 
+// Asked once an import, for an explicit start only: a look at every entry
+// costs less than memory kept for an index by id.
 std::optional<TKnownLink> TDirectoryLinks::IdWithin(int32_t first, int32_t last) const
 {
-    auto found = std::lower_bound(
-        ById_.begin(), ById_.end(), first, [](const TId& entry, int32_t id) { return entry.Id < id; });
-    if (found == ById_.end() || found->Id > last)
+    std::optional<TId> found;
+    auto take = [&](int32_t id, uint32_t file) {
+        if (id >= first && id <= last && (!found || std::pair(id, file) < std::pair(found->Id, found->File)))
+            found = TId { id, file };
+    };
+    for (const TEntry& entry : ByHash_)
+        take(entry.Id, entry.File);
+    for (const TId& entry : WithoutAddress_)
+        take(entry.Id, entry.File);
+    if (!found)
         return std::nullopt;
     return TKnownLink { found->Id, Files_[found->File] };
 }
@@ -116,15 +125,16 @@ std::optional<int64_t> TListKeys::EarlierLine(const TKeyHash& key, int64_t line)
     if ((Used_ + 1) * 4 > Slots_.size() * 3)
         Grow();
     size_t mask = Slots_.size() - 1;
-    for (size_t at = key.Low & mask;; at = (at + 1) & mask) {
+    const uint64_t keyRest = key.Low & ~LineMask;
+    for (size_t at = key.High & mask;; at = (at + 1) & mask) {
         TSlot& slot = Slots_[at];
-        if (slot.Line == 0) {
-            slot = { key, line };
+        if (slot.Rest == 0) {
+            slot = { key.High, keyRest | static_cast<uint64_t>(std::clamp<int64_t>(line, 1, LineMask)) };
             ++Used_;
             return std::nullopt;
         }
-        if (slot.Key == key)
-            return slot.Line;
+        if (slot.High == key.High && (slot.Rest & ~LineMask) == keyRest)
+            return static_cast<int64_t>(slot.Rest & LineMask);
     }
 }
 
@@ -133,10 +143,10 @@ void TListKeys::Grow()
     std::vector<TSlot> old = std::exchange(Slots_, std::vector<TSlot>(std::max<size_t>(64, Slots_.size() * 2)));
     size_t mask = Slots_.size() - 1;
     for (const TSlot& slot : old) {
-        if (slot.Line == 0)
+        if (slot.Rest == 0)
             continue;
-        size_t at = slot.Key.Low & mask;
-        while (Slots_[at].Line != 0)
+        size_t at = slot.High & mask;
+        while (Slots_[at].Rest != 0)
             at = (at + 1) & mask;
         Slots_[at] = slot;
     }

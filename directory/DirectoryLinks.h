@@ -97,24 +97,29 @@ private:
     std::vector<std::string_view> Files_;
     std::optional<int32_t> LargestId_;
     std::vector<TEntry> ByHash_;
+    std::vector<TId> WithoutAddress_; // records whose address is empty
     // Where the entries whose hashes start with each run of high bits
     // begin: a lookup reads one or two entries instead of searching them all.
     std::vector<uint32_t> Starts_;
     int StartBits_ = 0;
-    std::vector<TId> ById_;
 };
 
 // The keys of one list seen so far, each with the line where it first came.
+// A slot holds 88 bits of the key and 40 of the line in 16 bytes: a million
+// links then take 32 MiB, and two keys alike in 88 bits come about once in
+// 10^14 lists of a million links.
 class TListKeys {
 public:
     // The line of an earlier link with this key, or empty when it is new,
-    // which is then kept with `line`.
+    // which is then kept with `line` (lines from 2^40 on, a list of a
+    // hundred terabytes, are all told as the last of them).
     std::optional<int64_t> EarlierLine(const TKeyHash& key, int64_t line);
 
 private:
+    static constexpr uint64_t LineMask = (uint64_t(1) << 40) - 1;
     struct TSlot {
-        TKeyHash Key;
-        int64_t Line = 0; // 0: empty
+        uint64_t High = 0;
+        uint64_t Rest = 0; // the key's low word's top 24 bits and the line; 0: empty
     };
     void Grow();
 
