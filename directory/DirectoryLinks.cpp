@@ -73,18 +73,35 @@ void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
     Sort();
 }
 
+// Hashes are spread evenly, so the entries are put in order by the high
+// bits of their hashes first, a bucket for each entry or so, in the order
+// they were read, and each bucket of several then in order of the whole
+// hash: linear time, and stable, as of records with one address the first
+// read is the one named.
 void TDirectoryLinks::Sort()
 {
-    // Stable: of records with one address, the first read is the one named.
-    std::stable_sort(ByHash_.begin(), ByHash_.end(), ByHash<TEntry, TEntry>);
     StartBits_ = 1;
     while (StartBits_ < 30 && (size_t(1) << StartBits_) < ByHash_.size())
         ++StartBits_;
+    auto bucketOf = [this](const TEntry& entry) { return entry.Hash.High >> (64 - StartBits_); };
     Starts_.assign((size_t(1) << StartBits_) + 1, 0);
     for (const TEntry& entry : ByHash_)
-        ++Starts_[(entry.Hash.High >> (64 - StartBits_)) + 1];
+        ++Starts_[bucketOf(entry) + 1];
     for (size_t bucket = 1; bucket < Starts_.size(); ++bucket)
         Starts_[bucket] += Starts_[bucket - 1];
+    std::vector<TEntry> sorted(ByHash_.size());
+    for (const TEntry& entry : ByHash_)
+        sorted[Starts_[bucketOf(entry)]++] = entry;
+    // Each start is now its bucket's end, the next one's start.
+    std::copy_backward(Starts_.begin(), Starts_.end() - 1, Starts_.end());
+    Starts_[0] = 0;
+    for (size_t bucket = 0; bucket + 1 < Starts_.size(); ++bucket) {
+        for (uint32_t at = Starts_[bucket] + 1; at < Starts_[bucket + 1]; ++at) {
+            for (uint32_t before = at; before > Starts_[bucket] && ByHash(sorted[before], sorted[before - 1]); --before)
+                std::swap(sorted[before], sorted[before - 1]);
+        }
+    }
+    ByHash_ = std::move(sorted);
 }
 
 // Asked once an import, for an explicit start only: a look at every entry

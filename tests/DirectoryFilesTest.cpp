@@ -247,6 +247,33 @@ TEST(DirectoryLinks, KnowAddressesAsTheDirectoryReadsThemBack)
     }
 }
 
+// Enough records that buckets hold several: each address three times,
+// twice in links.db and once pending; the record read first is the one
+// named, and every address is found.
+TEST(DirectoryLinks, NameTheFirstRecordReadOfAnAddressHeldSeveralTimes)
+{
+    constexpr int Addresses = 3000;
+    std::string db, pending;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int n = 0; n < Addresses; ++n)
+            db += std::to_string(1 + n + copy * Addresses) + "|T|http://" + std::to_string(n) + ".example/|\n";
+    }
+    for (int n = 0; n < Addresses; ++n)
+        pending += std::to_string(10000 + n) + "|T|http://" + std::to_string(n) + ".example/|\n";
+    TDirectoryLinks links;
+    TMemorySource dbSource(db, 4096), pendingSource(pending, 4096);
+    links.Read(dbSource, "links.db");
+    links.Read(pendingSource, "validate.db");
+    for (int n = 0; n < Addresses; ++n) {
+        std::optional<TKnownLink> found = links.Find(AddressKey("http://" + std::to_string(n) + ".example/"));
+        ASSERT_TRUE(found) << n;
+        EXPECT_EQ(found->Id, 1 + n) << n;
+        EXPECT_EQ(found->File, "links.db");
+    }
+    EXPECT_FALSE(links.Find(AddressKey("http://3000.example/")));
+    EXPECT_EQ(links.IdWithin(9000, 20000)->Id, 10000);
+}
+
 TEST(DirectoryLinks, TakeTheirColumnsFromTheLayout)
 {
     TDirectoryLinks links({ .Id = 1, .Url = 3 });
