@@ -74,14 +74,16 @@ void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
 }
 
 // Hashes are spread evenly, so the entries are put in order by the high
-// bits of their hashes first, a bucket for each entry or so, in the order
-// they were read, and each bucket of several then in order of the whole
-// hash: linear time, and stable, as of records with one address the first
-// read is the one named.
+// bits of their hashes first, in the order they were read, and each bucket
+// then in order of the whole hash: linear time, and stable, as of records
+// with one address the first read is the one named.
 void TDirectoryLinks::Sort()
 {
+    // About eight entries a bucket: the starts, a quarter of a MiB for a
+    // million addresses, stay in the processor's cache, and a lookup misses
+    // it once, in the entries, whose bucket it then reads in one run.
     StartBits_ = 1;
-    while (StartBits_ < 30 && (size_t(1) << StartBits_) < ByHash_.size())
+    while (StartBits_ < 30 && (size_t(8) << StartBits_) < ByHash_.size())
         ++StartBits_;
     auto bucketOf = [this](const TEntry& entry) { return entry.Hash.High >> (64 - StartBits_); };
     Starts_.assign((size_t(1) << StartBits_) + 1, 0);
