@@ -8,7 +8,9 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 output_dir=$root/bench/results
-work_parent=${TMPDIR:-/tmp}
+# A disk folder by default, where users keep links.db: on tmpfs the kernel's
+# share of the writes does not show what it costs on a disk.
+work_parent=$root/build/bench-work
 
 # The script's header, from its synopsis to the paragraph after its options.
 usage() {
@@ -25,6 +27,7 @@ parse_arguments() {
         --runs) runs=$2; shift 2 ;;
         --output-dir) output_dir=$2; shift 2 ;;
         --work-dir) work_parent=$2; shift 2 ;;
+        --tmpfs) work_parent=/dev/shm; shift ;;
         -h | --help) usage ;;
         *)
             if ! script_option "$@"; then
@@ -52,6 +55,9 @@ build_bench_preset() {
 make_work_dir() {
     mkdir -p "$output_dir"
     output_dir=$(cd "$output_dir" && pwd)
+    mkdir -p "$work_parent"
     work=$(mktemp -d "$work_parent/quorvane-$script.XXXXXX")
     trap 'rm -rf "$work"' EXIT
+    file_system=$(stat -f -c %T "$work")
+    echo "$script: working in $work, on $file_system" >&2
 }

@@ -4,15 +4,17 @@
 # with the input, the memory not at all, since the converter streams.
 #
 #   bench/scaling.sh [--sizes "10000 100000 1000000 10000000"] [--runs R]
-#                    [--output-dir DIR] [--work-dir DIR]
+#                    [--output-dir DIR] [--work-dir DIR | --tmpfs]
 #
 #   --sizes LIST      link counts to convert (default 10 thousand to 10 million)
 #   --runs R          timed runs per size, after one warm-up (default 5)
 #   --output-dir DIR  where scaling.md goes (default bench/results)
 #   --work-dir DIR    where each list and links.db are made, one size at a
-#                     time, and removed again (default $TMPDIR or /tmp); 10
-#                     million links take about 2.2 GB of input and 2.9 GB of
-#                     links.db, and a size that does not fit is skipped
+#                     time, and removed again (default build/bench-work, on the
+#                     disk file system where users keep links.db); 10 million
+#                     links take about 2.2 GB of input and 2.9 GB of links.db,
+#                     and a size that does not fit is skipped
+#   --tmpfs           work in /dev/shm instead
 #
 # Seconds are hyperfine's median; peak memory is the largest resident set
 # that /usr/bin/time -v reports for one more run.
