@@ -5,35 +5,35 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 namespace {
 
 // A spool read back one line at a time, its current line held.
 class TRunReader {
 public:
-    explicit TRunReader(std::unique_ptr<TByteSource> source)
+    TRunReader(std::unique_ptr<TByteSource> source, size_t categoryColumn)
         : Source_(std::move(source))
         , Lines_(*Source_)
     {
-        Next();
+        Next(categoryColumn);
     }
 
-    bool AtEnd() const { return !Current_; }
-    const std::string& Current() const { return *Current_; }
-    void Next()
+    bool AtEnd() const { return AtEnd_; }
+    std::string_view Current() const { return Current_; }
+    std::string_view Category() const { return Category_; }
+    // The line read lies in the lines' buffer until the next read.
+    void Next(size_t categoryColumn)
     {
-        std::string_view line;
-        if (Lines_.ReadLine(line))
-            Current_ = std::string(line);
-        else
-            Current_.reset();
+        AtEnd_ = !Lines_.ReadLine(Current_);
+        Category_ = AtEnd_ ? std::string_view() : FieldAt(Current_, categoryColumn);
     }
 
 private:
     std::unique_ptr<TByteSource> Source_;
     TDataLines Lines_;
-    std::optional<std::string> Current_;
+    bool AtEnd_ = false;
+    std::string_view Current_;
+    std::string_view Category_;
 };
 
 }
@@ -53,7 +53,9 @@ TRecordsByCategory::~TRecordsByCategory()
 
 void TRecordsByCategory::Add(std::string_view line)
 {
-    Lines_.push_back({ Bytes_.size(), line.size() });
+    std::string_view category = FieldAt(line, CategoryColumn_);
+    uint32_t categoryOffset = category.empty() ? 0 : static_cast<uint32_t>(category.data() - line.data());
+    Lines_.push_back({ Bytes_.size(), line.size(), categoryOffset, static_cast<uint32_t>(category.size()) });
     Bytes_.append(line);
     if (Bytes_.size() >= RunBytes_)
         Spill();
@@ -61,9 +63,8 @@ void TRecordsByCategory::Add(std::string_view line)
 
 void TRecordsByCategory::SortRun()
 {
-    std::stable_sort(Lines_.begin(), Lines_.end(), [this](const TLine& a, const TLine& b) {
-        return FieldAt(LineAt(a), CategoryColumn_) < FieldAt(LineAt(b), CategoryColumn_);
-    });
+    std::stable_sort(
+        Lines_.begin(), Lines_.end(), [this](const TLine& a, const TLine& b) { return CategoryAt(a) < CategoryAt(b); });
 }
 
 void TRecordsByCategory::Spill()
@@ -105,17 +106,17 @@ void TRecordsByCategory::MergeSpools(const std::function<void(std::string_view l
 {
     std::vector<std::unique_ptr<TRunReader>> runs;
     for (const std::string& spool : Spools_)
-        runs.push_back(std::make_unique<TRunReader>(FileSystem_.OpenToRead(spool, TFileKinds::RegularOnly)));
+        runs.push_back(
+            std::make_unique<TRunReader>(FileSystem_.OpenToRead(spool, TFileKinds::RegularOnly), CategoryColumn_));
     for (;;) {
         TRunReader* least = nullptr;
         for (const std::unique_ptr<TRunReader>& run : runs) {
-            if (!run->AtEnd()
-                && (!least || FieldAt(run->Current(), CategoryColumn_) < FieldAt(least->Current(), CategoryColumn_)))
+            if (!run->AtEnd() && (!least || run->Category() < least->Category()))
                 least = run.get();
         }
         if (!least)
             return;
         take(least->Current());
-        least->Next();
+        least->Next(CategoryColumn_);
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,9 +38,16 @@ private:
     struct TLine {
         size_t Offset;
         size_t Length;
+        // The category's place in the line, found once.
+        uint32_t CategoryOffset;
+        uint32_t CategoryLength;
     };
 
     std::string_view LineAt(const TLine& line) const { return std::string_view(Bytes_).substr(line.Offset, line.Length); }
+    std::string_view CategoryAt(const TLine& line) const
+    {
+        return std::string_view(Bytes_).substr(line.Offset + line.CategoryOffset, line.CategoryLength);
+    }
     void SortRun();
     void Spill();
     void MergeSpools(const std::function<void(std::string_view line)>& take);

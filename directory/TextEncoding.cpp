@@ -177,6 +177,11 @@ std::string_view NameOf(TEncoding encoding)
     return encoding == TEncoding::Utf8 ? "utf-8" : "cp949";
 }
 
+bool IsValidText(std::string_view text, TEncoding encoding)
+{
+    return IsValid(text, encoding == TEncoding::Utf8 ? Utf8CharacterLength : Cp949CharacterLength);
+}
+
 // Eight bytes at a time, or'ed, which the compiler widens to its vectors:
 // most values and lines are ASCII throughout.
 bool IsAscii(std::string_view text)

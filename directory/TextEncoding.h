@@ -16,6 +16,9 @@ enum class TEncoding { Utf8, Cp949 };
 
 // Whether every byte is below 0x80, which both encodings hold as it is.
 bool IsAscii(std::string_view text);
+// Whether the bytes are characters of the encoding by its byte structure
+// (see DetectEncodings), whether each is assigned aside.
+bool IsValidText(std::string_view text, TEncoding encoding);
 
 // "utf-8" or "cp949" (letter case aside); empty for any other name.
 std::optional<TEncoding> EncodingNamed(std::string_view name);

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -10,6 +14,9 @@ const char* IconvName(TEncoding encoding)
     return encoding == TEncoding::Utf8 ? "UTF-8" : "CP949";
 }
 
+// One conversion, opened once for the process: an import converts every
+// value that is not ASCII, and opening a conversion costs more than using
+// it. The converter has one thread.
 class TConverter {
 public:
     TConverter(const char* from, const char* to)
@@ -21,6 +28,17 @@ public:
     ~TConverter() { ::iconv_close(Handle_); }
     TConverter(const TConverter&) = delete;
     TConverter& operator=(const TConverter&) = delete;
+
+    static TConverter& Of(const char* from, const char* to)
+    {
+        static std::map<std::pair<std::string, std::string>, std::unique_ptr<TConverter>> opened;
+        std::unique_ptr<TConverter>& converter = opened[{ from, to }];
+        if (!converter)
+            converter = std::make_unique<TConverter>(from, to);
+        // A conversion left in the middle of a character by a failure starts afresh.
+        ::iconv(converter->Handle_, nullptr, nullptr, nullptr, nullptr);
+        return *converter;
+    }
 
     // The text converted into `out`; false at the first byte that is not
     // valid or cannot be held.
@@ -48,13 +66,17 @@ private:
 
 std::string ConvertText(std::string_view text, TEncoding from, TEncoding to)
 {
+    // Into its own encoding a text is only checked, by its byte structure:
+    // an import checks every value that is not ASCII, and a conversion
+    // through iconv to check it cost several times the rest of the import.
+    if (from == to) {
+        if (!IsValidText(text, from))
+            throw ETextNotConverted("not valid " + std::string(NameOf(from)));
+        return std::string(text);
+    }
     std::string out;
-    // From an encoding to itself iconv may copy without a look: the text is
-    // checked by a conversion to UTF-32 instead.
-    const char* target = from == to ? "UTF-32LE" : IconvName(to);
-    if (!TConverter(IconvName(from), target).Convert(text, out))
-        throw ETextNotConverted(from == to ? "not valid " + std::string(NameOf(from))
-                                           : "not valid " + std::string(NameOf(from)) + ", or not to be held in "
-                + std::string(NameOf(to)));
-    return from == to ? std::string(text) : out;
+    if (!TConverter::Of(IconvName(from), IconvName(to)).Convert(text, out))
+        throw ETextNotConverted("not valid " + std::string(NameOf(from)) + ", or not to be held in "
+            + std::string(NameOf(to)));
+    return out;
 }
