@@ -1,10 +1,19 @@
 #include "directory/BookmarkFileWriter.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 constexpr size_t FlushBytes = 256 * 1024;
+
+// The bytes HtmlText changes, looked up a byte at a time.
+constexpr std::array<bool, 256> ChangedInText = [] {
+    std::array<bool, 256> changed {};
+    for (unsigned char byte : { '<', '>', '&', '\r', '\n' })
+        changed[byte] = true;
+    return changed;
+}();
 
 bool IsAlphanumeric(char c)
 {
@@ -32,6 +41,8 @@ bool BeginsReference(std::string_view text)
 // references.
 std::string AttributeText(std::string_view url)
 {
+    if (std::none_of(url.begin(), url.end(), [](char c) { return c == '"' || c == '&' || c == '<' || c == '>'; }))
+        return std::string(url);
     std::string written;
     for (char c : url) {
         switch (c) {
@@ -74,6 +85,9 @@ std::vector<std::string_view> NamesOf(std::string_view path)
 
 std::string HtmlText(std::string_view value)
 {
+    // Most values hold none of the bytes that change.
+    if (std::none_of(value.begin(), value.end(), [](char c) { return ChangedInText[static_cast<unsigned char>(c)]; }))
+        return std::string(value);
     std::string written;
     for (size_t at = 0; at < value.size(); ++at) {
         char c = value[at];

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -40,15 +41,24 @@ public:
     {
     }
 
-    TExportedLink Of(int32_t id, std::string_view line) const
+    TExportedLink Of(int32_t id, std::string_view line)
     {
+        // The line cut into its fields once, for the five values.
+        Fields_.clear();
+        for (size_t start = 0;;) {
+            size_t pipe = line.find('|', start);
+            Fields_.push_back(line.substr(start, pipe == std::string_view::npos ? std::string_view::npos : pipe - start));
+            if (pipe == std::string_view::npos)
+                break;
+            start = pipe + 1;
+        }
         TExportedLink link;
         link.Id = id;
-        link.Url = Value(line, Columns_.Url);
-        link.Title = Value(line, Columns_.Title);
-        link.Description = Value(line, Columns_.Description);
-        link.Date = Value(line, Columns_.Date);
-        link.Category = Value(line, Columns_.Category);
+        link.Url = Value(Columns_.Url);
+        link.Title = Value(Columns_.Title);
+        link.Description = Value(Columns_.Description);
+        link.Date = Value(Columns_.Date);
+        link.Category = Value(Columns_.Category);
         return link;
     }
 
@@ -56,11 +66,11 @@ public:
     size_t CategoryColumn() const { return Columns_.Category.value_or(Request_.Layout.Columns().size()); }
 
 private:
-    std::string Value(std::string_view line, std::optional<size_t> column) const
+    std::string Value(std::optional<size_t> column) const
     {
-        if (!column)
+        if (!column || *column >= Fields_.size())
             return {};
-        std::string decoded = DecodedAsTheDirectory(FieldAt(line, *column));
+        std::string decoded = DecodedAsTheDirectory(Fields_[*column]);
         bool ascii = std::all_of(decoded.begin(), decoded.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (ascii || Request_.DbEncoding == Request_.FileEncoding)
             return decoded;
@@ -69,6 +79,7 @@ private:
 
     const TDirectoryExport& Request_;
     TExportColumns Columns_;
+    std::vector<std::string_view> Fields_;
 };
 
 void ForEachRecordOf(const TDirectoryExport& request, const std::function<bool(int32_t id, std::string_view line)>& take)

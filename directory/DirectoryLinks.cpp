@@ -15,22 +15,27 @@ std::string_view DuplicateKey(std::string_view url)
     return url;
 }
 
+// The runs between the bytes of an escape copied whole, as most fields hold
+// neither escape or only a few.
 std::string DecodedAsTheDirectory(std::string_view field)
 {
     std::string value;
     value.reserve(field.size());
-    for (size_t at = 0; at < field.size(); ++at) {
-        if (at + 1 < field.size() && field[at] == '~' && field[at + 1] == '~') {
-            value += '|';
-            ++at;
-        } else if (at + 1 < field.size() && field[at] == '`' && field[at + 1] == '`') {
-            value += '\n';
-            ++at;
+    const char* at = field.data();
+    const char* end = at + field.size();
+    for (;;) {
+        const char* next = FindTildeOrBackquote(at, end);
+        value.append(at, static_cast<size_t>(next - at));
+        if (next == end)
+            return value;
+        if (end - next >= 2 && next[1] == next[0]) {
+            value += next[0] == '~' ? '|' : '\n';
+            at = next + 2;
         } else {
-            value += field[at];
+            value += *next;
+            at = next + 1;
         }
     }
-    return value;
 }
 
 TKeyHash AddressKey(std::string_view url)

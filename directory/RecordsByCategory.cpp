@@ -100,23 +100,34 @@ void TRecordsByCategory::ForEach(const std::function<void(std::string_view line)
     MergeSpools(take);
 }
 
-// The runs are few (a run is RunBytes of the file): the next line is the
-// least of their current ones, the earlier run's first where they tie.
+// The next line is the least of the runs' current ones, the earlier run's
+// first where they tie: the runs stand in a heap by that order, so a line
+// costs a few comparisons however many runs there are.
 void TRecordsByCategory::MergeSpools(const std::function<void(std::string_view line)>& take)
 {
     std::vector<std::unique_ptr<TRunReader>> runs;
     for (const std::string& spool : Spools_)
         runs.push_back(
             std::make_unique<TRunReader>(FileSystem_.OpenToRead(spool, TFileKinds::RegularOnly), CategoryColumn_));
-    for (;;) {
-        TRunReader* least = nullptr;
-        for (const std::unique_ptr<TRunReader>& run : runs) {
-            if (!run->AtEnd() && (!least || run->Category() < least->Category()))
-                least = run.get();
-        }
-        if (!least)
-            return;
-        take(least->Current());
-        least->Next(CategoryColumn_);
+    std::vector<size_t> heap;
+    for (size_t run = 0; run < runs.size(); ++run) {
+        if (!runs[run]->AtEnd())
+            heap.push_back(run);
+    }
+    // std::*_heap keep the greatest on top: "greater" puts the least there.
+    auto later = [&runs](size_t a, size_t b) {
+        int order = runs[a]->Category().compare(runs[b]->Category());
+        return order != 0 ? order > 0 : a > b;
+    };
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        TRunReader& least = *runs[heap.back()];
+        take(least.Current());
+        least.Next(CategoryColumn_);
+        if (least.AtEnd())
+            heap.pop_back();
+        else
+            std::push_heap(heap.begin(), heap.end(), later);
     }
 }

@@ -16,7 +16,7 @@ bool IsIn(unsigned char byte, unsigned char first, unsigned char last)
 // The length of the UTF-8 character that `text` starts with, 0 when its bytes
 // are not one. The second byte's range is what shuts out overlong forms,
 // surrogates and what lies beyond U+10FFFF.
-size_t Utf8CharacterLength(std::string_view text)
+inline size_t Utf8CharacterLength(std::string_view text)
 {
     const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned char lead = byte(0);
@@ -57,7 +57,7 @@ size_t Utf8CharacterLength(std::string_view text)
 // 0xFE, and ends at C6 52. Which trails each lead takes matters: Korean in
 // UTF-8 such as ED 95 9C puts a trail below 0xA1 after a lead past 0xC6, and
 // is told apart by that alone.
-size_t Cp949CharacterLength(std::string_view text)
+inline size_t Cp949CharacterLength(std::string_view text)
 {
     const unsigned char lead = static_cast<unsigned char>(text[0]);
     if (lead < 0x80)
@@ -71,13 +71,23 @@ size_t Cp949CharacterLength(std::string_view text)
     return ksX1001 || extended ? 2 : 0;
 }
 
-bool IsValid(std::string_view text, size_t (*characterLength)(std::string_view))
+// Compiled for each encoding, its character's length inlined: an import
+// checks every value that is not ASCII. ASCII bytes go one at a time
+// without a call.
+template <size_t (*CharacterLength)(std::string_view)>
+bool IsValid(std::string_view text)
 {
-    while (!text.empty()) {
-        size_t length = characterLength(text);
+    const char* at = text.data();
+    const char* end = at + text.size();
+    while (at < end) {
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            ++at;
+            continue;
+        }
+        size_t length = CharacterLength(std::string_view(at, static_cast<size_t>(end - at)));
         if (length == 0)
             return false;
-        text.remove_prefix(length);
+        at += length;
     }
     return true;
 }
@@ -179,7 +189,7 @@ std::string_view NameOf(TEncoding encoding)
 
 bool IsValidText(std::string_view text, TEncoding encoding)
 {
-    return IsValid(text, encoding == TEncoding::Utf8 ? Utf8CharacterLength : Cp949CharacterLength);
+    return encoding == TEncoding::Utf8 ? IsValid<Utf8CharacterLength>(text) : IsValid<Cp949CharacterLength>(text);
 }
 
 // Eight bytes at a time, or'ed, which the compiler widens to its vectors:
@@ -212,8 +222,8 @@ TDetectedEncoding DetectEncodings(TByteSource& source)
         if (IsAscii(line))
             continue;
         nonAscii = true;
-        utf8 = utf8 && IsValid(line, Utf8CharacterLength);
-        cp949 = cp949 && IsValid(line, Cp949CharacterLength);
+        utf8 = utf8 && IsValid<Utf8CharacterLength>(line);
+        cp949 = cp949 && IsValid<Cp949CharacterLength>(line);
     }
     if (!nonAscii)
         return TDetectedEncoding::Ascii;
