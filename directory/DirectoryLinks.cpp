@@ -38,6 +38,18 @@ std::string DecodedAsTheDirectory(std::string_view field)
     }
 }
 
+uint64_t LinkFingerprint(std::initializer_list<std::string_view> values)
+{
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    for (std::string_view value : values) {
+        uint64_t length = value.size();
+        XXH3_64bits_update(&state, &length, sizeof length);
+        XXH3_64bits_update(&state, value.data(), value.size());
+    }
+    return XXH3_64bits_digest(&state);
+}
+
 TKeyHash AddressKey(std::string_view url)
 {
     std::string_view key = DuplicateKey(url);

@@ -16,6 +16,7 @@
 #include "conversion/RecordNumbers.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,9 @@ struct TKeyHash {
 // The key of an address as a value of the list or of a record: its hash
 // without one trailing "/".
 TKeyHash AddressKey(std::string_view url);
+
+// A 64-bit hash of the values together, each told apart from the next.
+uint64_t LinkFingerprint(std::initializer_list<std::string_view> values);
 
 class TDirectoryLinks {
 public:

@@ -76,12 +76,22 @@ struct TListText {
     // A web page's text: a character links.db's encoding cannot hold is
     // written as its reference.
     bool Web = false;
+    // Read again after the check found every value valid: a value already
+    // in links.db's encoding is taken as it is.
+    bool Checked = false;
 };
 
 TListText ListTextOf(const TSiteImport& import, std::optional<TEncoding> sourceEncoding)
 {
     bool web = sourceEncoding.has_value();
     return { import.InputEncoding.value_or(sourceEncoding.value_or(*import.DbEncoding)), web };
+}
+
+TListText CheckedTextOf(const TSiteImport& import, const TSiteCheck& check)
+{
+    TListText text = ListTextOf(import, check.SourceEncoding);
+    text.Checked = true;
+    return text;
 }
 
 // A value as the directory is to hold it: where the list's bytes already
@@ -94,7 +104,7 @@ struct TSiteValue {
     // Throws ETextNotConverted naming the value.
     void Take(const TSiteImport& import, const TListText& list, std::string_view given, const char* name)
     {
-        if (IsAscii(given)) {
+        if ((list.Checked && list.From == *import.DbEncoding) || IsAscii(given)) {
             Text = given;
             return;
         }
@@ -180,10 +190,12 @@ TLinkPlacement PlacementOf(const TSiteImport& import)
     return TLinkPlacement(import.Placement, *import.DbEncoding, static_cast<int64_t>(std::time(nullptr)));
 }
 
-// Enough of a key to see that the list read again is the one checked.
-uint32_t KeyCheckOf(const TKeyHash& key)
+// Enough of a link's bytes as the list gives them to see that the list read
+// again is the one checked: the writing takes values the check found valid
+// as they are.
+uint32_t KeyCheckOf(const TLinkText& given)
 {
-    return static_cast<uint32_t>(key.Low);
+    return static_cast<uint32_t>(LinkFingerprint({ given.Url, given.Title, given.Description, given.Folder }));
 }
 
 // A category that links take and categories.db lacks: the folder of the
@@ -238,7 +250,7 @@ public:
             Check_.Warnings.Add(line, std::move(warning));
         TKeyHash key = AddressKey(TrimmedAsTheDirectory(record.Url));
         std::optional<std::string> duplicate = DuplicateOf(key, line);
-        Check_.Links.push_back({ KeyCheckOf(key), duplicate.has_value() });
+        Check_.Links.push_back({ KeyCheckOf(given), duplicate.has_value() });
         if (!duplicate) {
             int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite + 1, LargestId));
             std::vector<std::string> refusals = Records_.Refusals(id, record, Import_.Values);
@@ -538,7 +550,7 @@ public:
         , Layout_(records.RecordLayout())
         , IdFile_(idFile)
         , Result_(result)
-        , Text_(ListTextOf(import, check.SourceEncoding))
+        , Text_(CheckedTextOf(import, check))
         , Placement_(PlacementOf(import))
     {
     }
@@ -560,14 +572,14 @@ public:
     {
         if (Import_.StopRequested())
             throw ESiteError("stopped by a signal");
+        uint32_t check = KeyCheckOf(link);
         TakeSiteLink(Import_, Text_, Placement_, link, Current_);
         FitToColumns(Import_, Records_, Current_);
         link = TLinkText(TrimmedAsTheDirectory(Current_.Url.Text), TrimmedAsTheDirectory(Current_.Title.Text),
             TrimmedAsTheDirectory(Current_.Description.Text));
         link.Category = Current_.Category;
         link.Date = Current_.Date;
-        uint32_t key = KeyCheckOf(AddressKey(link.Url));
-        if (Next_ >= Check_.Links.size() || Check_.Links[Next_].KeyCheck != key)
+        if (Next_ >= Check_.Links.size() || Check_.Links[Next_].KeyCheck != check)
             throw ESiteError("the list changed between its check and its writing");
         if (Check_.Links[Next_++].LeftOut)
             return false;

@@ -131,8 +131,8 @@ struct TSiteCheck {
     TLeftOutEntries LeftOut;
     // Each well-formed link of the list, in order.
     struct TCheckedLink {
-        // Part of its address's key, to see that the list read again is
-        // the one checked.
+        // Part of a hash of its values as the list gave them, to see that
+        // the list read again is the one checked.
         uint32_t KeyCheck = 0;
         bool LeftOut = false;
     };

@@ -3,6 +3,7 @@
 #include "conversion/DataLines.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -69,6 +70,28 @@ inline size_t Cp949CharacterLength(std::string_view text)
     const bool extendedTrail = IsIn(trail, 0x41, 0x5A) || IsIn(trail, 0x61, 0x7A) || IsIn(trail, 0x81, 0xFE);
     const bool extended = extendedTrail && (lead <= 0xC5 || (lead == 0xC6 && trail <= 0x52));
     return ksX1001 || extended ? 2 : 0;
+}
+
+// Which pairs of bytes are characters of code page 949, a bit each, made
+// once from Cp949CharacterLength: a lookup in place of its comparisons.
+const std::array<uint64_t, 1024> Cp949Pairs = [] {
+    std::array<uint64_t, 1024> pairs {};
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            const char pair[2] = { static_cast<char>(lead), static_cast<char>(trail) };
+            if (Cp949CharacterLength(std::string_view(pair, 2)) == 2)
+                pairs[(lead << 8 | trail) >> 6] |= uint64_t(1) << (trail & 63);
+        }
+    }
+    return pairs;
+}();
+
+inline size_t Cp949PairLength(std::string_view text)
+{
+    if (text.size() < 2)
+        return 0;
+    unsigned pair = static_cast<unsigned char>(text[0]) << 8 | static_cast<unsigned char>(text[1]);
+    return (Cp949Pairs[pair >> 6] >> (pair & 63)) & 1 ? 2 : 0;
 }
 
 // Compiled for each encoding, its character's length inlined: an import
@@ -189,7 +212,7 @@ std::string_view NameOf(TEncoding encoding)
 
 bool IsValidText(std::string_view text, TEncoding encoding)
 {
-    return encoding == TEncoding::Utf8 ? IsValid<Utf8CharacterLength>(text) : IsValid<Cp949CharacterLength>(text);
+    return encoding == TEncoding::Utf8 ? IsValid<Utf8CharacterLength>(text) : IsValid<Cp949PairLength>(text);
 }
 
 // Eight bytes at a time, or'ed, which the compiler widens to its vectors:
@@ -223,7 +246,7 @@ TDetectedEncoding DetectEncodings(TByteSource& source)
             continue;
         nonAscii = true;
         utf8 = utf8 && IsValid<Utf8CharacterLength>(line);
-        cp949 = cp949 && IsValid<Cp949CharacterLength>(line);
+        cp949 = cp949 && IsValid<Cp949PairLength>(line);
     }
     if (!nonAscii)
         return TDetectedEncoding::Ascii;
