@@ -137,7 +137,7 @@ add "quorvane-convert --start next onto $links records" \
     "copy of the list and of links.db" "rm -f $out/*; cp $held $out/next.db"
 add "copy of the list and of links.db" "sh -c 'cat $out/next.db >/dev/null; dd if=$input of=$out/copy.out bs=1M status=none'" copies \
     "" "rm -f $out/*; cp $held $out/next.db"
-add "site import of a second list into $links records" \
+add "quorvane-convert --site: a second list into $links records" \
     "$bin/cli/quorvane-convert --quiet --site $site -d 22-Dec-2026 -c Arts --skip-duplicates $second 2>/dev/null" appends \
     "dd bs=1M of the second list" "$site_prepare"
 add "dd bs=1M of the second list" "dd if=$second of=$out/second.out bs=1M status=none" copies "" "$site_prepare"
