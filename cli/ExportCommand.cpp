@@ -5,6 +5,7 @@
 #include "directory/DirectoryExport.h"
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
+#include "directory/SiteImport.h"
 #include "directory/SiteRecordCheck.h"
 #include "platform/FileError.h"
 #include "platform/SystemFileSystem.h"
@@ -109,20 +110,9 @@ TEncoding DbEncodingOf(const TExportLine& line, TFileSystem& fileSystem, const s
 {
     if (line.DbEncoding)
         return EncodingNamedIn(*line.DbEncoding, "--encoding");
-    TDetectedEncoding detected = TDetectedEncoding::Ascii;
-    ReadSiteFile(fileSystem, linksDb, [&](TByteSource& source) { detected = DetectEncodings(source); });
-    switch (detected) {
-    case TDetectedEncoding::Ascii:
-    case TDetectedEncoding::Utf8:
-        return TEncoding::Utf8;
-    case TDetectedEncoding::Cp949:
-        return TEncoding::Cp949;
-    case TDetectedEncoding::Either:
-        throw ESiteError(linksDb + ": its bytes are valid both as UTF-8 and as code page 949: name its encoding with "
-                                   "--encoding utf-8 or --encoding cp949");
-    default:
-        throw ESiteError(linksDb + ": its bytes are neither UTF-8 nor code page 949");
-    }
+    std::optional<TEncoding> shown;
+    ReadSiteFile(fileSystem, linksDb, [&](TByteSource& source) { shown = DbEncodingShown(source, linksDb); });
+    return shown.value_or(TEncoding::Utf8);
 }
 
 TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem)

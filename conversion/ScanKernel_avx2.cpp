@@ -4,6 +4,7 @@
 // processor and a system that have it.
 
 #include "conversion/ScanKernel.h"
+#include "conversion/VectorKernelBytes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -53,25 +54,7 @@ uint32_t Mask(__m256i lane)
     return uint32_t(_mm256_movemask_epi8(lane));
 }
 
-// "<" 0x3C, ">" 0x3E, "|" 0x7C and "~" 0x7E differ from 0x7E only in the
-// bits of 0x42, which no other byte does: one comparison finds the four.
-constexpr char MarkupBits = 0x42;
-constexpr bool IsMarkupHere(unsigned byte)
-{
-    return (byte | unsigned(MarkupBits)) == 0x7E || byte == ':';
-}
-static_assert([] {
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        bool inClass = BytesOfClass[unsigned(TByteClass::Markup)].find(char(byte)) != std::string_view::npos;
-        if (IsMarkupHere(byte) != inClass)
-            return false;
-    }
-    return true;
-}(), "the comparisons below find the bytes of the markup class");
-static_assert(BytesOfClass[unsigned(TByteClass::LineBreak)] == "\n\r");
-static_assert(BytesOfClass[unsigned(TByteClass::Zero)] == std::string_view("\0", 1));
-constexpr char EndOfFileByte = 0x1A;
-static_assert(BytesOfClass[unsigned(TByteClass::EndOfFile)] == std::string_view(&EndOfFileByte, 1));
+using namespace VectorKernelBytes;
 static_assert(IndexBlockSize == 2 * Lane);
 
 // What the blocks indexed so far held: the words or'ed, kept apart from the
@@ -118,9 +101,9 @@ struct TLaneBits {
 {
     const __m256i bytes = Load(at);
     seen.Add(bytes);
-    const __m256i lineBreaks = _mm256_or_si256(Equal(bytes, '\n'), Equal(bytes, '\r'));
+    const __m256i lineBreaks = _mm256_or_si256(Equal(bytes, LineFeed), Equal(bytes, CarriageReturn));
     const __m256i markup
-        = _mm256_or_si256(Equal(_mm256_or_si256(bytes, _mm256_set1_epi8(MarkupBits)), 0x7E), Equal(bytes, ':'));
+        = _mm256_or_si256(Equal(_mm256_or_si256(bytes, _mm256_set1_epi8(MarkupBits)), MarkupOred), Equal(bytes, Colon));
     return { Mask(lineBreaks), Mask(markup) };
 }
 

@@ -4,6 +4,7 @@
 // is given this kernel.
 
 #include "conversion/ScanKernel.h"
+#include "conversion/VectorKernelBytes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -58,34 +59,16 @@ uint64_t Word(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth)
     return uint64_t(first) | uint64_t(second) << 16 | uint64_t(third) << 32 | uint64_t(fourth) << 48;
 }
 
-// "<" 0x3C, ">" 0x3E, "|" 0x7C and "~" 0x7E differ from 0x7E only in the
-// bits of 0x42, which no other byte does: one comparison finds the four.
-constexpr char MarkupBits = 0x42;
-constexpr bool IsMarkupHere(unsigned byte)
-{
-    return (byte | unsigned(MarkupBits)) == 0x7E || byte == ':';
-}
-static_assert([] {
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        bool inClass = BytesOfClass[unsigned(TByteClass::Markup)].find(char(byte)) != std::string_view::npos;
-        if (IsMarkupHere(byte) != inClass)
-            return false;
-    }
-    return true;
-}(), "the comparisons below find the bytes of the markup class");
-static_assert(BytesOfClass[unsigned(TByteClass::LineBreak)] == "\n\r");
-static_assert(BytesOfClass[unsigned(TByteClass::Zero)] == std::string_view("\0", 1));
-constexpr char EndOfFileByte = 0x1A;
-static_assert(BytesOfClass[unsigned(TByteClass::EndOfFile)] == std::string_view(&EndOfFileByte, 1));
+using namespace VectorKernelBytes;
 
 __m128i Markup(__m128i lane)
 {
-    return _mm_or_si128(Equal(_mm_or_si128(lane, _mm_set1_epi8(MarkupBits)), 0x7E), Equal(lane, ':'));
+    return _mm_or_si128(Equal(_mm_or_si128(lane, _mm_set1_epi8(MarkupBits)), MarkupOred), Equal(lane, Colon));
 }
 
 __m128i LineBreak(__m128i lane)
 {
-    return _mm_or_si128(Equal(lane, '\n'), Equal(lane, '\r'));
+    return _mm_or_si128(Equal(lane, LineFeed), Equal(lane, CarriageReturn));
 }
 
 // What the blocks indexed so far held: the words or'ed, kept apart from the

@@ -436,24 +436,6 @@ std::unique_ptr<TByteSink> LockLinksDb(TFileSystem& fileSystem, const std::strin
     }
 }
 
-// What links.db's bytes show of its encoding; empty for ASCII only. Bytes
-// valid both as UTF-8 and as code page 949 are not guessed at: a wrong
-// guess would append records that are valid in neither.
-std::optional<TEncoding> DbEncodingShown(TByteSource& source, const std::string& path)
-{
-    switch (DetectEncodings(source)) {
-    case TDetectedEncoding::Ascii:
-        return std::nullopt;
-    case TDetectedEncoding::Utf8:
-        return TEncoding::Utf8;
-    case TDetectedEncoding::Either:
-        throw ESiteError(path + ": its bytes are valid both as UTF-8 and as code page 949: name its encoding with "
-                                "--encoding utf-8 or --encoding cp949");
-    default:
-        return TEncoding::Cp949;
-    }
-}
-
 // links.db locked when no page build is under way: a build's rename
 // would take the file this descriptor writes to.
 std::unique_ptr<TByteSink> LockLinksDbBetweenBuilds(const TSiteImport& import)
@@ -667,6 +649,24 @@ TSiteCheck CheckSiteImport(const TSiteImport& import, const TSiteRecordCheck& re
     return check;
 }
 
+}
+
+// What links.db's bytes show of its encoding; empty for ASCII only. Bytes
+// valid both as UTF-8 and as code page 949 are not guessed at: a wrong
+// guess would append records that are valid in neither.
+std::optional<TEncoding> DbEncodingShown(TByteSource& source, const std::string& path)
+{
+    switch (DetectEncodings(source)) {
+    case TDetectedEncoding::Ascii:
+        return std::nullopt;
+    case TDetectedEncoding::Utf8:
+        return TEncoding::Utf8;
+    case TDetectedEncoding::Either:
+        throw ESiteError(path + ": its bytes are valid both as UTF-8 and as code page 949: name its encoding with "
+                                "--encoding utf-8 or --encoding cp949");
+    default:
+        return TEncoding::Cp949;
+    }
 }
 
 void TSiteFindings::Add(int64_t line, std::string text)

@@ -93,6 +93,10 @@ struct TSiteImport {
     std::function<bool()> StopRequested = [] { return false; };
 };
 
+// What links.db's bytes show of its encoding; empty for ASCII only. Throws
+// ESiteError for bytes valid in both, which only the user can tell apart.
+std::optional<TEncoding> DbEncodingShown(TByteSource& source, const std::string& path);
+
 // Settles links.db's encoding and converts the date, category, contact
 // name and e-mail into it; throws ESiteError for a value it cannot hold.
 void SettleEncoding(TSiteImport& import);
