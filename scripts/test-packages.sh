@@ -27,7 +27,7 @@ snapshot > "$before"
 dpkg-query -W quorvane
 
 /usr/bin/quorvane-convert --version
-(cd "$work" && /usr/bin/quorvane-convert --quiet --start 41 "$OLDPWD/samples/links.html")
+(cd "$work" && /usr/bin/quorvane-convert --quiet --start 41 /usr/share/doc/quorvane/examples/links.html)
 head -c 200 "$work/links.db"; echo
 [ "$(grep -c $'\r$' "$work/links.db")" -eq 3 ] || { echo "test-packages: the installed converter wrote no 3 records"; exit 1; }
 man -w quorvane-convert >/dev/null 2>&1 || [ -f /usr/share/man/man1/quorvane-convert.1.gz ]

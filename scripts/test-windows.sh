@@ -123,15 +123,21 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
 archive=$(ls build/windows/packages/quorvane-*-win32.zip)
 unpacked=$(mktemp -d)
 unzip -q "$archive" -d "$unpacked"
-for file in Quorvane.exe quorvane-convert.exe README.md LICENSE; do
+for file in Quorvane.exe quorvane-convert.exe quorvane-export.exe links.html README.md LICENSE; do
   [ -f "$unpacked/$file" ] || { echo "test-windows: $file is missing from $archive"; exit 1; }
 done
-cp samples/links.html "$unpacked/"
+# The archive's sample is the repository's in code page 949.
+iconv -f CP949 -t UTF-8 "$unpacked/links.html" | cmp -s - samples/links.html \
+  || { echo "test-windows: the archive's links.html is not the sample in code page 949"; exit 1; }
 # LC_ALL as well as LANG: where the locale is not installed, Wine takes the
 # code page from LC_ALL's name alone, and code page 1252 cannot hold the
 # Korean default date.
 korean=(env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8)
 (cd "$unpacked" && "${korean[@]}" wine quorvane-convert.exe --version && "${korean[@]}" wine quorvane-convert.exe -q -n 41 links.html)
 [ "$(grep -c $'\r$' "$unpacked/links.db")" -eq 3 ] || { echo "test-windows: the archive's converter wrote no 3 records"; exit 1; }
+# On a code page 949 system the records are code page 949 throughout: the
+# sample's Korean beside the Korean default date.
+iconv -f CP949 -t UTF-8 "$unpacked/links.db" | grep -q "예제 사이트" \
+  || { echo "test-windows: the records are not Korean in code page 949"; exit 1; }
 echo "test-windows: $archive unpacked and its converter ran under Wine"
 rm -rf "$unpacked"
