@@ -1,5 +1,7 @@
 #include "form/Form1Layout.h"
 
+#include "platform/UnrepresentableText.h"
+
 #include "conversion/RunDefaults.h"
 
 #include <algorithm>
@@ -52,12 +54,12 @@ constexpr TControlLayout Controls[] = {
 };
 
 constexpr TFieldSetting Fields[] = {
-    { "Edit6", &TRunSettings::StartNumber },
-    { "Edit5", &TRunSettings::InputPath },
-    { "Edit4", &TRunSettings::EntryDate },
-    { "Edit1", &TRunSettings::Category },
-    { "Edit3", &TRunSettings::ContactName },
-    { "Edit2", &TRunSettings::ContactEmail },
+    { "Edit6", &TRunSettings::StartNumber, "start number" },
+    { "Edit5", &TRunSettings::InputPath, "file name" },
+    { "Edit4", &TRunSettings::EntryDate, "date" },
+    { "Edit1", &TRunSettings::Category, "category" },
+    { "Edit3", &TRunSettings::ContactName, "name" },
+    { "Edit2", &TRunSettings::ContactEmail, "e-mail" },
 };
 
 constexpr TFormLayout Layout {
@@ -97,8 +99,13 @@ const TFormLayout& Form1Layout()
 TRunSettings SettingsFromFields(const std::function<std::string(std::string_view control)>& textOf)
 {
     TRunSettings settings;
-    for (const TFieldSetting& field : Layout.Fields)
-        settings.*field.Setting = textOf(field.Control);
+    for (const TFieldSetting& field : Layout.Fields) {
+        try {
+            settings.*field.Setting = textOf(field.Control);
+        } catch (const EUnrepresentableText& failure) {
+            throw EFieldNotHeld(field.Name, failure.CodePage());
+        }
+    }
     return settings;
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 enum class TControlKind { Button, Memo, GroupBox, Label, Panel, Edit };
@@ -76,6 +78,19 @@ enum class TPosition {
 struct TFieldSetting {
     std::string_view Control;
     std::string TRunSettings::*Setting;
+    // As a message names it, in ASCII, which every code page holds.
+    std::string_view Name;
+};
+
+// A field whose text the system's code page cannot hold, which would reach
+// links.db changed.
+class EFieldNotHeld : public std::runtime_error {
+public:
+    EFieldNotHeld(std::string_view field, unsigned codePage)
+        : std::runtime_error("the " + std::string(field) + " holds characters that the system's code page "
+              + std::to_string(codePage) + " cannot hold: nothing was written")
+    {
+    }
 };
 
 struct TFormLayout {
@@ -97,7 +112,8 @@ struct TFormLayout {
 const TFormLayout& Form1Layout();
 
 // The run's values as the fields hold them, each field's text as `textOf`
-// gives it for the field's name; throws what `textOf` throws.
+// gives it for the field's name; throws EFieldNotHeld naming the field for
+// EUnrepresentableText from `textOf`, and what else it throws.
 TRunSettings SettingsFromFields(const std::function<std::string(std::string_view control)>& textOf);
 
 // Where the window goes so that it stands centred on a desktop of the given

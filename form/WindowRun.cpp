@@ -40,6 +40,14 @@ void RunFromWindow(const TRunSettings& settings, TRunView& view, const TRunFiles
     RunConversion(settings, plan, events, files);
 }
 
+void ReportFailedRun(TRunView& view, const EFieldNotHeld& field)
+{
+    TWindowRunEvents events(view);
+    events.Started();
+    view.AddLogLine(field.what());
+    events.Failed({});
+}
+
 void ReportFailedRun(TRunView& view)
 {
     TWindowRunEvents events(view);

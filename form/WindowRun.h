@@ -9,6 +9,7 @@
 #include "conversion/Conversion.h"
 #include "conversion/RunConversion.h"
 #include "conversion/RunEvents.h"
+#include "form/Form1Layout.h"
 #include "form/RunView.h"
 
 #include <string_view>
@@ -45,3 +46,6 @@ void RunFromWindow(const TRunSettings& settings, TRunView& view, const TRunFiles
 // turn what was typed into the run's values. The view sees the calls of a
 // run whose start number failed.
 void ReportFailedRun(TRunView& view);
+// The same for a field the system's code page cannot hold, the log saying
+// which before the box, as the box says the same for every failure.
+void ReportFailedRun(TRunView& view, const EFieldNotHeld& field);

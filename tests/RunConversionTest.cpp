@@ -1,5 +1,8 @@
 #include "conversion/LinkListCheck.h"
 #include "conversion/RunConversion.h"
+#include "form/Form1Layout.h"
+#include "form/WindowRun.h"
+#include "platform/UnrepresentableText.h"
 
 #include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"
@@ -119,6 +122,26 @@ TEST(RunConversion, WindowValuesGoIntoEveryRecordAsTyped)
     EXPECT_EQ(db,
         "1|\xC7\xD1|http://a/|2001\xB3\xE2-02|Web~~Source||\xB1\xDB||Site Editor|site@example.com"
         "|0|No|No|0|0|Yes||No\r\n");
+}
+
+// A field the code page cannot hold fails the run before it starts, with the
+// one error box, and the log names the field first: the box alone blames
+// the list.
+TEST(RunConversion, FieldTheCodePageCannotHoldIsNamedInTheLogBeforeTheBox)
+{
+    TRecordingView view;
+    try {
+        SettingsFromFields([](std::string_view control) -> std::string {
+            if (control == "Edit4")
+                throw EUnrepresentableText(1252);
+            return "x";
+        });
+        FAIL() << "the date's text was taken";
+    } catch (const EFieldNotHeld& field) {
+        ReportFailedRun(view, field);
+    }
+    EXPECT_EQ(view.Calls,
+        FailedRunCalls({ "the date holds characters that the system's code page 1252 cannot hold: nothing was written" }));
 }
 
 TEST(RunConversion, SecondRunAppendsTheSameRecordsAgain)

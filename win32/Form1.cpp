@@ -396,10 +396,10 @@ void TForm1::Button1Click(HWND)
     TRunSettings settings;
     try {
         settings = SettingsFromFields([this](std::string_view name) { return AnsiFromWide(WindowText(Control(name))); });
-    } catch (const EUnrepresentableText&) {
+    } catch (const EFieldNotHeld& field) {
         // A field the code page cannot hold would reach links.db changed:
         // the run fails before it opens a file.
-        ReportFailedRun(*this);
+        ReportFailedRun(*this, field);
         return;
     }
     RunFromWindow(settings, *this);

@@ -431,15 +431,21 @@ TEST_F(Form1Window, FieldTheCodePageCannotHoldEndsInTheErrorBoxAndTouchesNoFile)
                      << GetACP();
     const std::string list = Directory / "list.html";
     WriteWholeFile(list, SampleList(1));
-    const std::pair<const char*, std::wstring> held[] = {
-        { "Edit6", L"0" }, { "Edit5", WideFromAnsi(list) }, { "Edit4", L"2001-02-01" }, { "Edit1", L"News" },
-        { "Edit3", L"Editor" }, { "Edit2", L"e@example.com" },
+    struct THeld {
+        const char* Field;
+        std::wstring Text;
+        const wchar_t* Name; // as the log names it
+    };
+    const THeld held[] = {
+        { "Edit6", L"0", L"start number" }, { "Edit5", WideFromAnsi(list), L"file name" },
+        { "Edit4", L"2001-02-01", L"date" }, { "Edit1", L"News", L"category" }, { "Edit3", L"Editor", L"name" },
+        { "Edit2", L"e@example.com", L"e-mail" },
     };
     auto typeHeld = [&] {
-        for (const auto& [field, text] : held)
+        for (const auto& [field, text, name] : held)
             SetText(field, text);
     };
-    for (const auto& [field, text] : held) {
+    for (const auto& [field, text, name] : held) {
         SCOPED_TRACE(field);
         typeHeld();
         SetText(field, Wide("한국") + text);
@@ -449,7 +455,8 @@ TEST_F(Form1Window, FieldTheCodePageCannotHoldEndsInTheErrorBoxAndTouchesNoFile)
         EXPECT_EQ(watcher.Seen()[0].Caption, Wide("에러 "));
         EXPECT_EQ(watcher.Seen()[0].Text, Wide("자료 구조가 잘못되어 변환에 실패하였습니다."));
         EXPECT_EQ(Text("Panel7"), Wide(WaitStatusText));
-        EXPECT_EQ(Text("Memo1"), L"");
+        EXPECT_EQ(Text("Memo1"), std::wstring(L"the ") + name
+                + L" holds characters that the system's code page 1252 cannot hold: nothing was written");
         EXPECT_FALSE(fs::exists(Directory / "links.db"));
     }
     typeHeld();
