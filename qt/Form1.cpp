@@ -247,6 +247,8 @@ void TForm1::SizeToText(QWidget* widget)
 void TForm1::ConnectHandlers()
 {
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    // Drawn as the default button, as Enter presses it (see eventFilter).
+    Button1->setDefault(true);
     connect(Panel5, &TBevelPanel::clicked, this, [this] { Panel5Click(Panel5); });
     for (QLineEdit* edit : { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6 })
         edit->installEventFilter(this);
@@ -321,8 +323,11 @@ void TForm1::Button1Click(QObject*)
 
 void TForm1::Panel5Click(QObject*)
 {
-    if (std::optional<QString> path = ChooseFile_(this, OpenDialog1))
+    if (std::optional<QString> path = ChooseFile_(this, OpenDialog1)) {
         Edit5->setText(*path);
+        // The path's start shows, as on Windows, not its end.
+        Edit5->setCursorPosition(0);
+    }
 }
 
 void TForm1::ClearLog()

@@ -333,6 +333,13 @@ private slots:
         }
     }
 
+    // Enter presses it, so it is drawn as the default button.
+    void button1IsDrawnAsTheDefaultButton()
+    {
+        TForm1 form;
+        QVERIFY(form.Button1->isDefault());
+    }
+
     void enterInEveryFieldAndOnTheButtonConverts()
     {
         TFormFixture fixture;
@@ -444,7 +451,8 @@ private slots:
     void chooserReplacesThePathAndCancelKeepsIt()
     {
         TForm1 form;
-        std::optional<QString> answer = "/home/user/links.html";
+        // Longer than the field: its start shows, as on Windows.
+        std::optional<QString> answer = "/home/user/" + QString(200, 'x') + "/links.html";
         form.SetFileChooser([&](QWidget*, TFileChooserState& state) {
             if (answer)
                 state.LastFile = *answer;
@@ -452,13 +460,15 @@ private slots:
         });
         form.Edit5->setText("typed by hand");
         QTest::mouseClick(form.Panel5, Qt::LeftButton);
-        QCOMPARE(form.Edit5->text(), QString("/home/user/links.html"));
-        QCOMPARE(form.OpenDialog1.LastFile, QString("/home/user/links.html"));
+        const QString chosen = *answer;
+        QCOMPARE(form.Edit5->text(), chosen);
+        QCOMPARE(form.Edit5->cursorPosition(), 0);
+        QCOMPARE(form.OpenDialog1.LastFile, chosen);
         answer.reset();
         form.Edit5->setText("typed again");
         QTest::mouseClick(form.Panel5, Qt::LeftButton);
         QCOMPARE(form.Edit5->text(), QString("typed again"));
-        QCOMPARE(form.OpenDialog1.LastFile, QString("/home/user/links.html"));
+        QCOMPARE(form.OpenDialog1.LastFile, chosen);
     }
 
     void chooserOffersTheFourFilters()
