@@ -456,7 +456,7 @@ TEST_F(Form1Window, FieldTheCodePageCannotHoldEndsInTheErrorBoxAndTouchesNoFile)
         EXPECT_EQ(watcher.Seen()[0].Text, Wide("자료 구조가 잘못되어 변환에 실패하였습니다."));
         EXPECT_EQ(Text("Panel7"), Wide(WaitStatusText));
         EXPECT_EQ(Text("Memo1"), std::wstring(L"the ") + name
-                + L" holds characters that the system's code page 1252 cannot hold: nothing was written");
+                + L" holds characters that the system's code page 1252 cannot hold: nothing was written\r\n");
         EXPECT_FALSE(fs::exists(Directory / "links.db"));
     }
     typeHeld();
