@@ -277,11 +277,12 @@ public:
     void Finish()
     {
         for (const auto& [category, missing] : Missing_)
-            Check_.Problems.Add(0, "category \"" + ShownInMessage(category) + "\" (the folder \"" + ShownInMessage(missing.Folder) + "\", "
-                    + Count(missing.Links, "link", "links") + ") is not in " + Import_.Files.Categories
-                    + "; the nearest: " + Joined(Categories_.Closest(category, 5)));
+            Check_.Problems.Add(0, "category \"" + ShownInMessage(category) + "\" (the folder \""
+                    + ShownInMessage(missing.Folder) + "\", " + Count(missing.Links, "link", "links") + ") is not in "
+                    + Import_.Files.Categories + "; the nearest: " + Joined(Categories_.Closest(category, 5)));
         if (Shortened_ > 0)
-            Check_.Warnings.Add(0, "warning: " + Count(Shortened_, "link's title or description was", "links' titles or descriptions were")
+            Check_.Warnings.Add(0, "warning: "
+                    + Count(Shortened_, "link's title or description was", "links' titles or descriptions were")
                     + " shortened to the length of their column, marked \"...\"");
         if (DatesOfTheRun_ > 0)
             Check_.Warnings.Add(0, "warning: " + Count(DatesOfTheRun_, "link has", "links have")
