@@ -61,11 +61,13 @@ TInputFormat ParseInputFormat(const std::string& value)
     throw EUsageError("option '--from' takes list, bookmarks or auto, not '" + Shown(value) + "'");
 }
 
-std::pair<std::string, std::string> ParseColumnMapping(const std::string& value)
+// NAME=VALUE split at the last "=", as a name may hold one and a value
+// does not; both must be there. `form` is what the message shows.
+std::pair<std::string, std::string> ParseAssignment(const std::string& value, std::string_view option, std::string_view form)
 {
     size_t equals = value.rfind('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
-        throw EUsageError("option '--column' takes NAME=VALUE, as 'Program Name=Title', not '" + Shown(value) + "'");
+        throw EUsageError("option '" + std::string(option) + "' takes " + std::string(form) + ", not '" + Shown(value) + "'");
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
@@ -75,16 +77,6 @@ std::pair<std::string, std::string> ParseColumnText(const std::string& value)
     size_t equals = value.find('=');
     if (equals == std::string::npos || equals == 0)
         throw EUsageError("option '--value' takes NAME=TEXT, as 'Status=New', not '" + Shown(value) + "'");
-    return { value.substr(0, equals), value.substr(equals + 1) };
-}
-
-// PATH=CATEGORY, split at the last "=": a folder's name may hold one.
-std::pair<std::string, std::string> ParseFolderMapping(const std::string& value)
-{
-    size_t equals = value.rfind('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
-        throw EUsageError("option '--map-folder' takes PATH=CATEGORY, as 'Bookmarks bar/Linux=Computers/Linux', not '"
-            + Shown(value) + "'");
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
@@ -121,12 +113,17 @@ const std::array<TOption, 25>& Options()
         { 0, "input-encoding", true, nullptr, [](TCommandLine& c, std::string v) { c.InputEncoding = std::move(v); } },
         { 0, "build-wait", true, nullptr, [](TCommandLine& c, std::string v) { c.BuildWait = std::move(v); } },
         { 0, "column", true, nullptr,
-            [](TCommandLine& c, std::string v) { c.ColumnMappings.push_back(ParseColumnMapping(v)); } },
+            [](TCommandLine& c, std::string v) {
+                c.ColumnMappings.push_back(ParseAssignment(v, "--column", "NAME=VALUE, as 'Program Name=Title'"));
+            } },
         { 0, "value", true, nullptr,
             [](TCommandLine& c, std::string v) { c.ColumnTexts.push_back(ParseColumnText(v)); } },
         { 0, "folder-category", false, nullptr, [](TCommandLine& c, std::string) { c.FolderCategories = true; } },
         { 0, "map-folder", true, nullptr,
-            [](TCommandLine& c, std::string v) { c.FolderMappings.push_back(ParseFolderMapping(v)); } },
+            [](TCommandLine& c, std::string v) {
+                c.FolderMappings.push_back(
+                    ParseAssignment(v, "--map-folder", "PATH=CATEGORY, as 'Bookmarks bar/Linux=Computers/Linux'"));
+            } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
         { 'q', "quiet", false, nullptr, [](TCommandLine& c, std::string) { c.Quiet = true; } },
         { 'h', "help", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },

@@ -121,19 +121,15 @@ TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem)
     request.FileSystem = &fileSystem;
     request.Format = line.Format;
     request.FileEncoding = EncodingNamedIn(line.FileEncoding, "--output-encoding");
-    if (line.LinksDb) {
-        request.LinksDb = *line.LinksDb;
-    } else {
-        TSiteFiles files = FindSiteFiles(fileSystem, *line.SiteFolder);
-        request.LinksDb = files.LinksDb;
-    }
+    std::optional<TSiteFiles> files;
+    if (line.SiteFolder)
+        files = FindSiteFiles(fileSystem, *line.SiteFolder);
+    request.LinksDb = files ? files->LinksDb : *line.LinksDb;
     if (fileSystem.LookAtPath(request.LinksDb).Kind != TPathKind::Regular)
         throw ESiteFileError(request.LinksDb + ": no such file");
     request.DbEncoding = DbEncodingOf(line, fileSystem, request.LinksDb);
-    if (line.SiteFolder) {
-        TSiteFiles files = FindSiteFiles(fileSystem, *line.SiteFolder);
-        request.Layout = TSiteRecordCheck(fileSystem, files, {}, {}, request.DbEncoding).RecordLayout();
-    }
+    if (files)
+        request.Layout = TSiteRecordCheck(fileSystem, *files, {}, {}, request.DbEncoding).RecordLayout();
     return request;
 }
 

@@ -65,10 +65,34 @@ std::string FormatDirectoryDate(int year, int month, int day)
     return std::to_string(day) + "-" + std::string(MonthNames[month - 1]) + "-" + std::to_string(year);
 }
 
-std::string TodayAsDirectoryDate()
+std::string DirectoryDateOf(int64_t seconds)
 {
     // The converter has one thread, so the shared result of localtime is safe.
-    std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
+    std::time_t time = static_cast<std::time_t>(seconds);
+    const std::tm* local = std::localtime(&time);
+    if (!local)
+        return {};
     return FormatDirectoryDate(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+}
+
+std::string TodayAsDirectoryDate()
+{
+    return DirectoryDateOf(static_cast<int64_t>(std::time(nullptr)));
+}
+
+std::optional<int64_t> NoonOfDirectoryDate(std::string_view date)
+{
+    std::optional<TDirectoryDay> day = ParseDirectoryDate(date);
+    if (!day)
+        return std::nullopt;
+    std::tm noon {};
+    noon.tm_year = day->Year - 1900;
+    noon.tm_mon = day->Month - 1;
+    noon.tm_mday = day->Day;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    std::time_t seconds = std::mktime(&noon);
+    if (seconds == static_cast<std::time_t>(-1) || seconds < 0 || static_cast<int64_t>(seconds) >= (int64_t(1) << 32))
+        return std::nullopt;
+    return static_cast<int64_t>(seconds);
 }

@@ -7,7 +7,6 @@
 #include "directory/SiteFiles.h"
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -158,23 +157,6 @@ TExportResult ExportList(const TDirectoryExport& request, const std::function<vo
     return result;
 }
 
-}
-
-std::optional<int64_t> NoonOfDirectoryDate(std::string_view date)
-{
-    std::optional<TDirectoryDay> day = ParseDirectoryDate(date);
-    if (!day)
-        return std::nullopt;
-    std::tm noon {};
-    noon.tm_year = day->Year - 1900;
-    noon.tm_mon = day->Month - 1;
-    noon.tm_mday = day->Day;
-    noon.tm_hour = 12;
-    noon.tm_isdst = -1;
-    std::time_t seconds = std::mktime(&noon);
-    if (seconds == static_cast<std::time_t>(-1) || seconds < 0 || static_cast<int64_t>(seconds) >= (int64_t(1) << 32))
-        return std::nullopt;
-    return static_cast<int64_t>(seconds);
 }
 
 TExportResult ExportDirectory(const TDirectoryExport& request, const std::function<void(std::string_view bytes)>& output)

@@ -42,7 +42,3 @@ struct TExportResult {
 // for a links.db that cannot be read, and ETextNotConverted for a value not
 // valid in links.db's encoding.
 TExportResult ExportDirectory(const TDirectoryExport& request, const std::function<void(std::string_view bytes)>& output);
-
-// The seconds since 1970 of noon, local time, of a date in the directory's
-// form, where it is one and lies below 2^32; empty otherwise.
-std::optional<int64_t> NoonOfDirectoryDate(std::string_view date);

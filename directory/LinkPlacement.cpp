@@ -3,7 +3,6 @@
 #include "directory/DirectoryDate.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -96,10 +95,5 @@ std::string TLinkPlacement::DateOf(std::optional<int64_t> addedAt) const
 {
     if (!Rules_.DatesAdded || !addedAt || *addedAt < EarliestAdded || *addedAt > Latest_)
         return {};
-    // The converter has one thread, so the shared result of localtime is safe.
-    std::time_t added = static_cast<std::time_t>(*addedAt);
-    const std::tm* local = std::localtime(&added);
-    if (!local)
-        return {};
-    return FormatDirectoryDate(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+    return DirectoryDateOf(*addedAt);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsIn(unsigned char byte, unsigned char first, unsigned char last)
+constexpr bool IsIn(unsigned char byte, unsigned char first, unsigned char last)
 {
     return byte >= first && byte <= last;
 }
@@ -51,41 +51,32 @@ inline size_t Utf8CharacterLength(std::string_view text)
     return length;
 }
 
-// The length of the code page 949 character that `text` starts with, 0 when
-// its bytes are not one. KS X 1001 fills leads 0xA1 to 0xFE with trails 0xA1
-// to 0xFE; the extended Hangul, the syllables KS X 1001 lacks, fills the rest
-// of leads 0x81 to 0xC6 with trails 0x41 to 0x5A, 0x61 to 0x7A and 0x81 to
-// 0xFE, and ends at C6 52. Which trails each lead takes matters: Korean in
-// UTF-8 such as ED 95 9C puts a trail below 0xA1 after a lead past 0xC6, and
-// is told apart by that alone.
-inline size_t Cp949CharacterLength(std::string_view text)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80)
-        return 1;
-    if (!IsIn(lead, 0x81, 0xFE) || text.size() < 2)
-        return 0;
-    const unsigned char trail = static_cast<unsigned char>(text[1]);
-    const bool ksX1001 = lead >= 0xA1 && IsIn(trail, 0xA1, 0xFE);
-    const bool extendedTrail = IsIn(trail, 0x41, 0x5A) || IsIn(trail, 0x61, 0x7A) || IsIn(trail, 0x81, 0xFE);
-    const bool extended = extendedTrail && (lead <= 0xC5 || (lead == 0xC6 && trail <= 0x52));
-    return ksX1001 || extended ? 2 : 0;
-}
-
 // Which pairs of bytes are characters of code page 949, a bit each, made
-// once from Cp949CharacterLength: a lookup in place of its comparisons.
-const std::array<uint64_t, 1024> Cp949Pairs = [] {
+// when compiled, so that a check looks a pair up. KS X 1001 fills leads 0xA1
+// to 0xFE with trails 0xA1 to 0xFE; the extended Hangul, the syllables KS X
+// 1001 lacks, fills the rest of leads 0x81 to 0xC6 with trails 0x41 to 0x5A,
+// 0x61 to 0x7A and 0x81 to 0xFE, and ends at C6 52. Which trails each lead
+// takes matters: Korean in UTF-8 such as ED 95 9C puts a trail below 0xA1
+// after a lead past 0xC6, and is told apart by that alone.
+constexpr std::array<uint64_t, 1024> Cp949Pairs = [] {
     std::array<uint64_t, 1024> pairs {};
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-        for (unsigned trail = 0; trail < 256; ++trail) {
-            const char pair[2] = { static_cast<char>(lead), static_cast<char>(trail) };
-            if (Cp949CharacterLength(std::string_view(pair, 2)) == 2)
-                pairs[(lead << 8 | trail) >> 6] |= uint64_t(1) << (trail & 63);
-        }
+    auto take = [&pairs](unsigned lead, unsigned firstTrail, unsigned lastTrail) {
+        for (unsigned trail = firstTrail; trail <= lastTrail; ++trail)
+            pairs[(lead << 8 | trail) >> 6] |= uint64_t(1) << (trail & 63);
+    };
+    for (unsigned lead = 0xA1; lead <= 0xFE; ++lead)
+        take(lead, 0xA1, 0xFE);
+    for (unsigned lead = 0x81; lead <= 0xC5; ++lead) {
+        take(lead, 0x41, 0x5A);
+        take(lead, 0x61, 0x7A);
+        take(lead, 0x81, 0xFE);
     }
+    take(0xC6, 0x41, 0x52);
     return pairs;
 }();
 
+// The length of the code page 949 character that `text` starts with, a
+// byte from 0x80 on, 0 when its bytes are not one.
 inline size_t Cp949PairLength(std::string_view text)
 {
     if (text.size() < 2)
@@ -117,10 +108,21 @@ bool IsValid(std::string_view text)
 
 }
 
-std::optional<TEncoding> EncodingNamed(std::string_view name)
+namespace {
+
+// An encoding's name in lower case, as names are compared.
+std::string Folded(std::string_view name)
 {
     std::string folded(name);
     std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+    return folded;
+}
+
+}
+
+std::optional<TEncoding> EncodingNamed(std::string_view name)
+{
+    std::string folded = Folded(name);
     if (folded == "utf-8" || folded == "utf8")
         return TEncoding::Utf8;
     if (folded == "cp949")
@@ -130,11 +132,10 @@ std::optional<TEncoding> EncodingNamed(std::string_view name)
 
 std::optional<TEncoding> DirectoryEncodingOfCharset(std::string_view name)
 {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-    if (folded == "utf-8" || folded == "utf8")
-        return TEncoding::Utf8;
-    for (std::string_view korean : { "cp949", "euc-kr", "ks_c_5601-1987", "windows-949", "x-windows-949", "uhc" }) {
+    if (std::optional<TEncoding> named = EncodingNamed(name))
+        return named;
+    std::string folded = Folded(name);
+    for (std::string_view korean : { "euc-kr", "ks_c_5601-1987", "windows-949", "x-windows-949", "uhc" }) {
         if (folded == korean)
             return TEncoding::Cp949;
     }

@@ -5,6 +5,7 @@
 
 #include "conversion/InputFormat.h"
 #include "conversion/RunEvents.h"
+#include "directory/DirectoryDate.h"
 #include "directory/DirectoryExport.h"
 #include "directory/RecordsByCategory.h"
 #include "directory/SiteImport.h"
