@@ -4,6 +4,7 @@
 #include "conversion/RunDefaults.h"
 #include "cli/SystemText.h"
 #include "directory/DirectoryDate.h"
+#include "platform/Translation.h"
 
 #include <array>
 #include <functional>
@@ -30,7 +31,7 @@ std::string Shown(std::string_view argument)
 
 std::string CannotHold(const EUnrepresentableText& failure)
 {
-    return "holds characters that the system's code page " + std::to_string(failure.CodePage()) + " cannot hold";
+    return Substitute(_("holds characters that the system's code page %1 cannot hold"), { std::to_string(failure.CodePage()) });
 }
 
 struct TOption {
@@ -47,7 +48,7 @@ TLineEnd ParseLineEnd(const std::string& value)
         return TLineEnd::CrLf;
     if (value == "lf")
         return TLineEnd::Lf;
-    throw EUsageError("option '--line-end' takes crlf or lf, not '" + Shown(value) + "'");
+    throw EUsageError(Substitute(_("option '--line-end' takes crlf or lf, not '%1'"), { Shown(value) }));
 }
 
 TInputFormat ParseInputFormat(const std::string& value)
@@ -58,16 +59,16 @@ TInputFormat ParseInputFormat(const std::string& value)
         return TInputFormat::BookmarkFile;
     if (value == "auto")
         return TInputFormat::Recognized;
-    throw EUsageError("option '--from' takes list, bookmarks or auto, not '" + Shown(value) + "'");
+    throw EUsageError(Substitute(_("option '--from' takes list, bookmarks or auto, not '%1'"), { Shown(value) }));
 }
 
 // NAME=VALUE split at the last "=", as a name may hold one and a value
-// does not; both must be there. `form` is what the message shows.
-std::pair<std::string, std::string> ParseAssignment(const std::string& value, std::string_view option, std::string_view form)
+// does not; both must be there. `form` is the message, of the value given.
+std::pair<std::string, std::string> ParseAssignment(const std::string& value, const char* form)
 {
     size_t equals = value.rfind('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
-        throw EUsageError("option '" + std::string(option) + "' takes " + std::string(form) + ", not '" + Shown(value) + "'");
+        throw EUsageError(Substitute(form, { Shown(value) }));
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
@@ -76,7 +77,7 @@ std::pair<std::string, std::string> ParseColumnText(const std::string& value)
 {
     size_t equals = value.find('=');
     if (equals == std::string::npos || equals == 0)
-        throw EUsageError("option '--value' takes NAME=TEXT, as 'Status=New', not '" + Shown(value) + "'");
+        throw EUsageError(Substitute(_("option '--value' takes NAME=TEXT, as 'Status=New', not '%1'"), { Shown(value) }));
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
@@ -114,15 +115,16 @@ const std::array<TOption, 25>& Options()
         { 0, "build-wait", true, nullptr, [](TCommandLine& c, std::string v) { c.BuildWait = std::move(v); } },
         { 0, "column", true, nullptr,
             [](TCommandLine& c, std::string v) {
-                c.ColumnMappings.push_back(ParseAssignment(v, "--column", "NAME=VALUE, as 'Program Name=Title'"));
+                c.ColumnMappings.push_back(
+                    ParseAssignment(v, _("option '--column' takes NAME=VALUE, as 'Program Name=Title', not '%1'")));
             } },
         { 0, "value", true, nullptr,
             [](TCommandLine& c, std::string v) { c.ColumnTexts.push_back(ParseColumnText(v)); } },
         { 0, "folder-category", false, nullptr, [](TCommandLine& c, std::string) { c.FolderCategories = true; } },
         { 0, "map-folder", true, nullptr,
             [](TCommandLine& c, std::string v) {
-                c.FolderMappings.push_back(
-                    ParseAssignment(v, "--map-folder", "PATH=CATEGORY, as 'Bookmarks bar/Linux=Computers/Linux'"));
+                c.FolderMappings.push_back(ParseAssignment(
+                    v, _("option '--map-folder' takes PATH=CATEGORY, as 'Bookmarks bar/Linux=Computers/Linux', not '%1'")));
             } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
         { 'q', "quiet", false, nullptr, [](TCommandLine& c, std::string) { c.Quiet = true; } },
@@ -183,23 +185,23 @@ public:
         if (line.Action == TCommandAction::ShowHelp || line.Action == TCommandAction::ShowVersion)
             return line;
         if (inputs.empty())
-            throw EUsageError("no INPUT given");
+            throw EUsageError(_("no INPUT given"));
         if (inputs.size() > 1)
-            throw EUsageError("more than one INPUT given: '" + Shown(inputs[1]) + "'");
+            throw EUsageError(Substitute(_("more than one INPUT given: '%1'"), { Shown(inputs[1]) }));
         try {
             line.InputPath = SystemTextFromUtf8(inputs.front(), TMissingCharacter::Refuse);
         } catch (const EUnrepresentableText& failure) {
-            throw EUsageError("the INPUT name " + CannotHold(failure));
+            throw EUsageError(Substitute(_("the INPUT name %1"), { CannotHold(failure) }));
         }
         if (!line.SiteFolder
             && (line.SkipDuplicates || line.SkipInvalid || line.Shorten || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()
                 || !line.ColumnTexts.empty() || line.DbEncoding || line.InputEncoding || line.BuildWait
                 || line.FolderCategories || !line.FolderMappings.empty()))
-            throw EUsageError("--skip-duplicates, --skip-invalid, --shorten, --id-file, --categories, --column, "
-                              "--value, --encoding, --input-encoding, --build-wait, --folder-category and --map-folder "
-                              "need --site");
+            throw EUsageError(_("--skip-duplicates, --skip-invalid, --shorten, --id-file, --categories, --column, "
+                                "--value, --encoding, --input-encoding, --build-wait, --folder-category and "
+                                "--map-folder need --site"));
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
-            throw EUsageError("no start number given (--start N, or --start next)");
+            throw EUsageError(_("no start number given (--start N, or --start next)"));
         // Only a conversion writes the defaults, so only it may fail on one.
         if (line.Action == TCommandAction::Convert || line.SiteFolder)
             ApplyDefaults(line);
@@ -210,7 +212,7 @@ private:
     std::string TakeValue(std::string_view optionName)
     {
         if (Next_ >= Arguments_.size())
-            throw EUsageError("option '" + std::string(optionName) + "' needs a value");
+            throw EUsageError(Substitute(_("option '%1' needs a value"), { optionName }));
         return Arguments_[Next_++];
     }
 
@@ -224,7 +226,7 @@ private:
         try {
             option.Apply(line, SystemTextFromUtf8(value, TMissingCharacter::Refuse));
         } catch (const EUnrepresentableText& failure) {
-            throw EUsageError("option '" + LongName(option) + "': the value " + CannotHold(failure));
+            throw EUsageError(Substitute(_("option '%1': the value %2"), { LongName(option), CannotHold(failure) }));
         }
     }
 
@@ -247,8 +249,8 @@ private:
             try {
                 option.Apply(line, SystemTextFromUtf8(RunDefaults().*option.Default, TMissingCharacter::Refuse));
             } catch (const EUnrepresentableText& failure) {
-                throw EUsageError("the default of '" + LongName(option) + "' " + CannotHold(failure) + "; give '"
-                    + LongName(option) + "' a value it can hold");
+                throw EUsageError(Substitute(_("the default of '%1' %2; give '%1' a value it can hold"),
+                    { LongName(option), CannotHold(failure) }));
             }
         }
     }
@@ -259,9 +261,9 @@ private:
         std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const TOption* option = FindLong(name);
         if (!option)
-            throw EUsageError("unknown option '--" + Shown(name) + "'");
+            throw EUsageError(Substitute(_("unknown option '%1'"), { "--" + Shown(name) }));
         if (!option->TakesValue && equals != std::string::npos)
-            throw EUsageError("option '--" + name + "' takes no value");
+            throw EUsageError(Substitute(_("option '%1' takes no value"), { "--" + name }));
         std::string value;
         if (option->TakesValue)
             value = equals != std::string::npos ? argument.substr(equals + 1) : TakeValue("--" + name);
@@ -273,7 +275,7 @@ private:
         for (size_t i = 1; i < argument.size(); ++i) {
             const TOption* option = FindShort(argument[i]);
             if (!option)
-                throw EUsageError("unknown option '-" + Shown(argument.substr(i, 1)) + "'");
+                throw EUsageError(Substitute(_("unknown option '%1'"), { "-" + Shown(argument.substr(i, 1)) }));
             if (!option->TakesValue) {
                 Give(line, *option, {});
                 continue;
@@ -298,28 +300,30 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string HelpText()
 {
-    auto defaultOf = [](TDefaultText text) { return "(default \"" + ShownDefault(text) + "\")"; };
-    std::string text = "Usage: quorvane-convert [OPTIONS] INPUT\n"
-                       "Appends one LINKS 2.5 record per link of an HTML link list to links.db.\n"
-                       "\n"
-                       "  -n, --start N        the number before the first new record: decimal (41, -5,\n"
-                       "                       +41, leading spaces allowed) or hexadecimal after $, x, X,\n"
-                       "                       0x or 0X ($29); or 'next' for the largest record number\n"
-                       "                       in the links.db (0 when it has none), other converters\n"
-                       "                       waiting meanwhile. Required to convert.\n";
-    text += "  -d, --date TEXT      entry date " + defaultOf(&TRunDefaults::EntryDate) + "\n";
-    text += "  -c, --category TEXT  category " + defaultOf(&TRunDefaults::Category) + "\n";
-    text += "      --name TEXT      contact name " + defaultOf(&TRunDefaults::ContactName) + "\n";
-    text += "      --email TEXT     contact e-mail " + defaultOf(&TRunDefaults::ContactEmail) + "\n";
-    text += "      --db PATH        the links.db to append to (default: links.db in the\n"
+    auto option = [](const char* line, TDefaultText text) {
+        return Substitute(line, { Substitute(_("(default \"%1\")"), { ShownDefault(text) }) });
+    };
+    std::string text = _("Usage: quorvane-convert [OPTIONS] INPUT\n"
+                         "Appends one LINKS 2.5 record per link of an HTML link list to links.db.\n"
+                         "\n"
+                         "  -n, --start N        the number before the first new record: decimal (41, -5,\n"
+                         "                       +41, leading spaces allowed) or hexadecimal after $, x, X,\n"
+                         "                       0x or 0X ($29); or 'next' for the largest record number\n"
+                         "                       in the links.db (0 when it has none), other converters\n"
+                         "                       waiting meanwhile. Required to convert.\n");
+    text += option(_("  -d, --date TEXT      entry date %1\n"), &TRunDefaults::EntryDate);
+    text += option(_("  -c, --category TEXT  category %1\n"), &TRunDefaults::Category);
+    text += option(_("      --name TEXT      contact name %1\n"), &TRunDefaults::ContactName);
+    text += option(_("      --email TEXT     contact e-mail %1\n"), &TRunDefaults::ContactEmail);
+    text += _("      --db PATH        the links.db to append to (default: links.db in the\n"
             "                       current directory, or the directory's with --site)\n"
             "      --line-end crlf|lf  how links.db's lines end (default crlf; with --site,\n"
             "                       as links.db's last line, or the host's for a new one)\n"
             "      --from list|bookmarks|auto\n"
             "                       what INPUT is: a link list, a browser's bookmark file\n"
             "                       exported as HTML, or either, as its first line shows\n"
-            "                       (default auto)\n"
-            "      --site DIR       import into a live LINKS directory: DIR is its data\n"
+            "                       (default auto)\n");
+    text += _("      --site DIR       import into a live LINKS directory: DIR is its data\n"
             "                       folder or the admin folder holding it as data/. Ids go\n"
             "                       on after the largest of linksid.txt, links.db and\n"
             "                       validate.db, and linksid.txt is updated; the date must\n"
@@ -354,14 +358,14 @@ std::string HelpText()
             "      --map-folder PATH=CATEGORY  with --site: the links in the folder PATH and\n"
             "                       below it take CATEGORY (repeatable, the longest PATH\n"
             "                       wins). With --site a bookmark's date is the day it was\n"
-            "                       added unless --date is given\n"
-            "      --check          read and check the whole list, report every malformed\n"
+            "                       added unless --date is given\n");
+    text += _("      --check          read and check the whole list, report every malformed\n"
             "                       pair, and the bookmarks left out, and write nothing;\n"
             "                       needs no --start\n"
             "  -q, --quiet          do not print the log lines\n"
             "  -h, --help           show this help and exit\n"
-            "      --version        show the version and exit\n"
-            "\n"
+            "      --version        show the version and exit\n");
+    text += _("\n"
             "INPUT is the link list, or - for standard input. Each link takes two lines,\n"
             "an anchor line and a description line; nothing follows the last one:\n"
             "  <a href=http://www.example.com/><b>Example Site</b></a>\n"
@@ -380,6 +384,6 @@ std::string HelpText()
             "\n"
             "Examples:\n"
             "  quorvane-convert --start next --category News links.html\n"
-            "  quorvane-convert --site /srv/links/admin --category Computers/Internet links.html\n";
+            "  quorvane-convert --site /srv/links/admin --category Computers/Internet links.html\n");
     return text;
 }

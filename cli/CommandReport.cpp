@@ -3,6 +3,7 @@
 #include "cli/StandardStreams.h"
 #include "conversion/BookmarkFileReader.h"
 #include "conversion/InputSource.h"
+#include "platform/Translation.h"
 
 void Report(std::string_view text)
 {
@@ -44,15 +45,15 @@ std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line)
     return OpenInputPath(line.InputPath);
 }
 
-std::string CountOf(int64_t count, std::string_view one, std::string_view many)
+std::string Counted(const char* pattern, int64_t count)
 {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+    return Substitute(pattern, { std::to_string(count) });
 }
 
 void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings)
 {
     for (const TInputWarning& warning : warnings)
-        Report(InputName(line) + ":" + std::to_string(warning.Line) + ": warning: " + warning.Describe());
+        Report(InputName(line) + ":" + std::to_string(warning.Line) + ": " + Substitute(_("warning: %1"), { warning.Describe() }));
 }
 
 namespace {
@@ -61,15 +62,17 @@ std::string DescribeLeftOut(const TLeftOutEntry& entry)
 {
     switch (entry.Kind) {
     case TLeftOutKind::OtherScheme:
-        return entry.Scheme + ": address";
+        // TRANSLATORS: %1 is the address's scheme, as "javascript".
+        return Substitute(_("%1: address"), { entry.Scheme });
     case TLeftOutKind::NoAddress:
-        return "no web address";
+        return _("no web address");
     case TLeftOutKind::Separator:
-        return "separator";
+        return _("separator");
     case TLeftOutKind::TooLong:
-        return "value or folder path longer than " + std::to_string(TBookmarkFileReader::MaxValueLength) + " bytes";
+        return Substitute(_("value or folder path longer than %1 bytes"),
+            { std::to_string(TBookmarkFileReader::MaxValueLength) });
     }
-    return "unknown entry";
+    return _("unknown entry");
 }
 
 }
@@ -77,18 +80,26 @@ std::string DescribeLeftOut(const TLeftOutEntry& entry)
 void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut)
 {
     for (const TLeftOutEntry& entry : leftOut.First)
-        Report(InputName(line) + ":" + std::to_string(entry.Line) + ": left out: " + DescribeLeftOut(entry));
+        Report(InputName(line) + ":" + std::to_string(entry.Line) + ": "
+            + Substitute(_("left out: %1"), { DescribeLeftOut(entry) }));
     int64_t more = leftOut.Count - static_cast<int64_t>(leftOut.First.size());
     if (more > 0)
-        Report(InputName(line) + ": and " + std::to_string(more) + " more left out");
+        Report(InputName(line) + ": " + Counted(P_("and %1 more left out", "and %1 more left out", more), more));
 }
 
-std::string DescribeRecords(const TRunSummary& summary)
+std::string RecordNumbers(const TRunSummary& summary)
 {
-    std::string numbers = std::to_string(summary.FirstNumber);
-    if (summary.RecordsWritten > 1)
-        numbers += " to " + std::to_string(summary.LastNumber);
-    return CountOf(summary.RecordsWritten, "record", "records") + " (" + numbers + ")";
+    if (summary.RecordsWritten == 1)
+        return std::to_string(summary.FirstNumber);
+    return Substitute(_("%1 to %2"), { std::to_string(summary.FirstNumber), std::to_string(summary.LastNumber) });
+}
+
+std::string RecordsAppended(const TRunSummary& summary, std::string_view linksDb)
+{
+    int64_t count = summary.RecordsWritten;
+    // TRANSLATORS: %1 records, %2 their numbers ("42 to 44"), %3 the links.db.
+    return Substitute(P_("%1 record (%2) appended to %3", "%1 records (%2) appended to %3", count),
+        { std::to_string(count), RecordNumbers(summary), linksDb });
 }
 
 // Saying which records a failed run appended keeps a second run from
@@ -96,9 +107,11 @@ std::string DescribeRecords(const TRunSummary& summary)
 int ReportFailedRun(const TCommandLine& line, const TRunSummary& summary)
 {
     Report(Locate(line, *summary.Failure));
-    if (summary.RecordsWritten > 0)
-        Report(DescribeRecords(summary) + (summary.RecordsWritten == 1 ? " was" : " were") + " appended to "
-            + line.LinksDbPath + " before the failure");
+    int64_t count = summary.RecordsWritten;
+    if (count > 0)
+        Report(Substitute(P_("%1 record (%2) was appended to %3 before the failure",
+                              "%1 records (%2) were appended to %3 before the failure", count),
+            { std::to_string(count), RecordNumbers(summary), line.LinksDbPath }));
     return Failure;
 }
 

@@ -2,7 +2,8 @@
 
 // What the converter's commands say on standard error, alike for a plain
 // conversion, a check and an import into a directory: "quorvane-convert: "
-// and the text, places as INPUT:LINE, records as "3 records (42 to 44)".
+// and the text, places as INPUT:LINE, records as "3 records (42 to 44)", in
+// the user's language.
 
 #include "cli/CommandLine.h"
 #include "platform/ByteStream.h"
@@ -31,8 +32,8 @@ std::string Locate(const TCommandLine& line, const TRunFailure& failure);
 // INPUT "-" is standard input.
 std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line);
 
-// "1 link", "2 links"
-std::string CountOf(int64_t count, std::string_view one, std::string_view many);
+// A count in its message: Counted(P_("%1 link", "%1 links", count), count).
+std::string Counted(const char* pattern, int64_t count);
 
 void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings);
 
@@ -40,8 +41,11 @@ void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& 
 // "and N more" for those beyond.
 void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut);
 
-// "3 records (42 to 44)"
-std::string DescribeRecords(const TRunSummary& summary);
+// "42", or "42 to 44"
+std::string RecordNumbers(const TRunSummary& summary);
+
+// "3 records (42 to 44) appended to links.db"
+std::string RecordsAppended(const TRunSummary& summary, std::string_view linksDb);
 
 // Says why the run failed and which records it appended before; returns
 // the exit status.

@@ -9,6 +9,7 @@
 #include "cli/SiteCommand.h"
 #include "conversion/ScanKernel.h"
 #include "conversion/LinkWarnings.h"
+#include "platform/Translation.h"
 
 namespace {
 
@@ -35,9 +36,10 @@ int Check(const TCommandLine& line)
     }
     ReportWarnings(line, reader.Warnings());
     ReportLeftOut(line, reader.LeftOut());
-    std::string leftOut = reader.LeftOut().Count > 0 ? ", " + std::to_string(reader.LeftOut().Count) + " left out" : "";
-    Report(InputName(line) + ": " + CountOf(summary.Links, "link", "links") + ", "
-        + CountOf(summary.MalformedPairs, "malformed pair", "malformed pairs") + leftOut);
+    std::string leftOut = reader.LeftOut().Count > 0 ? Counted(_(", %1 left out"), reader.LeftOut().Count) : "";
+    Report(InputName(line) + ": " + Counted(P_("%1 link", "%1 links", summary.Links), summary.Links) + ", "
+        + Counted(P_("%1 malformed pair", "%1 malformed pairs", summary.MalformedPairs), summary.MalformedPairs)
+        + leftOut);
     return summary.MalformedPairs == 0 ? Success : Failure;
 }
 
@@ -59,11 +61,12 @@ int Convert(const TCommandLine& line)
     ReportWarnings(line, summary.Warnings);
     if (!summary.Succeeded())
         return ReportFailedRun(line, summary);
-    Report(DescribeRecords(summary) + " appended to " + line.LinksDbPath);
+    Report(RecordsAppended(summary, line.LinksDbPath));
     // Every record is in: a failure status would invite a second run, which
     // would append them all again.
     if (!output.Failure().empty())
-        Report("standard output: " + output.Failure() + ": the log is incomplete, but every record was appended");
+        Report(Substitute(_("standard output: %1: the log is incomplete, but every record was appended"),
+            { output.Failure() }));
     return Success;
 }
 
@@ -75,7 +78,7 @@ int Show(const std::string& text)
     output.Flush();
     if (output.Failure().empty())
         return Success;
-    Report("standard output: " + output.Failure());
+    Report(Substitute(_("standard output: %1"), { output.Failure() }));
     return Failure;
 }
 
@@ -88,7 +91,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments)
         line = ParseCommandLine(arguments);
     } catch (const EUsageError& error) {
         Report(error.what());
-        WriteStandardError("Try 'quorvane-convert --help' for more information.\n");
+        WriteStandardError(std::string(_("Try 'quorvane-convert --help' for more information.")) + "\n");
         return UsageFailure;
     }
     try {

@@ -9,6 +9,7 @@
 #include "directory/SiteRecordCheck.h"
 #include "platform/FileError.h"
 #include "platform/SystemFileSystem.h"
+#include "platform/Translation.h"
 #include "platform/UnrepresentableText.h"
 
 #include <cstdio>
@@ -47,7 +48,7 @@ std::string PathOf(const std::string& argument)
     try {
         return SystemTextFromUtf8(argument, TMissingCharacter::Refuse);
     } catch (const EUnrepresentableText&) {
-        throw EExportUsage("the path '" + argument + "' cannot be named in the system's code page");
+        throw EExportUsage(Substitute(_("the path '%1' cannot be named in the system's code page"), { argument }));
     }
 }
 
@@ -65,7 +66,7 @@ TExportLine ParseExportLine(const std::vector<std::string>& arguments)
             if (value)
                 return *value;
             if (at + 1 >= arguments.size())
-                throw EExportUsage("option '" + option + "' needs a value");
+                throw EExportUsage(Substitute(_("option '%1' needs a value"), { option }));
             return arguments[++at];
         };
         if (option == "--site")
@@ -85,16 +86,16 @@ TExportLine ParseExportLine(const std::vector<std::string>& arguments)
             else if (format == "list")
                 line.Format = TExportFormat::LinkList;
             else
-                throw EExportUsage("option '--format' takes bookmarks or list, not '" + format + "'");
+                throw EExportUsage(Substitute(_("option '--format' takes bookmarks or list, not '%1'"), { format }));
         } else if (option == "--help" || option == "-h")
             line.Help = true;
         else if (option == "--version")
             line.Version = true;
         else
-            throw EExportUsage("unknown argument '" + option + "'");
+            throw EExportUsage(Substitute(_("unknown argument '%1'"), { option }));
     }
     if (!line.Help && !line.Version && line.SiteFolder.has_value() == line.LinksDb.has_value())
-        throw EExportUsage("give the directory with --site DIR or a links.db with --db FILE");
+        throw EExportUsage(_("give the directory with --site DIR or a links.db with --db FILE"));
     return line;
 }
 
@@ -102,7 +103,7 @@ TEncoding EncodingNamedIn(const std::string& name, const char* option)
 {
     if (std::optional<TEncoding> encoding = EncodingNamed(name))
         return *encoding;
-    throw EExportUsage(std::string(option) + " takes cp949 or utf-8, not '" + name + "'");
+    throw EExportUsage(Substitute(_("%1 takes cp949 or utf-8, not '%2'"), { option, name }));
 }
 
 // As its bytes show, where the user named none; ASCII reads as either.
@@ -126,7 +127,7 @@ TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem)
         files = FindSiteFiles(fileSystem, *line.SiteFolder);
     request.LinksDb = files ? files->LinksDb : *line.LinksDb;
     if (fileSystem.LookAtPath(request.LinksDb).Kind != TPathKind::Regular)
-        throw ESiteFileError(request.LinksDb + ": no such file");
+        throw ESiteFileError(request.LinksDb + ": " + _("no such file"));
     request.DbEncoding = DbEncodingOf(line, fileSystem, request.LinksDb);
     if (files)
         request.Layout = TSiteRecordCheck(fileSystem, *files, {}, {}, request.DbEncoding).RecordLayout();
@@ -143,7 +144,7 @@ public:
             return;
         File_ = std::fopen(path->c_str(), "wb");
         if (!File_)
-            throw ESiteFileError(*path + ": cannot be written");
+            throw ESiteFileError(*path + ": " + _("cannot be written"));
     }
     ~TExportOutput()
     {
@@ -157,17 +158,17 @@ public:
     {
         if (!File_) {
             if (std::string failure = WriteStandardOutput(bytes); !failure.empty())
-                throw ESiteFileError("standard output: " + failure);
+                throw ESiteFileError(Substitute(_("standard output: %1"), { failure }));
         } else if (std::fwrite(bytes.data(), 1, bytes.size(), File_) != bytes.size()) {
-            throw ESiteFileError(Path_ + ": cannot be written");
+            throw ESiteFileError(Path_ + ": " + _("cannot be written"));
         }
     }
     void Close()
     {
         if (File_ && std::fclose(std::exchange(File_, nullptr)) != 0)
-            throw ESiteFileError(Path_ + ": cannot be written");
+            throw ESiteFileError(Path_ + ": " + _("cannot be written"));
     }
-    std::string Name() const { return Path_.empty() ? "standard output" : Path_; }
+    std::string Name() const { return Path_.empty() ? _("standard output") : Path_; }
 
 private:
     std::string Path_;
@@ -183,12 +184,15 @@ int Export(const TExportLine& line)
     output.Close();
     for (const TSiteFinding& finding : result.LeftOut.First)
         Say(finding.Text);
-    if (result.LeftOut.Count > static_cast<int64_t>(result.LeftOut.First.size()))
-        Say("and " + std::to_string(result.LeftOut.Count - static_cast<int64_t>(result.LeftOut.First.size()))
-            + " more left out");
-    Say(std::to_string(result.LinksWritten) + (result.LinksWritten == 1 ? " link" : " links") + " of "
-        + request.LinksDb + " written to " + output.Name()
-        + (result.LeftOut.Count > 0 ? ", " + std::to_string(result.LeftOut.Count) + " left out" : ""));
+    int64_t more = result.LeftOut.Count - static_cast<int64_t>(result.LeftOut.First.size());
+    if (more > 0)
+        Say(Substitute(P_("and %1 more left out", "and %1 more left out", more), { std::to_string(more) }));
+    // TRANSLATORS: %1 links, %2 the links.db, %3 the file written or "standard output".
+    std::string written = Substitute(P_("%1 link of %2 written to %3", "%1 links of %2 written to %3", result.LinksWritten),
+        { std::to_string(result.LinksWritten), request.LinksDb, output.Name() });
+    if (result.LeftOut.Count > 0)
+        written += Substitute(_(", %1 left out"), { std::to_string(result.LeftOut.Count) });
+    Say(written);
     return ExportSucceeded;
 }
 
@@ -196,7 +200,7 @@ int Export(const TExportLine& line)
 
 std::string ExportHelpText()
 {
-    return "Usage: quorvane-export (--site DIR | --db FILE) [OPTIONS]\n"
+    return _("Usage: quorvane-export (--site DIR | --db FILE) [OPTIONS]\n"
            "Writes a LINKS directory's links as a browser's bookmark file.\n"
            "\n"
            "      --site DIR       the directory: its data folder or the admin folder\n"
@@ -216,7 +220,7 @@ std::string ExportHelpText()
            "      --version        show the version and exit\n"
            "\n"
            "quorvane-convert --site DIR --folder-category imports the file written into a\n"
-           "directory with the same categories, its links as they were.\n";
+           "directory with the same categories, its links as they were.\n");
 }
 
 int RunExportCommand(const std::vector<std::string>& arguments)
@@ -234,7 +238,7 @@ int RunExportCommand(const std::vector<std::string>& arguments)
         return Export(line);
     } catch (const EExportUsage& failure) {
         Say(failure.what());
-        Say("Try 'quorvane-export --help' for more information.");
+        Say(_("Try 'quorvane-export --help' for more information."));
         return ExportUsageFailed;
     } catch (const ESiteFileError& failure) {
         Say(failure.what());
@@ -243,7 +247,7 @@ int RunExportCommand(const std::vector<std::string>& arguments)
         Say(failure.what());
         return ExportUsageFailed;
     } catch (const ETextNotConverted& failure) {
-        Say(std::string("links.db: a value is ") + failure.what());
+        Say(Substitute(_("links.db: a value is %1"), { failure.what() }));
         return ExportFailed;
     } catch (const EFileError& failure) {
         Say((failure.Path().empty() ? "" : failure.Path() + ": ") + failure.Reason());

@@ -13,6 +13,7 @@
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemFileSystem.h"
+#include "platform/Translation.h"
 
 #include <charconv>
 #include <cstdio>
@@ -34,7 +35,7 @@ public:
             Spooled_ = signals.MakeRemovedOnStop([&] { return FileSystem_.CreateSpoolFile(); });
         } catch (const EFileError& failure) {
             throw ESiteError((failure.Path().empty() ? "" : failure.Path() + ": ")
-                + "cannot keep standard input for the two readings: " + failure.Reason());
+                + Substitute(_("cannot keep standard input for the two readings: %1"), { failure.Reason() }));
         }
         Path_ = Spooled_;
         try {
@@ -42,7 +43,7 @@ public:
         } catch (const EFileError& failure) {
             if (failure.Failure() == TFileFailure::ReadFailed)
                 throw ELinkConversionError(TFailureKind::InputReadFailed, failure.Reason());
-            throw ESiteError(Spooled_ + ": cannot keep standard input for the two readings");
+            throw ESiteError(Spooled_ + ": " + _("cannot keep standard input for the two readings"));
         }
     }
     ~TReadableTwice()
@@ -96,7 +97,7 @@ std::optional<TEncoding> EncodingOf(const std::optional<std::string>& name, cons
         return std::nullopt;
     if (std::optional<TEncoding> encoding = EncodingNamed(*name))
         return encoding;
-    throw ESiteError(std::string(option) + " takes cp949 or utf-8, not '" + *name + "'");
+    throw ESiteError(Substitute(_("%1 takes cp949 or utf-8, not '%2'"), { option, *name }));
 }
 
 std::chrono::milliseconds BuildWaitOf(const TCommandLine& line)
@@ -107,7 +108,7 @@ std::chrono::milliseconds BuildWaitOf(const TCommandLine& line)
     int64_t seconds = -1;
     auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (error != std::errc() || stop != text.data() + text.size() || seconds < 0 || seconds > 86400)
-        throw ESiteError("--build-wait takes seconds, 0 to 86400, not '" + text + "'");
+        throw ESiteError(Substitute(_("--build-wait takes seconds, 0 to 86400, not '%1'"), { text }));
     return std::chrono::seconds(seconds);
 }
 
@@ -140,49 +141,64 @@ TSiteImport ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
     return import;
 }
 
-void ReportFindings(const TCommandLine& line, const TSiteFindings& findings, std::string_view kind)
+// `more` is P_("and %1 more ...") of the kind of finding.
+void ReportFindings(const TCommandLine& line, const TSiteFindings& findings, const char* (*more)(int64_t))
 {
     for (const TSiteFinding& finding : findings.First)
         Report(finding.Line > 0 ? InputName(line) + ":" + std::to_string(finding.Line) + ": " + finding.Text
                                 : finding.Text);
-    if (findings.Count > static_cast<int64_t>(findings.First.size()))
-        Report("and " + std::to_string(findings.Count - static_cast<int64_t>(findings.First.size())) + " more "
-            + std::string(kind));
+    int64_t beyond = findings.Count - static_cast<int64_t>(findings.First.size());
+    if (beyond > 0)
+        Report(Counted(more(beyond), beyond));
+}
+
+const char* MoreProblems(int64_t count)
+{
+    return P_("and %1 more problem", "and %1 more problems", count);
+}
+
+const char* MoreSkipped(int64_t count)
+{
+    return P_("and %1 more skipped", "and %1 more skipped", count);
+}
+
+const char* MoreWarnings(int64_t count)
+{
+    return P_("and %1 more warning", "and %1 more warnings", count);
 }
 
 // Says what the check found; true when the list may be written.
 bool ReportCheck(const TCommandLine& line, const TSiteCheck& check)
 {
-    ReportFindings(line, check.Problems, "problems");
+    ReportFindings(line, check.Problems, MoreProblems);
     if (!check.Problems.Empty()) {
-        Report(line.Action == TCommandAction::Check ? InputName(line) + ": "
-                    + CountOf(check.Problems.Count, "problem", "problems")
-                                                    : std::string("nothing was written"));
+        Report(line.Action == TCommandAction::Check
+                ? InputName(line) + ": " + Counted(P_("%1 problem", "%1 problems", check.Problems.Count), check.Problems.Count)
+                : std::string(_("nothing was written")));
         return false;
     }
-    ReportFindings(line, check.Skipped, "skipped");
+    ReportFindings(line, check.Skipped, MoreSkipped);
     ReportLeftOut(line, check.LeftOut);
-    ReportFindings(line, check.Warnings, "warnings");
+    ReportFindings(line, check.Warnings, MoreWarnings);
     if (check.LinksToWrite == 0)
-        Report(InputName(line) + ": every link is in the directory already; nothing to write");
+        Report(InputName(line) + ": " + _("every link is in the directory already; nothing to write"));
     return check.LinksToWrite > 0;
 }
 
-std::string IdsOf(int64_t first, int64_t last)
-{
-    return first == last ? "id " + std::to_string(first) : "ids " + std::to_string(first) + " to " + std::to_string(last);
-}
 
 int ReportCollisions(const TSiteImport& import, const TSiteResult& result)
 {
     for (const TIdCollision& collision : result.Collisions)
-        Report("id " + std::to_string(collision.Id) + " is held by two records: \"" + collision.ImportedUrl + "\" in "
-            + import.Files.LinksDb + " (this import) and \"" + collision.PendingUrl + "\" pending in "
-            + import.Files.Validate + ", numbered by the directory's add form from the id file as it stood before");
+        // TRANSLATORS: %1 the id, %2 and %4 addresses, %3 links.db, %5 validate.db.
+        Report(Substitute(_("id %1 is held by two records: \"%2\" in %3 (this import) and \"%4\" pending in %5, "
+                            "numbered by the directory's add form from the id file as it stood before"),
+            { std::to_string(collision.Id), collision.ImportedUrl, import.Files.LinksDb, collision.PendingUrl,
+                import.Files.Validate }));
     if (result.Collisions.empty())
         return Success;
-    Report("give each pending one a new id: delete it in the directory's validation and add it again (" + import.Files.IdFile
-        + " now holds " + std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)) + ")");
+    Report(Substitute(_("give each pending one a new id: delete it in the directory's validation and add it again "
+                        "(%1 now holds %2)"),
+        { import.Files.IdFile, std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)) }));
     return Failure;
 }
 
@@ -192,19 +208,22 @@ int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSi
     if (!result.Run.Succeeded())
         status = ReportFailedRun(line, result.Run);
     else
-        Report(DescribeRecords(result.Run) + " appended to " + import.Files.LinksDb + " (" + std::string(NameOf(*import.DbEncoding))
-            + "); " + import.Files.IdFile + " now holds " + std::to_string(result.IdFileValue.value_or(result.Run.LastNumber))
-            + "; rebuild the directory's pages to show them");
+        // TRANSLATORS: %1 "3 records (42 to 44) appended to links.db", %2 its encoding, %3 the id file, %4 its id.
+        Report(Substitute(_("%1 (%2); %3 now holds %4; rebuild the directory's pages to show them"),
+            { RecordsAppended(result.Run, import.Files.LinksDb), NameOf(*import.DbEncoding), import.Files.IdFile,
+                std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)) }));
     if (result.IdFileFailure && result.Run.RecordsWritten > 0) {
-        Report(*result.IdFileFailure + ": it must hold " + std::to_string(result.Run.LastNumber)
-            + " before the directory adds a link");
+        Report(*result.IdFileFailure + ": "
+            + Substitute(_("it must hold %1 before the directory adds a link"), { std::to_string(result.Run.LastNumber) }));
         status = Failure;
     }
     if (ReportCollisions(import, result) != Success)
         status = Failure;
     if (result.LookAgainFailure) {
-        Report(*result.LookAgainFailure + ": the id file and the pending links could not be looked at again; make "
-            "sure " + import.Files.IdFile + " holds at least " + std::to_string(result.Run.LastNumber));
+        Report(*result.LookAgainFailure + ": "
+            + Substitute(_("the id file and the pending links could not be looked at again; make sure %1 holds at "
+                           "least %2"),
+                { import.Files.IdFile, std::to_string(result.Run.LastNumber) }));
         status = Failure;
     }
     return status;
@@ -224,7 +243,7 @@ int Write(const TCommandLine& line, const TSiteImport& import, TStopSignals& sig
     } catch (const ESiteError& failure) {
         output.Flush();
         Report(failure.what());
-        Report("nothing was written");
+        Report(_("nothing was written"));
         return Failure;
     }
     output.Flush();
@@ -232,7 +251,8 @@ int Write(const TCommandLine& line, const TSiteImport& import, TStopSignals& sig
         return result.Check.Problems.Empty() ? Success : Failure;
     int status = ReportWritten(line, import, result);
     if (!output.Failure().empty())
-        Report("standard output: " + output.Failure() + ": the log is incomplete, but every record was appended");
+        Report(Substitute(_("standard output: %1: the log is incomplete, but every record was appended"),
+            { output.Failure() }));
     return status;
 }
 
@@ -241,13 +261,19 @@ int Check(const TCommandLine& line, const TSiteImport& import)
     TSiteCheck check = CheckSiteImport(import);
     if (!ReportCheck(line, check))
         return check.Problems.Empty() ? Success : Failure;
-    std::string read = CountOf(static_cast<int64_t>(check.Links.size()), "link", "links") + " read";
+    int64_t read = static_cast<int64_t>(check.Links.size());
+    std::string findings = Counted(P_("%1 link read", "%1 links read", read), read);
     if (check.LeftOut.Count > 0)
-        read += ", " + std::to_string(check.LeftOut.Count) + " left out";
+        findings += Counted(_(", %1 left out"), check.LeftOut.Count);
     if (check.Skipped.Count > 0)
-        read += ", " + std::to_string(check.Skipped.Count) + " skipped";
-    Report(InputName(line) + ": " + read + "; " + CountOf(check.LinksToWrite, "link", "links") + " would be written as "
-        + IdsOf(check.FirstId, check.FirstId + check.LinksToWrite - 1));
+        findings += Counted(_(", %1 skipped"), check.Skipped.Count);
+    int64_t first = check.FirstId, last = check.FirstId + check.LinksToWrite - 1;
+    std::string written = first == last
+        ? Substitute(_("1 link would be written as id %1"), { std::to_string(first) })
+        : Substitute(P_("%1 link would be written as ids %2 to %3", "%1 links would be written as ids %2 to %3",
+                         check.LinksToWrite),
+            { std::to_string(check.LinksToWrite), std::to_string(first), std::to_string(last) });
+    Report(InputName(line) + ": " + findings + "; " + written);
     return Success;
 }
 

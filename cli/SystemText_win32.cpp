@@ -1,5 +1,7 @@
 #include "cli/SystemText.h"
 
+#include "platform/Translation.h"
+
 #include "platform/WindowsText.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -44,5 +46,5 @@ std::optional<TEncoding> SystemTextEncoding()
 
 std::string SystemTextEncodingName()
 {
-    return "code page " + std::to_string(GetACP());
+    return Substitute(_("code page %1"), { std::to_string(GetACP()) });
 }

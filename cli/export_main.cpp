@@ -1,9 +1,11 @@
 #include "cli/ExportCommand.h"
 #include "cli/StandardStreams.h"
 #include "cli/SystemText.h"
+#include "platform/Translation.h"
 
 int main(int argc, char** argv)
 {
     PrepareStandardStreams();
+    UseMessageCatalogue();
     return RunExportCommand(ProgramArguments(argc, argv));
 }

@@ -1,5 +1,7 @@
 #include "conversion/Conversion.h"
 
+#include "platform/Translation.h"
+
 namespace {
 
 std::string WithDetail(std::string text, const std::string& detail)
@@ -22,43 +24,43 @@ std::string ELinkConversionError::DescribeKind(TFailureKind kind, const std::str
 {
     switch (kind) {
     case TFailureKind::InvalidStartNumber:
-        return "start number \"" + detail + "\" is no integer";
+        return Substitute(_("start number \"%1\" is no integer"), { detail });
     case TFailureKind::InputNotOpened:
-        return WithDetail("cannot open", detail);
+        return WithDetail(_("cannot open"), detail);
     case TFailureKind::InputReadFailed:
-        return WithDetail("cannot read", detail);
+        return WithDetail(_("cannot read"), detail);
     case TFailureKind::NoLinkInInput:
-        return "no link in the input";
+        return _("no link in the input");
     case TFailureKind::MissingHttpMarker:
-        return "no \"http://\" on the anchor line";
+        return _("no \"http://\" on the anchor line");
     case TFailureKind::MissingBoldTag:
-        return "no \"<b>\" on the anchor line";
+        return _("no \"<b>\" on the anchor line");
     case TFailureKind::LineTooLong:
-        return "line longer than " + std::to_string(MaxLineLength) + " bytes";
+        return Substitute(_("line longer than %1 bytes"), { std::to_string(MaxLineLength) });
     case TFailureKind::DbNotOpened:
-        return WithDetail("cannot open for appending", detail);
+        return WithDetail(_("cannot open for appending"), detail);
     case TFailureKind::DbEndUnreadable:
-        return WithDetail("cannot read its last line, which a new record might then join", detail);
+        return WithDetail(_("cannot read its last line, which a new record might then join"), detail);
     case TFailureKind::DbReadFailed:
-        return WithDetail("cannot read", detail);
+        return WithDetail(_("cannot read"), detail);
     case TFailureKind::DbWriteFailed:
-        return WithDetail("cannot write", detail);
+        return WithDetail(_("cannot write"), detail);
     case TFailureKind::DbReplaced:
-        return WithDetail("was replaced by another file while the run wrote (by the directory's page build, say)",
+        return WithDetail(_("was replaced by another file while the run wrote (by the directory's page build, say)"),
             detail);
     case TFailureKind::InputIsLinksDb:
-        return "is the links.db itself (the same file): nothing was written";
+        return _("is the links.db itself (the same file): nothing was written");
     }
-    return "unknown failure";
+    return _("unknown failure");
 }
 
 std::string TInputWarning::Describe() const
 {
     switch (Kind) {
     case TInputWarningKind::LoneCarriageReturn:
-        return "a CR without an LF after it (an old Mac line end?) was dropped, joining the text on both sides of it";
+        return _("a CR without an LF after it (an old Mac line end?) was dropped, joining the text on both sides of it");
     case TInputWarningKind::DescriptionLineMissing:
-        return "the input ends after this anchor line: the link's description was taken from the anchor line";
+        return _("the input ends after this anchor line: the link's description was taken from the anchor line");
     }
-    return "unknown warning";
+    return _("unknown warning");
 }

@@ -1,6 +1,7 @@
 #include "conversion/LinkWarnings.h"
 
 #include "conversion/ScanKernel.h"
+#include "platform/Translation.h"
 
 #include <string_view>
 
@@ -38,15 +39,22 @@ std::vector<std::string> WarningsOfLink(const TLinkText& link)
         && !HoldsTildeOrBackquote(kernel, link.Description) && !EndsInQuote(link.Url)) [[likely]]
         return {};
     std::vector<std::string> warnings;
-    const std::pair<const char*, std::string_view> values[]
-        = { { "title", link.Title }, { "address", link.Url }, { "description", link.Description } };
-    for (const auto& [name, value] : values) {
+    const std::pair<const char*, std::string_view> values[] = {
+        { N_("warning: the title \"%1\" reads back otherwise from the directory (its \"~~\", two backquotes or \"~|\")"),
+            link.Title },
+        { N_("warning: the address \"%1\" reads back otherwise from the directory (its \"~~\", two backquotes or \"~|\")"),
+            link.Url },
+        { N_("warning: the description \"%1\" reads back otherwise from the directory (its \"~~\", two backquotes or "
+             "\"~|\")"),
+            link.Description },
+    };
+    for (const auto& [message, value] : values) {
         if (ReadsBackChanged(value))
-            warnings.push_back(std::string("warning: the ") + name + " \"" + std::string(value)
-                + "\" reads back otherwise from the directory (its \"~~\", two backquotes or \"~|\")");
+            warnings.push_back(Substitute(_(message), { value }));
     }
     if (EndsInQuote(link.Url))
-        warnings.push_back("warning: the address \"" + std::string(link.Url)
-            + "\" ends in a quote, which visitors would be sent to: write it without quotes");
+        warnings.push_back(Substitute(
+            _("warning: the address \"%1\" ends in a quote, which visitors would be sent to: write it without quotes"),
+            { link.Url }));
     return warnings;
 }

@@ -1,6 +1,7 @@
 #include "conversion/LinksDbWriter.h"
 
 #include "conversion/RecordNumbers.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <utility>
@@ -140,6 +141,7 @@ void TLinksDbWriter::ThrowReplaced()
     // The records went to a file that is links.db no more: none is in it.
     int64_t lost = std::exchange(RecordsAppended_, 0);
     throw ELinkConversionError(TFailureKind::DbReplaced,
-        std::to_string(lost) + (lost == 1 ? " record" : " records")
-            + " went to the file it replaced, none is in it: run the same command again");
+        Substitute(P_("%1 record went to the file it replaced, none is in it: run the same command again",
+                       "%1 records went to the file it replaced, none is in it: run the same command again", lost),
+            { std::to_string(lost) }));
 }

@@ -3,6 +3,7 @@
 #include "conversion/InputSource.h"
 #include "conversion/LinksDbWriter.h"
 #include "conversion/RecordLineFormat.h"
+#include "platform/Translation.h"
 
 int32_t NextRecordNumber(int32_t number)
 {
@@ -26,7 +27,7 @@ TRunFailure CurrentFailure()
     } catch (const std::exception& failure) {
         return { std::nullopt, failure.what(), 0 };
     } catch (...) {
-        return { std::nullopt, "unknown failure", 0 };
+        return { std::nullopt, _("unknown failure"), 0 };
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/BlockWrite.h"
 #include "platform/FileError.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,12 +27,12 @@ namespace {
     throw EFileError(TFileFailure::WriteFailed, std::strerror(error));
 }
 
-constexpr const char* NotRegularReason = "not a regular file (a FIFO, socket or device)";
+constexpr const char* NotRegularReason = N_("not a regular file (a FIFO, socket or device)");
 
 // A directory keeps the system's own words for it.
 [[noreturn]] void ThrowNotRegular(mode_t mode)
 {
-    ThrowNotOpened(S_ISDIR(mode) ? std::strerror(EISDIR) : NotRegularReason);
+    ThrowNotOpened(S_ISDIR(mode) ? std::strerror(EISDIR) : _(NotRegularReason));
 }
 
 struct TOpened {
@@ -153,7 +154,7 @@ public:
                 return static_cast<size_t>(count);
             }
             if (count == 0)
-                throw EFileError(TFileFailure::ReadFailed, "the file was cut short while it was read");
+                throw EFileError(TFileFailure::ReadFailed, _("the file was cut short while it was read"));
             if (errno != EINTR)
                 throw EFileError(TFileFailure::ReadFailed, std::strerror(errno));
         }

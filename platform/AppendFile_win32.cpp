@@ -4,6 +4,7 @@
 #include "platform/FileError.h"
 #include "platform/WindowsError.h"
 #include "platform/WindowsFile.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <string>
@@ -80,7 +81,7 @@ TOpened OpenRegularFile(const std::string& path, TMissingFile missing)
     LONGLONG size = 0;
     if (GetFileType(opened.Handle) != FILE_TYPE_DISK || !SizeOf(opened.Handle, size)) {
         CloseHandle(opened.Handle);
-        throw EFileError(TFileFailure::NotOpened, "not a regular file (a pipe or a device)");
+        throw EFileError(TFileFailure::NotOpened, _("not a regular file (a pipe or a device)"));
     }
     if (!opened.Readable && size > 0) {
         CloseHandle(opened.Handle);
@@ -143,7 +144,7 @@ public:
         if (!ReadAt(Handle_, Position_, buffer, wanted, count))
             throw EFileError(TFileFailure::ReadFailed, DescribeWindowsError(GetLastError()));
         if (count == 0)
-            throw EFileError(TFileFailure::ReadFailed, "the file was cut short while it was read");
+            throw EFileError(TFileFailure::ReadFailed, _("the file was cut short while it was read"));
         Position_ += count;
         return count;
     }

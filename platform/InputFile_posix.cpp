@@ -1,6 +1,7 @@
 #include "platform/InputFile.h"
 
 #include "platform/FileError.h"
+#include "platform/Translation.h"
 
 #include <cerrno>
 #include <cstring>
@@ -55,7 +56,7 @@ std::unique_ptr<TInputFile> TInputFile::OpenRegular(const std::string& path)
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         throw EFileError(TFileFailure::NotOpened,
-            S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file (a FIFO, socket or device)");
+            S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : _("not a regular file (a FIFO, socket or device)"));
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -85,7 +86,7 @@ size_t TInputFile::Read(char* buffer, size_t capacity)
             return static_cast<size_t>(count);
         }
         if (count == 0 && Native_->BytesRead < Native_->SizeAtOpen)
-            throw EFileError(TFileFailure::ReadFailed, "the file was cut short while it was read");
+            throw EFileError(TFileFailure::ReadFailed, _("the file was cut short while it was read"));
         if (count == 0)
             return 0;
         if (errno != EINTR)

@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 #include "platform/WindowsError.h"
 #include "platform/WindowsFile.h"
+#include "platform/Translation.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -56,7 +57,7 @@ std::unique_ptr<TInputFile> TInputFile::Open(const std::string& path)
         DWORD error = GetLastError();
         // Windows refuses a directory as "access denied"; say what it is.
         if (!path.empty() && IsDirectory(openable))
-            throw EFileError(TFileFailure::NotOpened, "Is a directory");
+            throw EFileError(TFileFailure::NotOpened, _("Is a directory"));
         ThrowNotOpened(error);
     }
     return std::unique_ptr<TInputFile>(new TInputFile(std::make_unique<TNative>(TNative { handle, true })));
@@ -69,10 +70,10 @@ std::unique_ptr<TInputFile> TInputFile::OpenRegular(const std::string& path)
     // and whatever opened is asked what it is before it is read.
     std::wstring openable = ExtendedLengthPath(path);
     if (openable.starts_with(L"\\\\.\\"))
-        throw EFileError(TFileFailure::NotOpened, "not a regular file (a device)");
+        throw EFileError(TFileFailure::NotOpened, _("not a regular file (a device)"));
     std::unique_ptr<TInputFile> file = Open(path);
     if (GetFileType(file->Native_->Handle) != FILE_TYPE_DISK)
-        throw EFileError(TFileFailure::NotOpened, "not a regular file (a pipe or a device)");
+        throw EFileError(TFileFailure::NotOpened, _("not a regular file (a pipe or a device)"));
     return file;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/SystemLockedFile.h"
 
 #include "platform/FileError.h"
+#include "platform/Translation.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,7 +37,7 @@ int OpenRegular(const std::string& path, int flags, mode_t mode = 0)
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        throw EFileError(TFileFailure::NotRegular, "not a regular file (a FIFO, socket or device)");
+        throw EFileError(TFileFailure::NotRegular, _("not a regular file (a FIFO, socket or device)"));
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return descriptor;

@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 #include "platform/WindowsError.h"
 #include "platform/WindowsFile.h"
+#include "platform/Translation.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -36,7 +37,7 @@ void LockWhole(HANDLE handle, DWORD flags)
 void RefuseDevice(HANDLE handle)
 {
     if (GetFileType(handle) != FILE_TYPE_DISK)
-        throw EFileError(TFileFailure::NotRegular, "not a regular file (a device)");
+        throw EFileError(TFileFailure::NotRegular, _("not a regular file (a device)"));
 }
 
 std::string TextOf(HANDLE handle, size_t limit)

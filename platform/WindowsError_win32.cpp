@@ -1,4 +1,5 @@
 #include "platform/WindowsError.h"
+#include "platform/Translation.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -35,6 +36,6 @@ std::string DescribeWindowsError(unsigned long code)
         message = FormatSystemMessage(code, 0);
     message = WithoutTrailingStop(std::move(message));
     if (message.empty())
-        return "system error " + std::to_string(code);
+        return Substitute(_("system error %1"), { std::to_string(code) });
     return message;
 }

@@ -6,6 +6,9 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config libgtest-dev
+  # the messages' catalogues (msgfmt, xgettext) and the Korean locale that
+  # the command line's Korean tests run in
+  gettext locales
   # Boost.Regex, for the patterns of a directory's links.def: one engine for
   # both builds, header-only since Boost 1.76, so the Windows cross-build
   # uses the same headers (Debian has no PCRE2 for mingw)
@@ -36,13 +39,18 @@ for package in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: every package is installed"
-  exit 0
-fi
-
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "install-deps: installing ${missing[*]}"
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: every package is installed"
+else
+  echo "install-deps: installing ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The Korean locale that the tests run the programs in: without it the
+# system falls back to English messages and to ASCII file names.
+if ! locale -a 2>/dev/null | grep -qi '^ko_KR\.utf-\?8$'; then
+  "${sudo[@]}" localedef -i ko_KR -f UTF-8 ko_KR.UTF-8
+fi

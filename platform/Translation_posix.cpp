@@ -1,0 +1,52 @@
+#include "platform/Translation.h"
+
+#include <clocale>
+#include <filesystem>
+#include <langinfo.h>
+#include <libintl.h>
+
+namespace {
+
+constexpr const char* Domain = "quorvane";
+
+// share/locale beside the program's bin folder: /usr/share/locale for the
+// package, the build tree's own for its tests, any prefix's when installed
+// elsewhere.
+std::string LocaleFolder()
+{
+    std::error_code failure;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure)
+        return "/usr/share/locale";
+    return (program.parent_path().parent_path() / "share" / "locale").string();
+}
+
+// The user's encoding, which the terminal shows. The programs keep LC_CTYPE
+// at "C" (bytes are bytes to them), so gettext is told it.
+std::string UserCodeset()
+{
+    std::setlocale(LC_CTYPE, "");
+    std::string codeset = ::nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, "C");
+    return codeset;
+}
+
+}
+
+void UseMessageCatalogue()
+{
+    if (!std::setlocale(LC_MESSAGES, ""))
+        return;
+    ::bindtextdomain(Domain, LocaleFolder().c_str());
+    ::bind_textdomain_codeset(Domain, UserCodeset().c_str());
+}
+
+const char* TranslatedText(const char* english)
+{
+    return ::dgettext(Domain, english);
+}
+
+const char* TranslatedPlural(const char* one, const char* many, unsigned long count)
+{
+    return ::dngettext(Domain, one, many, count);
+}
