@@ -35,6 +35,13 @@ man -w quorvane-convert >/dev/null 2>&1 || [ -f /usr/share/man/man1/quorvane-con
 /usr/bin/quorvane-export --db "$work/links.db" -o "$work/bookmarks.html"
 [ "$(grep -c '<DT><A HREF=' "$work/bookmarks.html")" -eq 3 ] || { echo "test-packages: the installed export wrote no 3 links"; exit 1; }
 [ -f /usr/share/man/man1/quorvane-export.1.gz ] || { echo "test-packages: no manual page of quorvane-export"; exit 1; }
+# Korean messages and manual pages for a Korean user.
+korean=$(LANG=ko_KR.UTF-8 LC_ALL= LANGUAGE= /usr/bin/quorvane-convert --bogus 2>&1 || true)
+[[ $korean == *"알 수 없는 옵션 '--bogus'"* ]] || { echo "test-packages: no Korean message: $korean"; exit 1; }
+for page in quorvane quorvane-convert quorvane-export; do
+  [ -f /usr/share/man/ko/man1/$page.1.gz ] || { echo "test-packages: no Korean manual page of $page"; exit 1; }
+done
+LANG=ko_KR.UTF-8 man -w quorvane-convert | grep -q '/ko/' || { echo "test-packages: man finds no Korean page"; exit 1; }
 
 # The installed window opens and ends with 0 when it is closed.
 xvfb-run -a bash -c '

@@ -1,0 +1,119 @@
+#include "tests/Process.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <regex>
+#include <set>
+
+namespace {
+
+// The child's messages in `locale`, whatever this process was started in.
+TProcessOptions InLocale(const TTemporaryDirectory& directory, const char* locale)
+{
+    TProcessOptions options { directory.Path().string() };
+    options.PrepareChild = [locale] {
+        ::setenv("LANG", locale, 1);
+        for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE" })
+            ::unsetenv(name);
+    };
+    return options;
+}
+
+bool KoreanLocaleInstalled()
+{
+    std::string before = std::setlocale(LC_MESSAGES, nullptr);
+    bool installed = std::setlocale(LC_MESSAGES, "ko_KR.UTF-8") != nullptr;
+    std::setlocale(LC_MESSAGES, before.c_str());
+    return installed;
+}
+
+class KoreanMessages : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(KoreanLocaleInstalled()) << "the locale ko_KR.UTF-8 is missing: scripts/install-deps.sh makes it";
+        WriteWholeFile(Directory_ / "list.html", SampleList(2));
+        WriteWholeFile(Directory_ / "malformed.html", SampleList(1) + "\n<a href=https://b/><b>B</b></a>\nD<br>");
+    }
+
+    TProcessResult Run(const std::vector<std::string>& arguments, const char* locale = "ko_KR.UTF-8",
+        const char* program = CONVERT_PROGRAM)
+    {
+        std::vector<std::string> command { program };
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return RunProcess(command, InLocale(Directory_, locale));
+    }
+
+    TTemporaryDirectory Directory_;
+};
+
+TEST_F(KoreanMessages, SpeakKoreanAndKeepWhatScriptsRead)
+{
+    struct TCase {
+        std::vector<std::string> Arguments;
+        int ExitStatus;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        { { "-q", "-n", "41", "list.html" }, 0, "quorvane-convert: 레코드 2개(42~43)를 links.db에 덧붙였습니다\n" },
+        { { "-q", "-n", "0", "--db", "other.db", "malformed.html" }, 1,
+            "quorvane-convert: malformed.html:3: 앵커 줄에 \"http://\"가 없습니다\n"
+            "quorvane-convert: 실패하기 전에 레코드 1개(1)가 other.db에 덧붙여졌습니다\n" },
+        { { "--check", "list.html" }, 0, "quorvane-convert: list.html: 링크 2개, 잘못된 쌍 0개\n" },
+        { { "-n", "1", "--line-end", "cr", "list.html" }, 2,
+            "quorvane-convert: '--line-end' 옵션에는 'cr'이(가) 아니라 crlf 또는 lf를 주십시오\n"
+            "자세한 내용은 'quorvane-convert --help'를 보십시오.\n" },
+        { { "--start", "x", "list.html" }, 1, "quorvane-convert: 시작 번호 \"x\"은(는) 정수가 아닙니다\n" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Arguments.back());
+        TProcessResult result = Run(row.Arguments);
+        EXPECT_EQ(result.ExitStatus, row.ExitStatus);
+        EXPECT_EQ(result.Error, row.Error);
+    }
+}
+
+TEST_F(KoreanMessages, ExportSpeaksKoreanToo)
+{
+    TProcessResult result = Run({ "--bogus" }, "ko_KR.UTF-8", EXPORT_PROGRAM);
+    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(result.Error, "quorvane-export: 알 수 없는 인자 '--bogus'\n"
+                            "quorvane-export: 자세한 내용은 'quorvane-export --help'를 보십시오.\n");
+}
+
+TEST_F(KoreanMessages, LeaveTheLogAndTheRecordsAsTheyAre)
+{
+    TProcessResult korean = Run({ "-n", "41", "--db", "korean.db", "list.html" });
+    TProcessResult english = Run({ "-n", "41", "--db", "english.db", "list.html" }, "C.UTF-8");
+    ASSERT_EQ(korean.ExitStatus, 0) << korean.Error;
+    EXPECT_EQ(korean.Output, english.Output);
+    EXPECT_EQ(ReadWholeFile(Directory_ / "korean.db"), ReadWholeFile(Directory_ / "english.db"));
+    EXPECT_EQ(english.Error, "quorvane-convert: 2 records (42 to 43) appended to english.db\n");
+}
+
+std::set<std::string> OptionsNamed(const std::string& help)
+{
+    std::set<std::string> options;
+    std::regex option("--[a-z-]+");
+    for (auto found = std::sregex_iterator(help.begin(), help.end(), option); found != std::sregex_iterator(); ++found)
+        options.insert(found->str());
+    return options;
+}
+
+TEST_F(KoreanMessages, HelpIsKoreanAndNamesEveryOptionOfTheEnglish)
+{
+    for (const char* program : { CONVERT_PROGRAM, EXPORT_PROGRAM }) {
+        SCOPED_TRACE(program);
+        TProcessResult korean = Run({ "--help" }, "ko_KR.UTF-8", program);
+        TProcessResult english = Run({ "--help" }, "C.UTF-8", program);
+        ASSERT_EQ(korean.ExitStatus, 0);
+        EXPECT_TRUE(korean.Output.starts_with("사용법: quorvane-")) << korean.Output;
+        EXPECT_TRUE(english.Output.starts_with("Usage: quorvane-")) << english.Output;
+        EXPECT_EQ(OptionsNamed(korean.Output), OptionsNamed(english.Output));
+    }
+}
+
+}
