@@ -65,6 +65,15 @@ TConvertRun RunConvertProgram(const std::wstring& arguments, const fs::path& dir
 
 const std::string Usage = "Try 'quorvane-convert --help' for more information.\r\n";
 
+// A message as the program writes it under code page 949.
+std::string InCodePage949(const std::wstring& text)
+{
+    int size = WideCharToMultiByte(949, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(949, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
 std::string CannotHold(const std::string& what)
 {
     return "quorvane-convert: " + what + " holds characters that the system's code page 1252 cannot hold";
@@ -99,9 +108,11 @@ TEST(ConvertProgram, ValuesAreWrittenInTheAnsiCodePageOrRefusedWhenItCannotHoldT
         { "WesternValuesUnderWesternCodePage", 1252, ascii + L" --name José list.html", 0,
             "quorvane-convert: 1 record (1) appended to links.db\r\n",
             "1|Title 1|http://site1.example/|2001-02-01|News||About 1||Jos\xE9|e@example.com|0|No|No|0|0|Yes||No\r\n" },
+        // A Korean user interface speaks Korean, from the catalogue the
+        // program carries.
         { "KoreanValuesAndDefaultDateUnderKoreanCodePage", 949,
             L"-c 한국 --name 홍길동 --email e@example.com list.html", 0,
-            "quorvane-convert: 1 record (1) appended to links.db\r\n",
+            InCodePage949(L"quorvane-convert: 레코드 1개(1)를 links.db에 덧붙였습니다\r\n"),
             "1|Title 1|http://site1.example/|2001\xB3\xE2-02\xBF\xF9-01\xC0\xCF|\xC7\xD1\xB1\xB9||About 1||"
             "\xC8\xAB\xB1\xE6\xB5\xBF|e@example.com|0|No|No|0|0|Yes||No\r\n" },
     };
@@ -166,13 +177,16 @@ TEST(ConvertProgram, SiteFilesThatAreDevicesAreRefused)
     WriteWholeFile(data + "\\links.db", "");
     WriteWholeFile(data + "\\categories.db", "1|Arts|\n");
     WriteWholeFile(directory / "list.html", SampleList(1));
+    // Korean where the user interface is, as ctest runs it under code page 949.
+    const std::string reason = GetACP() == 949 ? InCodePage949(L"일반 파일이 아닙니다 (FIFO, 소켓 또는 장치)")
+                                               : "not a regular file (a FIFO, socket or device)";
     for (const char* device : { "COM1", "AUX", "NUL" }) {
         SCOPED_TRACE(device);
         std::wstring name(device, device + std::strlen(device));
         TConvertRun run = RunConvertProgram(
             L"-q --site data --id-file " + name + L" -d 22-Dec-2026 -c Arts --name= --email= list.html", directory.Path());
         EXPECT_EQ(run.ExitCode, 1u);
-        EXPECT_EQ(run.Error, "quorvane-convert: " + std::string(device) + ": not a regular file (a FIFO, socket or device)\r\n");
+        EXPECT_EQ(run.Error, "quorvane-convert: " + std::string(device) + ": " + reason + "\r\n");
     }
     EXPECT_EQ(ReadWholeFile(data + "\\links.db"), "");
 }
