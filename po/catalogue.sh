@@ -26,8 +26,20 @@ for language in $(cat po/LINGUAS); do
   statistics=$(msgfmt --check --statistics -o /dev/null "$work/$language.po" 2>&1)
   echo "po/$language.po: $statistics"
   if [[ $statistics == *untranslated* || $statistics == *fuzzy* ]]; then
-    msgattrib --untranslated --only-fuzzy "$work/$language.po" 2>/dev/null || true
     msgattrib --untranslated "$work/$language.po" | grep -A1 '^msgid' | head -40
+    msgattrib --only-fuzzy "$work/$language.po" | grep -A1 '^msgid' | head -40
+    status=1
+  fi
+  # What scripts read stays as it is: every option and file name of a
+  # message is in its translation too.
+  kept=$(msgexec -i "$work/$language.po" bash -c '
+    [ -n "$MSGEXEC_MSGID" ] || exit 0
+    translation=$(cat)
+    for name in $(grep -oE -- "--[a-z-]+|[a-z]+\.(db|txt|def|bak|html)" <<<"$MSGEXEC_MSGID" | sort -u); do
+      [[ $translation == *"$name"* ]] || echo "$0: $name is missing from the translation of \"${MSGEXEC_MSGID:0:60}\""
+    done' "po/$language.po")
+  if [ -n "$kept" ]; then
+    echo "$kept"
     status=1
   fi
   # Obsolete entries: messages the sources no longer have.
