@@ -21,13 +21,14 @@ std::string LocaleFolder()
     return (program.parent_path().parent_path() / "share" / "locale").string();
 }
 
-// The user's encoding, which the terminal shows. The programs keep LC_CTYPE
-// at "C" (bytes are bytes to them), so gettext is told it.
+// The user's encoding, which the terminal shows. The command line keeps
+// LC_CTYPE at "C" (bytes are bytes to it), so gettext is told it.
 std::string UserCodeset()
 {
+    std::string kept = std::setlocale(LC_CTYPE, nullptr);
     std::setlocale(LC_CTYPE, "");
     std::string codeset = ::nl_langinfo(CODESET);
-    std::setlocale(LC_CTYPE, "C");
+    std::setlocale(LC_CTYPE, kept.c_str());
     return codeset;
 }
 
