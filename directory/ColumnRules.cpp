@@ -2,6 +2,7 @@
 
 #include "directory/DirectoryDate.h"
 #include "directory/SiteError.h"
+#include "platform/Translation.h"
 
 #include <stdexcept>
 
@@ -9,10 +10,12 @@ namespace {
 
 constexpr std::string_view PerlBlanks = " \t\r\n\f\v";
 
-std::string PatternFailure(std::string_view fileName, const TColumn& column, std::string_view what)
+std::string PatternFailure(std::string_view fileName, const TColumn& column, std::string_view why)
 {
-    return std::string(fileName) + ":" + std::to_string(column.Line) + ": the pattern of the column " + column.Name
-        + ", '" + column.Pattern + "', " + std::string(what);
+    return std::string(fileName) + ":" + std::to_string(column.Line) + ": "
+        // TRANSLATORS: %1 the column's name, %2 its Perl pattern, %3 why the pattern is refused.
+        + Substitute(_("the pattern of the column %1, '%2', does not compile: %3"),
+            { column.Name, column.Pattern, why });
 }
 
 }
@@ -34,7 +37,7 @@ TColumnRules::TColumnRules(const TLinksDef& definition)
         try {
             Patterns_.emplace(column.Pattern, TPerlPattern(column.Pattern));
         } catch (const std::invalid_argument& error) {
-            throw ESiteError(PatternFailure(FileName_, column, std::string("does not compile: ") + error.what()));
+            throw ESiteError(PatternFailure(FileName_, column, error.what()));
         }
     }
 }
@@ -43,19 +46,20 @@ std::optional<std::string> TColumnRules::Refusal(const TColumn& column, std::str
 {
     if (value.find_first_not_of(PerlBlanks) == std::string_view::npos) {
         if (column.NotNull)
-            return "Can not be left blank";
+            // TRANSLATORS: the reasons after a column's name for which the directory refuses its value.
+            return _("Can not be left blank");
         return std::nullopt;
     }
     // Before the pattern, so that no matcher runs over a value of any length.
     if (static_cast<int64_t>(value.size()) > column.MaxLength)
-        return "Too long";
+        return _("Too long");
     if (!column.Pattern.empty()) {
         auto pattern = Patterns_.find(column.Pattern);
         if (pattern == Patterns_.end())
             throw std::invalid_argument("the column " + column.Name + " is not one of " + FileName_);
         try {
             if (!pattern->second.Matches(value))
-                return "Invalid format";
+                return _("Invalid format");
         } catch (const std::runtime_error& givenUp) {
             // A problem of this value, not of the whole run: the list's other
             // values are still judged, and nothing is written.
@@ -63,6 +67,6 @@ std::optional<std::string> TColumnRules::Refusal(const TColumn& column, std::str
         }
     }
     if (column.Type == "date" && !IsDirectoryDate(value))
-        return "Invalid date";
+        return _("Invalid date");
     return std::nullopt;
 }

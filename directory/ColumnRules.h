@@ -25,8 +25,9 @@ public:
     explicit TColumnRules(const TLinksDef& definition);
 
     // Why the directory refuses `value`, already trimmed, in `column`, a
-    // column of the definition given: "Can not be left blank", "Too long",
-    // "Invalid format" or "Invalid date"; none when it takes it. A blank
+    // column of the definition given, in the directory's words translated:
+    // "Can not be left blank", "Too long", "Invalid format" or "Invalid
+    // date"; none when it takes it. A blank
     // value in a column that may be null passes untried, as the directory
     // tries only values given. A maximum length of 0 takes no value but a
     // blank one. When the pattern's matcher gives up on the value, the

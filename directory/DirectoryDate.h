@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::string_view DirectoryDateForm = "d-Mon-yyyy, a real date such as 22-Dec-2026";
-
 bool IsDirectoryDate(std::string_view text);
 
 struct TDirectoryDay {

@@ -5,6 +5,7 @@
 #include "directory/DirectoryLinks.h"
 #include "directory/RecordsByCategory.h"
 #include "directory/SiteFiles.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <vector>
@@ -122,13 +123,13 @@ std::string WhyNotInList(const TExportedLink& link)
         return value.find_first_of(bytes) != std::string::npos;
     };
     if (!link.Url.starts_with("http://"))
-        return "its address \"" + link.Url + "\" does not begin with http://";
+        return Substitute(_("its address \"%1\" does not begin with http://"), { link.Url });
     if (holds(link.Url, "<>\r\n"))
-        return "its address \"" + link.Url + "\" holds \"<\", \">\" or a line break";
+        return Substitute(_("its address \"%1\" holds \"<\", \">\" or a line break"), { link.Url });
     if (holds(link.Title, "<\r\n"))
-        return "its title \"" + link.Title + "\" holds \"<\" or a line break";
+        return Substitute(_("its title \"%1\" holds \"<\" or a line break"), { link.Title });
     if (holds(link.Description, "<\r\n"))
-        return "its description holds \"<\" or a line break";
+        return _("its description holds \"<\" or a line break");
     return {};
 }
 
@@ -140,7 +141,8 @@ TExportResult ExportList(const TDirectoryExport& request, const std::function<vo
     ForEachRecordOf(request, [&](int32_t id, std::string_view line) {
         TExportedLink link = decoder.Of(id, line);
         if (std::string why = WhyNotInList(link); !why.empty()) {
-            result.LeftOut.Add(0, "id " + std::to_string(id) + ": left out: " + why);
+            // TRANSLATORS: %1 the record's id, %2 why the list cannot carry it.
+            result.LeftOut.Add(0, Substitute(_("id %1: left out: %2"), { std::to_string(id), why }));
             return true;
         }
         // Nothing follows the last description line.

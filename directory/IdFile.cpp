@@ -3,6 +3,7 @@
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
 #include "platform/FileError.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,13 +19,14 @@ std::string FailureText(const std::string& path, const EFileError& failure)
     case TFileFailure::NotRegular:
         return path + ": " + failure.Reason();
     case TFileFailure::NotLocked:
-        return path + ": cannot lock: " + failure.Reason();
+        // TRANSLATORS: %1 the system's reason.
+        return path + ": " + Substitute(_("cannot lock: %1"), { failure.Reason() });
     case TFileFailure::ReadFailed:
-        return path + ": cannot read: " + failure.Reason();
+        return path + ": " + Substitute(_("cannot read: %1"), { failure.Reason() });
     case TFileFailure::WriteFailed:
-        return path + ": cannot write: " + failure.Reason();
+        return path + ": " + Substitute(_("cannot write: %1"), { failure.Reason() });
     default:
-        return path + ": cannot open: " + failure.Reason();
+        return path + ": " + Substitute(_("cannot open: %1"), { failure.Reason() });
     }
 }
 
@@ -56,8 +58,8 @@ std::optional<int64_t> ParseIdFileText(std::string_view text, const std::string&
     bool digitsOnly = std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
     auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (!digitsOnly || error != std::errc() || stop != number.data() + number.size()) {
-        std::string shown(number.substr(0, 40));
-        throw ESiteFileError(path + ": holds no id number: \"" + shown + (number.size() > 40 ? "..." : "") + "\"");
+        std::string shown = std::string(number.substr(0, 40)) + (number.size() > 40 ? "..." : "");
+        throw ESiteFileError(path + ": " + Substitute(_("holds no id number: \"%1\""), { shown }));
     }
     return value;
 }
@@ -74,7 +76,8 @@ std::string IdFileTextOver(std::string_view old, int64_t value)
 void RefuseLongIdFileText(std::string_view text, const std::string& path)
 {
     if (text.size() > LongestIdFileText)
-        throw ESiteFileError(path + ": holds no id number: more than " + std::to_string(LongestIdFileText) + " bytes");
+        throw ESiteFileError(path + ": "
+            + Substitute(_("holds no id number: more than %1 bytes"), { std::to_string(LongestIdFileText) }));
 }
 
 std::optional<int64_t> PeekIdFile(TFileSystem& fileSystem, const std::string& path)

@@ -3,6 +3,7 @@
 #include "conversion/ControlBytes.h"
 #include "conversion/DataLines.h"
 #include "directory/SiteError.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <array>
@@ -81,7 +82,7 @@ struct TToken {
 
 std::string Describe(const TToken& token)
 {
-    return token.Kind == TTokenKind::End ? "the end of the file" : "'" + token.Near + "'";
+    return token.Kind == TTokenKind::End ? std::string(_("the end of the file")) : "'" + token.Near + "'";
 }
 
 char ClosingOf(char open)
@@ -234,7 +235,7 @@ private:
     {
         char c = At();
         if (c == '<' && At(1) == '<' && (At(2) == '"' || At(2) == '\'' || At(2) == '~' || IsWordStart(At(2))))
-            FailAt(FileName_, LineNumber_, "a here-document, which this reader does not read");
+            FailAt(FileName_, LineNumber_, _("a here-document, which this reader does not read"));
         constexpr std::array<std::string_view, 5> Pairs { "=>", "->", "=~", "==", "$#" };
         for (std::string_view pair : Pairs) {
             if (std::string_view(Line_).substr(Position_, 2) == pair) {
@@ -293,7 +294,8 @@ private:
         // same one straight on otherwise.
         if (ClosingOf(open) != open) {
             if (!SkipBlanksAndComments())
-                FailAt(FileName_, token.Line, "the " + word + " that starts here has no replacement");
+                // TRANSLATORS: %1 Perl's s, tr or y.
+                FailAt(FileName_, token.Line, Substitute(_("the %1 that starts here has no replacement"), { word }));
             open = At();
             ++Position_;
         }
@@ -319,7 +321,7 @@ private:
         for (;;) {
             if (AtLineEnd()) {
                 if (!ReadNextLine())
-                    FailAt(FileName_, startLine, "the quoted text that starts here does not end");
+                    FailAt(FileName_, startLine, _("the quoted text that starts here does not end"));
                 text += '\n';
                 continue;
             }
@@ -409,14 +411,18 @@ public:
             if (c == '\\' && Position_ < Text_.size())
                 ReadEscape(Text_[Position_++]);
             else if (c == '$' && Position_ == Text_.size())
-                Fail("a $ ends this double-quoted text, which Perl refuses: write \\$ for a dollar sign, or use "
-                     "single quotes");
+                Fail(_("a $ ends this double-quoted text, which Perl refuses: write \\$ for a dollar sign, or use "
+                       "single quotes"));
             else if (c == '$')
-                Fail(VariableAt(Position_ - 1) + " in double quotes is a variable, which is code: write \\$ for a "
-                                                 "dollar sign, or use single quotes");
+                // TRANSLATORS: %1 a Perl variable, as $name.
+                Fail(Substitute(_("%1 in double quotes is a variable, which is code: write \\$ for a dollar sign, or "
+                                  "use single quotes"),
+                    { VariableAt(Position_ - 1) }));
             else if (c == '@' && StartsArray(Position_))
-                Fail(VariableAt(Position_ - 1) + " in double quotes is an array, which is code: write \\@ for an "
-                                                 "at sign, or use single quotes");
+                // TRANSLATORS: %1 a Perl array, as @name.
+                Fail(Substitute(_("%1 in double quotes is an array, which is code: write \\@ for an at sign, or use "
+                                  "single quotes"),
+                    { VariableAt(Position_ - 1) }));
             else
                 Value_ += c;
         }
@@ -466,8 +472,8 @@ private:
         else if (escaped == 'c')
             Value_ += ReadControl();
         else if (escaped == 'N')
-            Fail("\\N in double quotes names a character, which makes a text of characters where the directory's are "
-                 "bytes: write the bytes as \\xHH");
+            Fail(_("\\N in double quotes names a character, which makes a text of characters where the directory's "
+                   "are bytes: write the bytes as \\xHH"));
         else if (std::string_view("ULFQulE").find(escaped) != std::string_view::npos)
             ReadCaseEscape(escaped);
         else
@@ -493,7 +499,8 @@ private:
     {
         size_t close = Text_.find('}', Position_);
         if (!At('{') || close == std::string_view::npos)
-            Fail(escape + " without its closing }, which Perl refuses");
+            // TRANSLATORS: %1 an escape of Perl's double quotes, \x or \o.
+            Fail(Substitute(_("%1 without its closing }, which Perl refuses"), { escape }));
         std::string_view inside = std::string_view(Text_).substr(Position_ + 1, close - Position_ - 1);
         Position_ = close + 1;
         while (!inside.empty() && (inside.front() == ' ' || inside.front() == '\t'))
@@ -505,27 +512,31 @@ private:
             if (c == '_' && !digits.empty())
                 continue;
             if (!IsDigitOf(c, base))
-                Fail(escape + "{" + std::string(inside) + "} holds what is no digit, which Perl reads with a warning "
-                                                              "as less than is written");
+                // TRANSLATORS: %1 an escape, \x or \o, %2 what its braces hold.
+                Fail(Substitute(_("%1{%2} holds what is no digit, which Perl reads with a warning as less than is "
+                                  "written"),
+                    { escape, inside }));
             digits += c;
         }
         if (digits.empty() && base == 8)
-            Fail("\\o{} is empty, which Perl refuses");
+            Fail(_("\\o{} is empty, which Perl refuses"));
         return digits.empty() ? 0 : std::strtoull(digits.c_str(), nullptr, base);
     }
 
     char Byte(uint64_t code, const std::string& escape) const
     {
         if (code > 0xFF)
-            Fail(escape + " stands for a character beyond one byte, which makes a text of characters where the "
-                          "directory's are bytes: write the bytes as \\xHH");
+            // TRANSLATORS: %1 an escape of Perl's double quotes, as \x or \o{...}.
+            Fail(Substitute(_("%1 stands for a character beyond one byte, which makes a text of characters where the "
+                              "directory's are bytes: write the bytes as \\xHH"),
+                { escape }));
         return static_cast<char>(code);
     }
 
     char ReadControl()
     {
         if (Position_ >= Text_.size() || Text_[Position_] == '{' || Text_[Position_] < ' ' || Text_[Position_] > '~')
-            Fail("\\c must be followed by a control character's name, such as \\c[");
+            Fail(_("\\c must be followed by a control character's name, such as \\c["));
         return static_cast<char>(AsciiUpper(Text_[Position_++]) ^ 64);
     }
 
@@ -574,8 +585,9 @@ private:
     void CloseNonEmptyLevel(char closer)
     {
         if (Levels_.back().Start == Value_.size())
-            Fail(std::string("\\") + closer + " closes the \\" + Levels_.back().Escape
-                + " before it with nothing between, which Perl refuses");
+            // TRANSLATORS: %1 and %2 the letters of two of Perl's case escapes, as E and U for \E and \U.
+            Fail(Substitute(_("\\%1 closes the \\%2 before it with nothing between, which Perl refuses"),
+                { std::string(1, closer), std::string(1, Levels_.back().Escape) }));
         CloseLevel();
     }
 
@@ -718,8 +730,9 @@ struct TScalar {
     TPerlNumber Number;
 };
 
-constexpr std::array<std::string_view, 7> FieldNames { "position", "type", "form width", "maximum length",
-    "not-null flag", "default", "pattern" };
+// The names messages give the fields, translated where they are used.
+constexpr std::array<const char*, 7> FieldNames { N_("position"), N_("type"), N_("form width"), N_("maximum length"),
+    N_("not-null flag"), N_("default"), N_("pattern") };
 
 enum TField { Position, Type, Width, MaxLength, NotNull, Default, Pattern };
 
@@ -761,8 +774,8 @@ public:
             ReadStatement();
         if (Delimiter_ && Delimiter_->Text != "|")
             FailAt(FileName_, Delimiter_->Line,
-                "the records' delimiter $db_delim is '" + Delimiter_->Text
-                    + "', and records are written with '|' only");
+                Substitute(_("the records' delimiter $db_delim is '%1', and records are written with '|' only"),
+                    { Delimiter_->Text }));
         return std::move(Columns_);
     }
 
@@ -804,8 +817,12 @@ private:
     // the line of the token when that is another.
     [[noreturn]] void FailColumn(size_t line, const std::string& what, const TToken& token) const
     {
-        std::string where = token.Line != line && token.Line != 0 ? " (at line " + std::to_string(token.Line) + ")" : "";
-        FailAt(FileName_, line, "cannot read this column: " + what + where);
+        if (token.Line != line && token.Line != 0)
+            FailAt(FileName_, line,
+                // TRANSLATORS: %1 what is wrong in the column, %2 the line of links.def where it is.
+                Substitute(_("cannot read this column: %1 (at line %2)"), { what, std::to_string(token.Line) }));
+        // TRANSLATORS: %1 what is wrong in the column.
+        FailAt(FileName_, line, Substitute(_("cannot read this column: %1"), { what }));
     }
 
     // How links.def must set the setting that `token` names; none when it
@@ -849,7 +866,9 @@ private:
     void EndStatement(const TToken& name)
     {
         if (Peek().Kind != TTokenKind::End && !Accept(";"))
-            Fail(Peek(), "more follows the setting of " + name.Text + ": " + Describe(Peek()) + ", which is code");
+            Fail(Peek(),
+                // TRANSLATORS: %1 %db_def or $db_delim, %2 what follows it, quoted, or the end of the file.
+                Substitute(_("more follows the setting of %1: %2, which is code"), { name.Text, Describe(Peek()) }));
     }
 
     // Up to its ; or, for a block (sub, if, BEGIN ...), its closing brace.
@@ -860,12 +879,15 @@ private:
         for (;;) {
             TToken token = Take();
             if (token.Kind == TTokenKind::End && !open.empty())
-                Fail(open.back(), "the " + open.back().Text + " here is never closed, which Perl refuses");
+                Fail(open.back(),
+                    // TRANSLATORS: %1 a bracket, (, [ or {.
+                    Substitute(_("the %1 here is never closed, which Perl refuses"), { open.back().Text }));
             if (token.Kind == TTokenKind::End || (open.empty() && token.Is(";")))
                 return;
             if (std::optional<std::string_view> setting = SettingNamed(token))
-                Fail(token, "code uses " + token.Text + " here, which this reader does not run: set it only as "
-                        + std::string(*setting));
+                // TRANSLATORS: %1 %db_def or $db_delim, %2 the statement that sets it.
+                Fail(token, Substitute(_("code uses %1 here, which this reader does not run: set it only as %2"),
+                    { token.Text, *setting }));
             bool closesBlock = token.Is("}") && open.size() == 1;
             TrackBrackets(token, open);
             if (closesBlock && block && !Peek().Is(";") && !ContinuesBlock(Peek()))
@@ -882,7 +904,8 @@ private:
         if (!token.Is(")") && !token.Is("]") && !token.Is("}"))
             return;
         if (open.empty() || ClosingOf(open.back().Text[0]) != token.Text[0])
-            Fail(token, "this " + token.Text + " closes nothing opened before it, which Perl refuses");
+            // TRANSLATORS: %1 a bracket, ), ] or }.
+            Fail(token, Substitute(_("this %1 closes nothing opened before it, which Perl refuses"), { token.Text }));
         open.pop_back();
     }
 
@@ -900,7 +923,8 @@ private:
         else if (value.Kind == TTokenKind::DoubleQuoted)
             text = TDoubleQuotedReader(value.Text, FileName_, value.Line).Value();
         else
-            Fail(value, name.Text + " is set to " + Describe(value) + ", which is code or no text");
+            // TRANSLATORS: %1 $db_delim, %2 what it is set to, quoted, or the end of the file.
+            Fail(value, Substitute(_("%1 is set to %2, which is code or no text"), { name.Text, Describe(value) }));
         Delimiter_ = TDelimiter { std::move(text), name.Line };
     }
 
@@ -909,10 +933,12 @@ private:
     void ReadColumns(const TToken& name)
     {
         if (DefinitionLine_ != 0)
-            Fail(name, "%db_def is set again, first at line " + std::to_string(DefinitionLine_));
+            Fail(name, Substitute(_("%db_def is set again, first at line %1"), { std::to_string(DefinitionLine_) }));
         DefinitionLine_ = name.Line;
         if (!Accept("("))
-            Fail(Peek(), "%db_def is set to " + Describe(Peek()) + " rather than a list in ( ), which is code");
+            Fail(Peek(),
+                // TRANSLATORS: %1 what it is set to, quoted, or the end of the file.
+                Substitute(_("%db_def is set to %1 rather than a list in ( ), which is code"), { Describe(Peek()) }));
         if (Accept(")"))
             return;
         for (;;) {
@@ -929,13 +955,15 @@ private:
         std::string name = ReadName();
         size_t line = nameToken.Line;
         if (!Peek().IsComma())
-            FailColumn(line, "expected => after its name, found " + Describe(Peek()), Peek());
+            // TRANSLATORS: %1 what was found, quoted, or the end of the file.
+            FailColumn(line, Substitute(_("expected => after its name, found %1"), { Describe(Peek()) }), Peek());
         SkipCommas();
         if (!Accept("["))
-            FailColumn(line, "expected its fields in [ ] after its name, found " + Describe(Peek()), Peek());
+            FailColumn(line, Substitute(_("expected its fields in [ ] after its name, found %1"), { Describe(Peek()) }),
+                Peek());
         std::array<TScalar, 7> fields = ReadFields(line);
         if (!Peek().IsComma() && !Peek().Is(")"))
-            FailColumn(line, "more follows its ]", Peek());
+            FailColumn(line, _("more follows its ]"), Peek());
         SkipCommas();
         Columns_.push_back(ColumnOf(line, std::move(name), fields));
     }
@@ -956,8 +984,9 @@ private:
             return token.Text;
         if (token.Kind == TTokenKind::Word)
             FailColumn(token.Line,
-                "its name " + token.Text + " is a bare word before a comma, which Perl may read as a call: write "
-                    + token.Text + " => or quote it",
+                Substitute(_("its name %1 is a bare word before a comma, which Perl may read as a call: write %1 => or "
+                             "quote it"),
+                    { token.Text }),
                 token);
         if (token.Kind == TTokenKind::Number)
             if (std::optional<TPerlNumber> number = ReadPerlNumber(token.Text))
@@ -966,7 +995,7 @@ private:
             return SingleQuotedValue(token.Text);
         if (token.Kind == TTokenKind::DoubleQuoted)
             return TDoubleQuotedReader(token.Text, FileName_, token.Line).Value();
-        FailColumn(token.Line, "expected a column's name, found " + Describe(token), token);
+        FailColumn(token.Line, Substitute(_("expected a column's name, found %1"), { Describe(token) }), token);
     }
 
     // [position, type, form width, maximum length, not-null flag, default,
@@ -977,8 +1006,7 @@ private:
         size_t count = 0;
         while (!Accept("]")) {
             if (count == fields.size())
-                FailColumn(line, "expected ] after its pattern, as a column has " + std::to_string(fields.size())
-                        + " fields", Peek());
+                FailColumn(line, FieldsEnd(fields.size()), Peek());
             fields[count] = ReadScalar(line, FieldNames[count]);
             ++count;
             if (Peek().Is("]"))
@@ -986,17 +1014,27 @@ private:
             if (!Peek().IsComma())
                 FailColumn(line,
                     count < fields.size()
-                        ? "expected a comma before its " + std::string(FieldNames[count])
-                        : "expected ] after its pattern, as a column has " + std::to_string(fields.size()) + " fields",
+                        // TRANSLATORS: %1 the name of a field, as "maximum length".
+                        ? Substitute(_("expected a comma before its %1"), { _(FieldNames[count]) })
+                        : FieldsEnd(fields.size()),
                     Peek());
             SkipCommas();
         }
         if (count != fields.size())
-            FailColumn(line, "it has " + std::to_string(count) + " fields, not " + std::to_string(fields.size()), Peek());
+            FailColumn(line,
+                Substitute(P_("it has %1 fields, not %2", "it has %1 fields, not %2", count),
+                    { std::to_string(count), std::to_string(fields.size()) }),
+                Peek());
         return fields;
     }
 
-    TScalar ReadScalar(size_t line, std::string_view field)
+    static std::string FieldsEnd(size_t fields)
+    {
+        return Substitute(_("expected ] after its pattern, as a column has %1 fields"), { std::to_string(fields) });
+    }
+
+    // `field` is the English name, from FieldNames.
+    TScalar ReadScalar(size_t line, const char* field)
     {
         TToken token = Take();
         switch (token.Kind) {
@@ -1012,8 +1050,9 @@ private:
             if (token.Text == "undef")
                 return {};
             FailColumn(line,
-                "its " + std::string(field) + " is the bare word " + token.Text
-                    + ", which Perl may read as a call: quote it",
+                // TRANSLATORS: %1 the name of a field, as "maximum length", %2 a word.
+                Substitute(_("its %1 is the bare word %2, which Perl may read as a call: quote it"),
+                    { _(field), token.Text }),
                 token);
         default:
             break;
@@ -1023,17 +1062,20 @@ private:
         if (token.Is("\\") && Peek().Kind == TTokenKind::Variable && Peek().Text[0] == '&')
             return { TScalar::TKind::Code, Take().Text.substr(1), {} };
         if (token.Kind == TTokenKind::Variable)
-            FailColumn(line, "its " + std::string(field) + " " + token.Text + " is code, which this reader does not run",
-                token);
-        FailColumn(line, "expected its " + std::string(field) + ", found " + Describe(token), token);
+            FailColumn(line,
+                // TRANSLATORS: %1 the name of a field, %2 a Perl variable.
+                Substitute(_("its %1 %2 is code, which this reader does not run"), { _(field), token.Text }), token);
+        // TRANSLATORS: %1 the name of a field, %2 what was found, quoted, or the end of the file.
+        FailColumn(line, Substitute(_("expected its %1, found %2"), { _(field), Describe(token) }), token);
     }
 
-    TScalar NumberOf(size_t line, std::string_view field, const TToken& token, std::string_view sign)
+    TScalar NumberOf(size_t line, const char* field, const TToken& token, std::string_view sign)
     {
         std::optional<TPerlNumber> number = ReadPerlNumber(token.Text);
         if (!number)
-            FailColumn(line, "its " + std::string(field) + " " + token.Text + " is no number Perl reads as written",
-                token);
+            FailColumn(line,
+                // TRANSLATORS: %1 the name of a field, %2 a number as written.
+                Substitute(_("its %1 %2 is no number Perl reads as written"), { _(field), token.Text }), token);
         if (sign == "-") {
             number->Value = -number->Value;
             number->Whole = -number->Whole;
@@ -1045,7 +1087,8 @@ private:
     std::string TextOf(size_t line, const TScalar& value, TField field) const
     {
         if (value.Kind == TScalar::TKind::Code)
-            FailColumn(line, "its " + std::string(FieldNames[field]) + " is code, \\&" + value.Text, {});
+            // TRANSLATORS: %1 the name of a field, %2 the name of a Perl function.
+            FailColumn(line, Substitute(_("its %1 is code, \\&%2"), { _(FieldNames[field]), value.Text }), {});
         return value.Text;
     }
 
@@ -1061,7 +1104,8 @@ private:
                 count = -1;
         }
         if (count < 0)
-            FailColumn(line, "its " + std::string(FieldNames[field]) + " '" + value.Text + "' is no whole number", {});
+            // TRANSLATORS: %1 the name of a field, %2 its value.
+            FailColumn(line, Substitute(_("its %1 '%2' is no whole number"), { _(FieldNames[field]), value.Text }), {});
         return count;
     }
 
@@ -1072,7 +1116,8 @@ private:
             return;
         }
         if (value.Text != "get_date")
-            FailColumn(line, "its default \\&" + value.Text + " is code other than \\&get_date, today's date", {});
+            FailColumn(line,
+                Substitute(_("its default \\&%1 is code other than \\&get_date, today's date"), { value.Text }), {});
         column.DefaultIsToday = true;
     }
 
@@ -1083,7 +1128,7 @@ private:
         column.Line = line;
         int64_t position = ReadCount(line, fields[Position], Position);
         if (position > INT32_MAX)
-            FailColumn(line, "its position " + fields[Position].Text + " is out of range", {});
+            FailColumn(line, Substitute(_("its position %1 is out of range"), { fields[Position].Text }), {});
         column.Position = static_cast<int>(position);
         column.Type = TextOf(line, fields[Type], Type);
         column.MaxLength = ReadCount(line, fields[MaxLength], MaxLength);
@@ -1111,7 +1156,8 @@ void CheckNamesDiffer(const std::vector<TColumn>& columns, std::string_view file
         auto [known, added] = byName.emplace(column.Name, &column);
         if (!added)
             FailAt(fileName, column.Line,
-                "the column " + column.Name + " is defined twice, first at line " + std::to_string(known->second->Line));
+                Substitute(_("the column %1 is defined twice, first at line %2"),
+                    { column.Name, std::to_string(known->second->Line) }));
     }
 }
 
@@ -1119,16 +1165,18 @@ void CheckNamesDiffer(const std::vector<TColumn>& columns, std::string_view file
 void CheckPositions(const std::vector<TColumn>& columns, std::string_view fileName)
 {
     if (columns.empty())
-        Refuse(std::string(fileName) + ": no column definitions, such as ID => [0, 'numer', 5, 8, 1, '', '']");
+        Refuse(std::string(fileName) + ": " + _("no column definitions, such as ID => [0, 'numer', 5, 8, 1, '', '']"));
     for (size_t i = 0; i < columns.size(); ++i) {
         const TColumn& column = columns[i];
         if (i > 0 && column.Position == columns[i - 1].Position)
             FailAt(fileName, column.Line,
-                "the columns " + columns[i - 1].Name + " and " + column.Name + " both have position "
-                    + std::to_string(column.Position));
+                Substitute(_("the columns %1 and %2 both have position %3"),
+                    { columns[i - 1].Name, column.Name, std::to_string(column.Position) }));
         if (column.Position != static_cast<int>(i))
-            Refuse(std::string(fileName) + ": no column has position " + std::to_string(i)
-                + ", though " + column.Name + " has " + std::to_string(column.Position));
+            Refuse(std::string(fileName) + ": "
+                // TRANSLATORS: %1 a position, %2 a column's name, %3 its position.
+                + Substitute(_("no column has position %1, though %2 has %3"),
+                    { std::to_string(i), column.Name, std::to_string(column.Position) }));
     }
 }
 

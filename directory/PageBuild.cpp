@@ -1,6 +1,7 @@
 #include "directory/PageBuild.h"
 
 #include "directory/SiteError.h"
+#include "platform/Translation.h"
 
 std::string PageBuildCopyOf(const std::string& linksDb)
 {
@@ -20,13 +21,16 @@ void WaitForPageBuild(TFileSystem& fileSystem, const std::string& linksDb, std::
     bool told = false;
     while (PageBuildUnderWay(fileSystem, linksDb)) {
         if (stopRequested())
-            throw ESiteError("stopped while waiting for the directory's page build");
+            throw ESiteError(_("stopped while waiting for the directory's page build"));
         const auto waited = fileSystem.Now() - start;
         if (waited >= bound)
-            throw ESiteError("the directory's page build has not ended within " + std::to_string(bound.count() / 1000)
-                + " s (" + PageBuildCopyOf(linksDb) + " is still there); if no build runs, remove it and import again");
+            // TRANSLATORS: %1 seconds, %2 the copy of links.db that a page build works on.
+            throw ESiteError(Substitute(_("the directory's page build has not ended within %1 s (%2 is still there); "
+                                          "if no build runs, remove it and import again"),
+                { std::to_string(bound.count() / 1000), PageBuildCopyOf(linksDb) }));
         if (!told && waited >= seconds(1)) {
-            notice("waiting for the directory's page build to end (" + PageBuildCopyOf(linksDb) + " is there)");
+            notice(Substitute(
+                _("waiting for the directory's page build to end (%1 is there)"), { PageBuildCopyOf(linksDb) }));
             told = true;
         }
         fileSystem.Sleep(milliseconds(20));

@@ -1,4 +1,5 @@
 #include "directory/PerlPattern.h"
+#include "platform/Translation.h"
 
 // Windows' own character classes would follow the user's code page.
 #define BOOST_REGEX_NO_W32
@@ -209,7 +210,7 @@ public:
                     // Perl reserves a brace after an escape such as \d for
                     // syntax of its own.
                     if (afterLetterEscape)
-                        Fail("an unescaped { follows an escape");
+                        Fail(_("an unescaped { follows an escape"));
                     Literal('{');
                 }
                 break;
@@ -233,7 +234,7 @@ public:
             }
         }
         if (!Groups_.empty())
-            Fail("a group is not closed");
+            Fail(_("a group is not closed"));
         CheckReferences();
         return Out_;
     }
@@ -274,9 +275,12 @@ private:
         size_t At;
     };
 
-    [[noreturn]] void Fail(const std::string& what) const
+    [[noreturn]] void Fail(const std::string& what) const { FailAt(what, At_); }
+
+    [[noreturn]] static void FailAt(const std::string& what, size_t at)
     {
-        throw std::invalid_argument(what + " at byte " + std::to_string(At_));
+        // TRANSLATORS: %1 what is wrong in a Perl pattern, %2 where, counted in bytes from 0.
+        throw std::invalid_argument(Substitute(_("%1 at byte %2"), { what, std::to_string(at) }));
     }
 
     bool AtEnd() const { return At_ >= Pattern_.size(); }
@@ -399,15 +403,15 @@ private:
     void Quantify(std::string_view boostText, long minimum, long maximum)
     {
         if (Last_ == EPiece::Nothing)
-            Fail("a quantifier follows nothing");
+            Fail(_("a quantifier follows nothing"));
         if (Last_ == EPiece::Quantified)
-            Fail("nested quantifiers");
+            Fail(_("nested quantifiers"));
         // Perl takes them and repeats an empty match; Boost refuses them.
         if (Last_ == EPiece::Assertion)
-            Fail("a quantifier on an assertion");
+            Fail(_("a quantifier on an assertion"));
         // Perl takes ^(?:(?=a)|a){2}$ for a, Boost does not.
         if (minimum >= 2 && PieceNullable_ && PieceHasAssertion_)
-            Fail("a repeat of at least 2 on a group that an assertion lets match nothing is not supported");
+            Fail(_("a repeat of at least 2 on a group that an assertion lets match nothing is not supported"));
         PieceNullable_ = PieceNullable_ || minimum == 0;
         Out_ += boostText;
         SkipPatternBlanks();
@@ -474,9 +478,9 @@ private:
         }
         auto value = [&](const std::string& digits) {
             if (digits.size() > 1 && digits[0] == '0')
-                Fail("invalid quantifier in {,}");
+                Fail(_("invalid quantifier in {,}"));
             if (digits.size() > 5 || std::stoul(digits) > 65534)
-                Fail("quantifier in {,} bigger than 65534");
+                Fail(_("quantifier in {,} bigger than 65534"));
             return std::stoul(digits);
         };
         long minimum = low.empty() ? 0 : static_cast<long>(value(low));
@@ -489,7 +493,7 @@ private:
                 // Perl takes it and never matches; a directory's file
                 // holding it is a mistake worth a word.
                 if (maximum < minimum)
-                    Fail("a quantifier {n,m} with n > m can never match");
+                    Fail(_("a quantifier {n,m} with n > m can never match"));
                 text += std::to_string(maximum);
             }
         }
@@ -534,7 +538,7 @@ private:
     void CloseGroup()
     {
         if (Groups_.empty())
-            Fail("unmatched )");
+            Fail(_("unmatched )"));
         TGroup group = Groups_.back();
         Groups_.pop_back();
         if (group.Kind == EGroup::BranchReset)
@@ -564,7 +568,7 @@ private:
         // otherwise: ^(a\1?){4}$ takes ten a's in Perl only.
         for (const TGroup& group : Groups_)
             if (Refers(reference, Records_[group.Record]))
-                Fail("a reference to a group from inside it is not supported");
+                Fail(_("a reference to a group from inside it is not supported"));
         References_.push_back(reference);
     }
 
@@ -581,9 +585,8 @@ private:
                 bool skippable = false;
                 for (size_t at = &group - Records_.data(); at != NoGroup; at = Records_[at].Parent) {
                     if (skippable && Records_[at].MayRepeat)
-                        throw std::invalid_argument("a reference to a group that a round of a repeat may skip is "
-                                                    "not supported at byte "
-                            + std::to_string(reference.At));
+                        FailAt(_("a reference to a group that a round of a repeat may skip is not supported"),
+                            reference.At);
                     skippable = skippable || Records_[at].MaySkip;
                 }
             }
@@ -598,14 +601,14 @@ private:
                 name += static_cast<char>(Pattern_[At_++]);
         }
         if (name.empty() || !Accept(closing))
-            Fail("a group name must be a word that starts with a letter or _");
+            Fail(_("a group name must be a word that starts with a letter or _"));
         return name;
     }
 
     void OpenGroup()
     {
         if (Peek() == '*')
-            Fail("(* verbs and alphabetic assertions are not supported");
+            Fail(_("(* verbs and alphabetic assertions are not supported"));
         if (!Accept('?')) {
             if (Modifiers_ & NoCapture) {
                 PushGroup(EGroup::Plain, "(?:", Modifiers_);
@@ -618,7 +621,7 @@ private:
         if (Accept('#')) {
             size_t end = Pattern_.find(')', At_);
             if (end == std::string_view::npos)
-                Fail("a (?# comment is not closed");
+                Fail(_("a (?# comment is not closed"));
             At_ = end + 1;
             return;
         }
@@ -649,9 +652,9 @@ private:
         unsigned char c = Peek();
         if (c == 'R' || c == '&' || c == '+' || IsAsciiDigit(c) || (c == '-' && IsAsciiDigit(Peek(1)))
             || Pattern_.substr(At_, 2) == "P>")
-            Fail("recursion into a group is not supported");
+            Fail(_("recursion into a group is not supported"));
         if (c == '{' || Pattern_.substr(At_, 2) == "?{")
-            Fail("code in a pattern is not supported");
+            Fail(_("code in a pattern is not supported"));
         ReadModifiers();
     }
 
@@ -668,14 +671,14 @@ private:
             while (IsAsciiDigit(Peek()))
                 number += static_cast<char>(Pattern_[At_++]);
             if (!Accept(')'))
-                Fail("a condition (?(N) must close after its number");
+                Fail(_("a condition (?(N) must close after its number"));
             Refer(std::stoi(number.substr(0, 6)), {});
             return PushGroup(EGroup::Conditional, "(?(" + number + ")", Modifiers_);
         }
         if (Peek() == '<' || Peek() == '\'') {
             std::string name = ReadName(Pattern_[At_++] == '<' ? '>' : '\'');
             if (!Accept(')'))
-                Fail("a condition must close after its group's name");
+                Fail(_("a condition must close after its group's name"));
             Refer(0, name);
             return PushGroup(EGroup::Conditional, "(?(<" + name + ">)", Modifiers_);
         }
@@ -686,7 +689,7 @@ private:
                 return;
             }
         }
-        Fail("only a group's number, its name or a lookaround can be a condition");
+        Fail(_("only a group's number, its name or a lookaround can be a condition"));
     }
 
     void ReadModifiers()
@@ -697,7 +700,7 @@ private:
         int extendedCount = 0;
         for (;;) {
             if (AtEnd())
-                Fail("a group is not closed");
+                Fail(_("a group is not closed"));
             char c = Pattern_[At_++];
             unsigned modifier = 0;
             switch (c) {
@@ -713,7 +716,7 @@ private:
             case 'x':
                 modifier = Extended;
                 if (!negative && ++extendedCount > 1)
-                    Fail("(?xx) is not supported");
+                    Fail(_("(?xx) is not supported"));
                 break;
             case 'n':
                 modifier = NoCapture;
@@ -727,15 +730,15 @@ private:
             case 'd':
                 // The rules a byte string gets anyway.
                 if (negative)
-                    Fail("(?-d) is not a modifier");
+                    Fail(_("(?-d) is not a modifier"));
                 continue;
             case 'a':
             case 'u':
             case 'l':
-                Fail(std::string("the character set modifier ") + c + " is not supported");
+                Fail(Substitute(_("the character set modifier %1 is not supported"), { std::string(1, c) }));
             case '-':
                 if (reset || negative)
-                    Fail("a misplaced - among modifiers");
+                    Fail(_("a misplaced - among modifiers"));
                 negative = true;
                 continue;
             case ')':
@@ -752,7 +755,7 @@ private:
                 return;
             }
             default:
-                Fail("an unknown group or modifier");
+                Fail(_("an unknown group or modifier"));
             }
             (negative ? off : on) |= modifier;
         }
@@ -779,10 +782,10 @@ private:
         if (relative) {
             number = Captures_ + 1 - number;
             if (number < 1)
-                Fail("a relative reference to a group before the first");
+                Fail(_("a relative reference to a group before the first"));
         }
         if (number < 1)
-            Fail("a reference to group 0");
+            Fail(_("a reference to group 0"));
         Refer(static_cast<int>(number), {});
         Backreference("\\g{" + std::to_string(number) + "}");
     }
@@ -802,12 +805,12 @@ private:
                 while (Peek() == ' ' || Peek() == '\t')
                     ++At_;
                 if (!Accept('}'))
-                    Fail("a \\g{ reference is not closed");
+                    Fail(_("a \\g{ reference is not closed"));
             }
             return NumberedBackreference(std::stol(digits), relative);
         }
         if (!braced || relative)
-            Fail("\\g must be followed by a group's number or {name}");
+            Fail(_("\\g must be followed by a group's number or {name}"));
         std::string name;
         if (IsAsciiLetter(Peek()) || Peek() == '_')
             while (IsAsciiLetter(Peek()) || IsAsciiDigit(Peek()) || Peek() == '_')
@@ -815,7 +818,7 @@ private:
         while (Peek() == ' ' || Peek() == '\t')
             ++At_;
         if (name.empty() || !Accept('}'))
-            Fail("\\g must be followed by a group's number or {name}");
+            Fail(_("\\g must be followed by a group's number or {name}"));
         NamedBackreference(name);
     }
 
@@ -835,9 +838,9 @@ private:
             while (Peek() == ' ' || Peek() == '\t')
                 ++At_;
             if (name.empty() || !Accept('}'))
-                Fail("\\k must be followed by <name>, 'name' or {name}");
+                Fail(_("\\k must be followed by <name>, 'name' or {name}"));
         } else {
-            Fail("\\k must be followed by <name>, 'name' or {name}");
+            Fail(_("\\k must be followed by <name>, 'name' or {name}"));
         }
         NamedBackreference(name);
     }
@@ -849,7 +852,7 @@ private:
         if (Accept('{')) {
             size_t end = Pattern_.find('}', At_);
             if (end == std::string_view::npos)
-                Fail("a \\x{ is not closed");
+                Fail(_("a \\x{ is not closed"));
             while (Peek() == ' ' || Peek() == '\t')
                 ++At_;
             for (; At_ < end; ++At_) {
@@ -870,12 +873,12 @@ private:
     unsigned char ReadBracedOctal()
     {
         if (!Accept('{'))
-            Fail("\\o must be followed by {");
+            Fail(_("\\o must be followed by {"));
         size_t end = Pattern_.find('}', At_);
         if (end == std::string_view::npos)
-            Fail("a \\o{ is not closed");
+            Fail(_("a \\o{ is not closed"));
         if (end == At_)
-            Fail("an empty \\o{}");
+            Fail(_("an empty \\o{}"));
         while (Peek() == ' ' || Peek() == '\t')
             ++At_;
         unsigned value = 0;
@@ -904,17 +907,17 @@ private:
         // Perl would match such a pattern by Unicode rules, where \w and
         // case folding take in bytes above 127.
         if (value > 255)
-            Fail("a code point above 255 is not supported");
+            Fail(_("a code point above 255 is not supported"));
         return static_cast<unsigned char>(value);
     }
 
     unsigned char ReadControl()
     {
         if (AtEnd())
-            Fail("\\c at the end of the pattern");
+            Fail(_("\\c at the end of the pattern"));
         unsigned char c = Peek();
         if (c < 32 || c > 126 || c == '{')
-            Fail("the byte after \\c must be printable ASCII other than {");
+            Fail(_("the byte after \\c must be printable ASCII other than {"));
         ++At_;
         if (c >= 'a' && c <= 'z')
             c = static_cast<unsigned char>(c - 32);
@@ -980,17 +983,19 @@ private:
     void RefuseUnicodeEscape(unsigned char letter)
     {
         if (letter == 'p' || letter == 'P' || letter == 'X')
-            Fail(std::string("\\") + static_cast<char>(letter) + " matches by Unicode rules and is not supported");
+            // TRANSLATORS: %1 the letter of an escape, as p for \p.
+            Fail(Substitute(_("\\%1 matches by Unicode rules and is not supported"),
+                { std::string(1, static_cast<char>(letter)) }));
         if (letter == 'C')
-            Fail("\\C is not supported");
+            Fail(_("\\C is not supported"));
         if (letter == 'N' && Peek() == '{' && !BraceQuantifierFollows())
-            Fail("\\N{...} is not supported");
+            Fail(_("\\N{...} is not supported"));
     }
 
     void ReadEscape()
     {
         if (AtEnd())
-            Fail("a trailing \\");
+            Fail(_("a trailing \\"));
         unsigned char c = static_cast<unsigned char>(Pattern_[At_++]);
         if (IsAsciiDigit(c)) {
             if (c == '0')
@@ -1029,7 +1034,7 @@ private:
         case 'b':
         case 'B':
             if (Peek() == '{')
-                Fail("\\b{...} matches by Unicode rules and is not supported");
+                Fail(_("\\b{...} matches by Unicode rules and is not supported"));
             return Assertion(c == 'b' ? "\\b" : "\\B");
         case 'A':
             return Assertion("\\A");
@@ -1041,7 +1046,7 @@ private:
             return Assertion("\\G");
         case 'K':
             if (InsideLookaround())
-                Fail("\\K is not permitted in a lookaround");
+                Fail(_("\\K is not permitted in a lookaround"));
             // It only moves where $& starts, which no verdict depends on.
             BeginPiece(EPiece::Assertion, true, false);
             return;
@@ -1097,7 +1102,7 @@ private:
         else if (name == "ascii")
             set = Range(0, 127);
         else
-            Fail("an unknown POSIX class [:" + name + ":]");
+            Fail(Substitute(_("an unknown POSIX class [:%1:]"), { name }));
         return negated ? ~set : set;
     }
 
@@ -1115,7 +1120,7 @@ private:
         if (kind != ':') {
             if (inside.find(']') != std::string_view::npos)
                 return std::nullopt;
-            Fail("POSIX syntax [= =] and [. .] is reserved");
+            Fail(_("POSIX syntax [= =] and [. .] is reserved"));
         }
         bool negated = !inside.empty() && inside[0] == '^';
         std::string_view name = inside.substr(negated ? 1 : 0);
@@ -1140,7 +1145,7 @@ private:
         if (c != '\\')
             return { c, {} };
         if (AtEnd())
-            Fail("a [ is not closed");
+            Fail(_("a [ is not closed"));
         unsigned char letter = static_cast<unsigned char>(Pattern_[At_++]);
         if (IsOctalDigit(letter))
             return { ReadOctal(letter), {} };
@@ -1149,7 +1154,7 @@ private:
         if (letter == 'p' || letter == 'P')
             RefuseUnicodeEscape(letter);
         if (letter == 'N')
-            Fail("\\N in a class");
+            Fail(_("\\N in a class"));
         if (letter == 'b')
             return { '\b', {} };
         if (std::optional<unsigned char> byte = ByteEscape(letter))
@@ -1166,7 +1171,7 @@ private:
         bool first = true;
         for (;;) {
             if (AtEnd())
-                Fail("a [ is not closed");
+                Fail(_("a [ is not closed"));
             if (Peek() == ']' && !first) {
                 ++At_;
                 break;
@@ -1197,7 +1202,7 @@ private:
                 continue;
             }
             if (*high.Byte < *element.Byte)
-                Fail("an invalid [] range");
+                Fail(_("an invalid [] range"));
             set |= Range(*element.Byte, *high.Byte);
         }
         if (Modifiers_ & Caseless)
@@ -1397,7 +1402,9 @@ bool TPerlPattern::Matches(std::string_view value) const
     TCountingIterator first(value.data(), &budget);
     TCountingIterator last(value.data() + value.size(), &budget);
     auto givenUp = [&](const std::string& why) {
-        return std::runtime_error("the pattern '" + Compiled_->Pattern + "' gave up on this value: " + why);
+        return std::runtime_error(
+            // TRANSLATORS: %1 a Perl pattern, %2 why its matcher gave up.
+            Substitute(_("the pattern '%1' gave up on this value: %2"), { Compiled_->Pattern, why }));
     };
     try {
         // With a place for the match, as without one Boost takes any match
@@ -1406,7 +1413,7 @@ bool TPerlPattern::Matches(std::string_view value) const
         boost::match_results<TCountingIterator> match;
         return boost::regex_search(first, last, match, Compiled_->Expression, boost::match_default);
     } catch (const EStepsSpent&) {
-        throw givenUp("it takes more than " + std::to_string(StepLimit) + " steps");
+        throw givenUp(Substitute(_("it takes more than %1 steps"), { std::to_string(StepLimit) }));
     } catch (const boost::regex_error& error) {
         throw givenUp(WithoutBoostsAdvice(error.what()));
     }

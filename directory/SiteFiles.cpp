@@ -1,6 +1,7 @@
 #include "directory/SiteFiles.h"
 
 #include "directory/SiteError.h"
+#include "platform/Translation.h"
 
 #include <utility>
 #include <vector>
@@ -31,11 +32,11 @@ std::string Refusal(const std::string& path, const TPathLook& look)
 {
     switch (look.Kind) {
     case TPathKind::Folder:
-        return path + ": is a folder, not a file";
+        return path + ": " + _("is a folder, not a file");
     case TPathKind::Other:
-        return path + ": not a regular file (a FIFO, socket or device)";
+        return path + ": " + _("not a regular file (a FIFO, socket or device)");
     case TPathKind::DanglingLink:
-        return path + ": a symbolic link to \"" + look.LinkTarget + "\", which names no file";
+        return path + ": " + Substitute(_("a symbolic link to \"%1\", which names no file"), { look.LinkTarget });
     default:
         return {};
     }
@@ -46,7 +47,7 @@ std::string Refusal(const std::string& path, const TPathLook& look)
 TSiteFiles FindSiteFiles(TFileSystem& fileSystem, const std::string& folder)
 {
     if (fileSystem.LookAtPath(folder).Kind != TPathKind::Folder)
-        throw ESiteError(folder + ": no such folder");
+        throw ESiteError(folder + ": " + _("no such folder"));
     std::string data = PathInFolder(folder, "data");
     if (HoldsAny(fileSystem, folder, AdminFiles) && fileSystem.LookAtPath(data).Kind == TPathKind::Folder) {
         TSiteFiles files = FilesIn(data);
@@ -60,8 +61,9 @@ TSiteFiles FindSiteFiles(TFileSystem& fileSystem, const std::string& folder)
         files.LinksDef = PathInFolder(folder, "links.def");
         return files;
     }
-    throw ESiteError(folder + ": holds no directory's data (links.db, linksid.txt, validate.db, categories.db), "
-                              "neither itself nor in data/");
+    throw ESiteError(folder + ": "
+        + _("holds no directory's data (links.db, linksid.txt, validate.db, categories.db), neither itself nor in "
+            "data/"));
 }
 
 void RefuseUnlessRegularOrMissing(TFileSystem& fileSystem, const std::string& path)
@@ -87,7 +89,8 @@ void RefuseUnusableSiteFiles(TFileSystem& fileSystem, const TSiteFiles& files)
         // the run would wait for itself.
         for (const auto& [earlier, identity] : seen) {
             if (identity == *look.Identity)
-                throw ESiteFileError(*path + " and " + *earlier + " are one file: the directory keeps them apart");
+                throw ESiteFileError(
+                    Substitute(_("%1 and %2 are one file: the directory keeps them apart"), { *path, *earlier }));
         }
         seen.emplace_back(path, *look.Identity);
     }

@@ -14,6 +14,7 @@
 #include "directory/PageBuild.h"
 #include "directory/SiteError.h"
 #include "directory/SiteRecordCheck.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <ctime>
@@ -30,9 +31,10 @@ constexpr int64_t LargestIdOfEightDigits = 99999999;
 // that waited for the import's lock writes its number at once.
 constexpr auto FormsTurn = std::chrono::milliseconds(200);
 
-std::string Count(int64_t count, std::string_view one, std::string_view many)
+// `pattern` is P_("%1 ...") for `count`.
+std::string Counted(const char* pattern, int64_t count)
 {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+    return Substitute(pattern, { std::to_string(count) });
 }
 
 std::string JoinedWith(const std::vector<std::string>& texts, std::string_view separator)
@@ -101,8 +103,9 @@ struct TSiteValue {
     std::string_view Text;
     std::string Converted;
 
-    // Throws ETextNotConverted naming the value.
-    void Take(const TSiteImport& import, const TListText& list, std::string_view given, const char* name)
+    // Throws ETextNotConverted naming the value: `failed` is N_("the
+    // address: %1") of the value, %1 the conversion's reason.
+    void Take(const TSiteImport& import, const TListText& list, std::string_view given, const char* failed)
     {
         if ((list.Checked && list.From == *import.DbEncoding) || IsAscii(given)) {
             Text = given;
@@ -112,7 +115,7 @@ struct TSiteValue {
             Converted = list.Web ? ConvertWebText(given, list.From, *import.DbEncoding)
                                  : ConvertText(given, list.From, *import.DbEncoding);
         } catch (const ETextNotConverted& failure) {
-            throw ETextNotConverted(std::string("the ") + name + ": " + failure.what());
+            throw ETextNotConverted(Substitute(_(failed), { failure.what() }));
         }
         Text = Converted;
     }
@@ -150,16 +153,17 @@ struct TSiteLink {
 void TakeSiteLink(const TSiteImport& import, const TListText& text, const TLinkPlacement& placement,
     const TLinkText& link, TSiteLink& site)
 {
-    site.Url.Take(import, text, link.Url, "address");
-    site.Title.Take(import, text, link.Title, "title");
-    site.Description.Take(import, text, link.Description, "description");
+    // TRANSLATORS: %1 why the value is not converted into links.db's encoding.
+    site.Url.Take(import, text, link.Url, N_("the address: %1"));
+    site.Title.Take(import, text, link.Title, N_("the title: %1"));
+    site.Description.Take(import, text, link.Description, N_("the description: %1"));
     site.QuoteLeftOut = site.Url.Text.ends_with('"') || site.Url.Text.ends_with('\'');
     if (site.QuoteLeftOut)
         site.Url.Text.remove_suffix(1);
     site.Category.clear();
     site.Date.clear();
     if (placement.PlacesLinks()) {
-        site.Folder.Take(import, text, link.Folder, "folder");
+        site.Folder.Take(import, text, link.Folder, N_("the folder: %1"));
         site.Category = TrimmedAsTheDirectory(placement.CategoryOf(site.Folder.Text, link.OutermostFolderIsRoot));
         site.Date = placement.DateOf(link.AddedAt);
     }
@@ -225,7 +229,7 @@ public:
     void Take(const TLinkText& given, int64_t line)
     {
         if (Import_.StopRequested())
-            throw ESiteError("stopped by a signal before anything was written");
+            throw ESiteError(_("stopped by a signal before anything was written"));
         if (!std::exchange(TextSettled_, true))
             SettleText(line);
         TSiteLink& site = Site_;
@@ -233,8 +237,9 @@ public:
             TakeSiteLink(Import_, Text_, Placement_, given, site);
         } catch (const ETextNotConverted& failure) {
             if (!std::exchange(EncodingRefused_, true))
-                Check_.Problems.Add(line, std::string(failure.what()) + " (links.db is "
-                        + std::string(NameOf(*Import_.DbEncoding)) + "; --input-encoding names the list's)");
+                // TRANSLATORS: %1 which value is not converted and why, %2 links.db's encoding.
+                Check_.Problems.Add(line, Substitute(_("%1 (links.db is %2; --input-encoding names the list's)"),
+                    { failure.what(), NameOf(*Import_.DbEncoding) }));
             site.Url.Text = given.Url;
             site.Title.Text = given.Title;
             site.Description.Text = given.Description;
@@ -243,20 +248,22 @@ public:
             ++Shortened_;
         const TLinkText record = site.Text();
         if (site.QuoteLeftOut && !std::exchange(QuoteTold_, true))
-            Check_.Warnings.Add(line, "warning: the address \"" + std::string(given.Url)
-                    + "\" and any other quoted one are written without their closing quote, as the directory "
-                      "holds addresses");
+            Check_.Warnings.Add(line, Substitute(_("warning: the address \"%1\" and any other quoted one are written "
+                                                   "without their closing quote, as the directory holds addresses"),
+                { given.Url }));
         for (std::string& warning : WarningsOfLink(record))
             Check_.Warnings.Add(line, std::move(warning));
         TKeyHash key = AddressKey(TrimmedAsTheDirectory(record.Url));
-        std::optional<std::string> duplicate = DuplicateOf(key, line);
+        std::optional<std::string> duplicate = DuplicateOf(key, line, record.Url);
         Check_.Links.push_back({ KeyCheckOf(given), duplicate.has_value() });
         if (!duplicate) {
             int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite + 1, LargestId));
             std::vector<std::string> refusals = Records_.Refusals(id, record, Import_.Values);
             if (!refusals.empty() && Import_.SkipInvalid) {
                 Check_.Links.back().LeftOut = true;
-                Check_.Skipped.Add(line, "skipped: \"" + std::string(record.Url) + "\": " + JoinedWith(refusals, "; "));
+                Check_.Skipped.Add(line,
+                    // TRANSLATORS: %1 the address, %2 why the directory would refuse its record.
+                    Substitute(_("skipped: \"%1\": %2"), { record.Url, JoinedWith(refusals, "; ") }));
                 return;
             }
             ++Check_.LinksToWrite;
@@ -265,29 +272,43 @@ public:
                 Check_.Problems.Add(line, std::move(refusal));
             return;
         }
-        std::string text = "\"" + std::string(record.Url) + "\" is a duplicate of " + *duplicate;
         if (Import_.Duplicates == TDuplicates::Skip)
-            Check_.Skipped.Add(line, "skipped: " + text);
+            // TRANSLATORS: %1 why the link is not written.
+            Check_.Skipped.Add(line, Substitute(_("skipped: %1"), { *duplicate }));
         else
-            Check_.Problems.Add(line, text);
+            Check_.Problems.Add(line, std::move(*duplicate));
     }
 
     // Once the last link is taken: the categories links take that have no
     // page, and the dates added that the links could not keep.
     void Finish()
     {
-        for (const auto& [category, missing] : Missing_)
-            Check_.Problems.Add(0, "category \"" + ShownInMessage(category) + "\" (the folder \""
-                    + ShownInMessage(missing.Folder) + "\", " + Count(missing.Links, "link", "links") + ") is not in "
-                    + Import_.Files.Categories + "; the nearest: " + Joined(Categories_.Closest(category, 5)));
+        for (const auto& [category, missing] : Missing_) {
+            std::string links = Counted(P_("%1 link", "%1 links", missing.Links), missing.Links);
+            Check_.Problems.Add(0,
+                // TRANSLATORS: %1 the category, %2 the folder of its first link, %3 "2 links", %4 categories.db,
+                // %5 the names in categories.db nearest to it.
+                Substitute(_("category \"%1\" (the folder \"%2\", %3) is not in %4; the nearest: %5"),
+                    { ShownInMessage(category), ShownInMessage(missing.Folder), links, Import_.Files.Categories,
+                        Joined(Categories_.Closest(category, 5)) }));
+        }
         if (Shortened_ > 0)
-            Check_.Warnings.Add(0, "warning: "
-                    + Count(Shortened_, "link's title or description was", "links' titles or descriptions were")
-                    + " shortened to the length of their column, marked \"...\"");
+            Check_.Warnings.Add(0,
+                Counted(P_("warning: %1 link's title or description was shortened to the length of their column, "
+                           "marked \"...\"",
+                            "warning: %1 links' titles or descriptions were shortened to the length of their column, "
+                            "marked \"...\"",
+                            Shortened_),
+                    Shortened_));
         if (DatesOfTheRun_ > 0)
-            Check_.Warnings.Add(0, "warning: " + Count(DatesOfTheRun_, "link has", "links have")
-                    + " no date added that the directory can use (none, before 1990 or after tomorrow) and "
-                      "take the import's, " + Import_.Values.EntryDate);
+            Check_.Warnings.Add(0,
+                // TRANSLATORS: %2 the import's date, as 22-Dec-2026.
+                Substitute(P_("warning: %1 link has no date added that the directory can use (none, before 1990 or "
+                              "after tomorrow) and take the import's, %2",
+                               "warning: %1 links have no date added that the directory can use (none, before 1990 "
+                               "or after tomorrow) and take the import's, %2",
+                               DatesOfTheRun_),
+                    { std::to_string(DatesOfTheRun_), Import_.Values.EntryDate }));
     }
 
 private:
@@ -297,9 +318,10 @@ private:
         if (std::optional<std::string> charset = Source_.ValuesCharset()) {
             Check_.SourceEncoding = DirectoryEncodingOfCharset(*charset);
             if (!Check_.SourceEncoding && !Import_.InputEncoding)
-                Check_.Problems.Add(line, "the file's charset \"" + ShownInMessage(*charset)
-                        + "\" is neither UTF-8 nor code page 949 (EUC-KR): name the encoding its text is in "
-                          "with --input-encoding");
+                Check_.Problems.Add(line,
+                    Substitute(_("the file's charset \"%1\" is neither UTF-8 nor code page 949 (EUC-KR): name the "
+                                 "encoding its text is in with --input-encoding"),
+                        { ShownInMessage(*charset) }));
         }
         Text_ = ListTextOf(Import_, Check_.SourceEncoding);
         GivesDates_ = Source_.GivesDatesAdded();
@@ -316,12 +338,16 @@ private:
             missing.Folder = site.Folder.Text;
     }
 
-    std::optional<std::string> DuplicateOf(const TKeyHash& key, int64_t line)
+    // What `url` duplicates, said in a sentence; none when it is new.
+    std::optional<std::string> DuplicateOf(const TKeyHash& key, int64_t line, std::string_view url)
     {
         if (std::optional<TKnownLink> known = Links_.Find(key))
-            return "id " + std::to_string(known->Id) + " in " + std::string(known->File);
+            // TRANSLATORS: %1 the address, %2 the id of the record that holds it, %3 links.db or validate.db.
+            return Substitute(_("\"%1\" is a duplicate of id %2 in %3"),
+                { url, std::to_string(known->Id), known->File });
         if (std::optional<int64_t> earlier = Seen_.EarlierLine(key, line))
-            return "line " + std::to_string(*earlier);
+            // TRANSLATORS: %1 the address, %2 the list's line that has it first.
+            return Substitute(_("\"%1\" is a duplicate of line %2"), { url, std::to_string(*earlier) });
         return std::nullopt;
     }
 
@@ -362,7 +388,7 @@ void CheckList(const TSiteImport& import, const TDirectoryLinks& links, const TS
     list.Finish();
     check.LeftOut = reader.LeftOut();
     for (const TInputWarning& warning : reader.Warnings())
-        check.Warnings.Add(warning.Line, "warning: " + warning.Describe());
+        check.Warnings.Add(warning.Line, Substitute(_("warning: %1"), { warning.Describe() }));
 }
 
 void CheckIds(const TSiteImport& import, const TDirectoryLinks& links, int64_t start, TSiteCheck& check)
@@ -370,25 +396,29 @@ void CheckIds(const TSiteImport& import, const TDirectoryLinks& links, int64_t s
     int64_t last = start + check.LinksToWrite;
     check.FirstId = static_cast<int32_t>(std::min(start + 1, LargestId));
     if (last > LargestId) {
-        check.Problems.Add(0, "the ids " + std::to_string(start + 1) + " to " + std::to_string(last)
-                + " would pass the largest, 2147483647");
+        check.Problems.Add(0, Substitute(_("the ids %1 to %2 would pass the largest, 2147483647"),
+            { std::to_string(start + 1), std::to_string(last) }));
         return;
     }
     if (import.StartNumber && check.LinksToWrite > 0) {
         if (std::optional<TKnownLink> taken = links.IdWithin(check.FirstId, static_cast<int32_t>(last)))
-            check.Problems.Add(0, "--start " + std::to_string(start) + ": id " + std::to_string(taken->Id)
-                    + " is taken in " + std::string(taken->File) + " already");
+            // TRANSLATORS: %1 the start number, %2 an id, %3 links.db or validate.db.
+            check.Problems.Add(0, Substitute(_("--start %1: id %2 is taken in %3 already"),
+                { std::to_string(start), std::to_string(taken->Id), taken->File }));
     }
     if (last > LargestIdOfEightDigits)
-        check.Warnings.Add(0, "warning: ids up to " + std::to_string(last) + " are longer than the directory's 8 digits");
+        check.Warnings.Add(0, Substitute(_("warning: ids up to %1 are longer than the directory's 8 digits"),
+            { std::to_string(last) }));
 }
 
 void WarnOfValuesWithoutColumn(const TSiteRecordCheck& records, TSiteCheck& check)
 {
     std::vector<std::string> missing = records.Layout().ValuesWithoutColumn();
     if (!missing.empty())
-        check.Warnings.Add(0, "warning: links.def has no column for " + Joined(missing)
-                + ": the import's values for them are not written");
+        // TRANSLATORS: %1 the names of the values, as "Description", "Contact Name".
+        check.Warnings.Add(0, Substitute(_("warning: links.def has no column for %1: the import's values for them are "
+                                           "not written"),
+            { Joined(missing) }));
 }
 
 // How the new records' lines end: as asked, else as links.db's last line
@@ -402,8 +432,8 @@ TLineEnd SettleLineEnd(const TSiteImport& import, TSiteCheck& check)
     std::optional<TLineEnd> last;
     ReadSiteFile(*import.FileSystem, import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
     if (import.LineEnd == TLineEnd::CrLf && last == TLineEnd::Lf)
-        check.Warnings.Add(0, "warning: links.db's lines end in LF: with --line-end crlf the directory keeps a CR "
-                              "at the end of each new record's last field");
+        check.Warnings.Add(0, _("warning: links.db's lines end in LF: with --line-end crlf the directory keeps a CR "
+                                "at the end of each new record's last field"));
     return import.LineEnd.value_or(last.value_or(HostLineEnd()));
 }
 
@@ -420,7 +450,8 @@ int32_t StartUnderLock(const TSiteImport& import, const TSiteCheck& check, const
     ReadSiteFile(*import.FileSystem, import.Files.Validate, [&](TByteSource& source) { pending.Read(source, "validate.db"); });
     largest = std::max<int64_t>(largest, pending.LargestId().value_or(0)) + 1;
     if (largest + check.LinksToWrite > LargestId)
-        throw ESiteError("the ids after " + std::to_string(largest) + " would pass the largest, 2147483647");
+        throw ESiteError(
+            Substitute(_("the ids after %1 would pass the largest, 2147483647"), { std::to_string(largest) }));
     return static_cast<int32_t>(largest);
 }
 
@@ -498,8 +529,11 @@ void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, int64_
         run.RecordsWritten = formatted;
         run.LastNumber = lastFormatted;
         run.Failure = TRunFailure { TFailureKind::DbReplaced,
-            std::string(failure.what()) + "; whether its " + std::to_string(formatted)
-                + " records are in links.db is not known: look for them after the build",
+            std::string(failure.what()) + "; "
+                + Counted(P_("whether its %1 records are in links.db is not known: look for them after the build",
+                              "whether its %1 records are in links.db is not known: look for them after the build",
+                              formatted),
+                    formatted),
             0 };
         return;
     }
@@ -514,8 +548,13 @@ void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, int64_
     run.RecordsWritten = kept;
     run.LastNumber = largest;
     run.Failure = TRunFailure { TFailureKind::DbReplaced,
-        "the directory's page build replaced links.db as the import wrote: " + std::to_string(result.LostToPageBuild)
-            + " of its " + std::to_string(formatted) + " records are not in it",
+        // TRANSLATORS: %1 the records lost, %2 the records written.
+        Substitute(P_("the directory's page build replaced links.db as the import wrote: %1 of its %2 records are "
+                      "not in it",
+                       "the directory's page build replaced links.db as the import wrote: %1 of its %2 records are "
+                       "not in it",
+                       result.LostToPageBuild),
+            { std::to_string(result.LostToPageBuild), std::to_string(formatted) }),
         0 };
 }
 
@@ -554,7 +593,7 @@ public:
     bool Takes(TLinkText& link) override
     {
         if (Import_.StopRequested())
-            throw ESiteError("stopped by a signal");
+            throw ESiteError(_("stopped by a signal"));
         uint32_t check = KeyCheckOf(link);
         TakeSiteLink(Import_, Text_, Placement_, link, Current_);
         FitToColumns(Import_, Records_, Current_);
@@ -563,7 +602,7 @@ public:
         link.Category = Current_.Category;
         link.Date = Current_.Date;
         if (Next_ >= Check_.Links.size() || Check_.Links[Next_].KeyCheck != check)
-            throw ESiteError("the list changed between its check and its writing");
+            throw ESiteError(_("the list changed between its check and its writing"));
         if (Check_.Links[Next_++].LeftOut)
             return false;
         ++Taken_;
@@ -663,8 +702,9 @@ std::optional<TEncoding> DbEncodingShown(TByteSource& source, const std::string&
     case TDetectedEncoding::Utf8:
         return TEncoding::Utf8;
     case TDetectedEncoding::Either:
-        throw ESiteError(path + ": its bytes are valid both as UTF-8 and as code page 949: name its encoding with "
-                                "--encoding utf-8 or --encoding cp949");
+        throw ESiteError(path + ": "
+            + _("its bytes are valid both as UTF-8 and as code page 949: name its encoding with --encoding utf-8 or "
+                "--encoding cp949"));
     default:
         return TEncoding::Cp949;
     }
@@ -681,21 +721,26 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import)
 {
     RefuseUnusableSiteFiles(*import.FileSystem, import.Files);
     if (import.StartNumber && *import.StartNumber < 0)
-        throw ESiteError("--start " + std::to_string(*import.StartNumber)
-            + ": a directory's ids are positive: give 0 or more, or next");
+        throw ESiteError(Substitute(_("--start %1: a directory's ids are positive: give 0 or more, or next"),
+            { std::to_string(*import.StartNumber) }));
     if (!IsDirectoryDate(import.Values.EntryDate))
-        throw ESiteError("date \"" + import.Values.EntryDate + "\" is not one the directory reads: give "
-            + std::string(DirectoryDateForm));
+        // TRANSLATORS: "d-Mon-yyyy" is the form the directory reads, written as it is.
+        throw ESiteError(Substitute(_("date \"%1\" is not one the directory reads: give d-Mon-yyyy, a real date such "
+                                      "as 22-Dec-2026"),
+            { import.Values.EntryDate }));
     if (import.FileSystem->LookAtPath(import.Files.Categories).Kind == TPathKind::Missing)
-        throw ESiteFileError(import.Files.Categories + ": no such file");
+        throw ESiteFileError(import.Files.Categories + ": " + _("no such file"));
     TCategories categories = ReadCategories(import);
     if (categories.Names().empty())
-        throw ESiteFileError(import.Files.Categories + ": holds no category");
+        throw ESiteFileError(import.Files.Categories + ": " + _("holds no category"));
     if (import.Values.Category.empty())
-        throw ESiteError("no --category given; the directory has " + Joined(categories.Names()));
+        // TRANSLATORS: %1 the names of the directory's categories.
+        throw ESiteError(Substitute(_("no --category given; the directory has %1"), { Joined(categories.Names()) }));
     if (!categories.Contains(import.Values.Category))
-        throw ESiteError("category \"" + import.Values.Category + "\" is not in " + import.Files.Categories
-            + "; the nearest: " + Joined(categories.Closest(import.Values.Category, 5)));
+        // TRANSLATORS: %1 the category, %2 categories.db, %3 the names of categories.db nearest to it.
+        throw ESiteError(Substitute(_("category \"%1\" is not in %2; the nearest: %3"),
+            { import.Values.Category, import.Files.Categories,
+                Joined(categories.Closest(import.Values.Category, 5)) }));
     // links.def must be readable, its columns mapped, its patterns whole.
     TSiteRecordCheck columns(*import.FileSystem, import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
 }
@@ -772,11 +817,15 @@ void SettleEncoding(TSiteImport& import)
         try {
             return ConvertText(text, from, *import.DbEncoding);
         } catch (const ETextNotConverted& failure) {
-            std::string read = import.ValuesEncoding
-                ? "read in the locale's " + import.ValuesLocale
-                : "the locale's " + import.ValuesLocale + " is neither, so it was taken as links.db's";
-            throw ESiteError(option + " \"" + text + "\": " + failure.what() + " (links.db is "
-                + std::string(NameOf(*import.DbEncoding)) + "; " + read + ")");
+            const char* pattern = import.ValuesEncoding
+                // TRANSLATORS: %1 the option, %2 its value, %3 why the value is not converted, %4 links.db's
+                // encoding, %5 the locale's encoding, as UTF-8 or ANSI_X3.4-1968.
+                ? _("%1 \"%2\": %3 (links.db is %4; read in the locale's %5)")
+                // TRANSLATORS: %1 the option, %2 its value, %3 why the value is not converted, %4 links.db's
+                // encoding, %5 the locale's encoding, which is neither utf-8 nor cp949.
+                : _("%1 \"%2\": %3 (links.db is %4; the locale's %5 is neither, so it was taken as links.db's)");
+            throw ESiteError(Substitute(
+                pattern, { option, text, failure.what(), NameOf(*import.DbEncoding), import.ValuesLocale }));
         }
     };
     for (const auto& [value, option] : values)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "directory/SiteError.h"
+#include "platform/Translation.h"
 
 namespace {
 
@@ -19,8 +20,10 @@ std::string DefaultInto(const TColumn& column, TEncoding dbEncoding, const std::
     try {
         return ConvertText(column.Default, other, dbEncoding);
     } catch (const ETextNotConverted& failure) {
-        throw ESiteFileError(fileName + ":" + std::to_string(column.Line) + ": the default of " + column.Name
-            + " is valid in neither UTF-8 nor code page 949: " + failure.what());
+        throw ESiteFileError(fileName + ":" + std::to_string(column.Line) + ": "
+            // TRANSLATORS: %1 the column's name, %2 why its text is not converted.
+            + Substitute(_("the default of %1 is valid in neither UTF-8 nor code page 949: %2"),
+                { column.Name, failure.what() }));
     }
 }
 
@@ -48,10 +51,13 @@ TSiteRecordLayout LayoutOf(const TSiteFiles& files, const std::vector<TColumnMap
             [&](const TColumn& column) { return DefaultInto(column, dbEncoding, definition->FileName()); });
         return layout;
     }
-    if (!mappings.empty() || !texts.empty())
-        throw ESiteError("--column and --value need the directory's links.def, and there is none"
-            + (files.LinksDef ? " at " + *files.LinksDef : std::string(": name its admin folder")));
-    return TSiteRecordLayout::Standard();
+    if (mappings.empty() && texts.empty())
+        return TSiteRecordLayout::Standard();
+    if (files.LinksDef)
+        throw ESiteError(Substitute(_("--column and --value need the directory's links.def, and there is none at %1"),
+            { *files.LinksDef }));
+    throw ESiteError(
+        _("--column and --value need the directory's links.def, and there is none: name its admin folder"));
 }
 
 }

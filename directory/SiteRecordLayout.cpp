@@ -2,6 +2,7 @@
 
 #include "directory/ColumnRules.h"
 #include "directory/SiteError.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <array>
@@ -57,10 +58,11 @@ TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vec
     auto columnOf = [&](const std::string& option, const std::string& name) {
         const TColumn* column = definition.Find(name);
         if (!column)
-            throw ESiteError(option + ": " + definition.FileName() + " has no column '" + name + "'");
+            // TRANSLATORS: %1 the option as given, --column 'NAME=VALUE' or --value 'NAME=TEXT'.
+            throw ESiteError(Substitute(_("%1: %2 has no column '%3'"), { option, definition.FileName(), name }));
         size_t position = static_cast<size_t>(column->Position);
         if (given[position])
-            throw ESiteError(option + ": the column '" + name + "' is given a value twice");
+            throw ESiteError(Substitute(_("%1: the column '%2' is given a value twice"), { option, name }));
         given[position] = true;
         return position;
     };
@@ -69,8 +71,10 @@ TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vec
         size_t position = columnOf(option, mapping.Column);
         std::optional<TRecordValue> value = ValueNamed(mapping.Value);
         if (!value)
-            throw ESiteError(option + ": no value '" + mapping.Value
-                + "'; the values are ID, Title, URL, Date, Category, Description, Contact Name, Contact Email");
+            // TRANSLATORS: %1 the option as given; the values' names are written as they are.
+            throw ESiteError(Substitute(_("%1: no value '%2'; the values are ID, Title, URL, Date, Category, "
+                                          "Description, Contact Name, Contact Email"),
+                { option, mapping.Value }));
         Takes_[position] = value;
     }
     for (const TColumnText& text : texts) {
@@ -93,10 +97,11 @@ void TSiteRecordLayout::RefuseWithoutNeededColumns(const std::string& fileName) 
         options += (missing > 0 ? ", " : "") + ("--column 'NAME=" + name + "'");
         ++missing;
     }
-    if (missing == 1)
-        throw ESiteError(fileName + " has no column for " + names + ": name the one that takes it with " + options);
-    if (missing > 1)
-        throw ESiteError(fileName + " has no column for " + names + ": name the ones that take them with " + options);
+    if (missing > 0)
+        // TRANSLATORS: %1 links.def, %2 the values' names, %3 the options that name their columns.
+        throw ESiteError(Substitute(P_("%1 has no column for %2: name the one that takes it with %3",
+                                        "%1 has no column for %2: name the ones that take them with %3", missing),
+            { fileName, names, options }));
 }
 
 void TSiteRecordLayout::ReplaceDefaults(const std::function<std::string(const TColumn& column)>& replaced)

@@ -1,5 +1,7 @@
 #include "directory/TextEncoding.h"
 
+#include "platform/Translation.h"
+
 #include <cerrno>
 #include <iconv.h>
 #include <map>
@@ -23,7 +25,7 @@ public:
         : Handle_(::iconv_open(to, from))
     {
         if (Handle_ == reinterpret_cast<iconv_t>(-1))
-            throw ETextNotConverted(std::string("iconv knows no conversion from ") + from + " to " + to);
+            throw ETextNotConverted(Substitute(_("iconv knows no conversion from %1 to %2"), { from, to }));
     }
     ~TConverter() { ::iconv_close(Handle_); }
     TConverter(const TConverter&) = delete;
@@ -71,12 +73,12 @@ std::string ConvertText(std::string_view text, TEncoding from, TEncoding to)
     // through iconv to check it cost several times the rest of the import.
     if (from == to) {
         if (!IsValidText(text, from))
-            throw ETextNotConverted("not valid " + std::string(NameOf(from)));
+            // TRANSLATORS: %1 an encoding's name, utf-8 or cp949.
+            throw ETextNotConverted(Substitute(_("not valid %1"), { NameOf(from) }));
         return std::string(text);
     }
     std::string out;
     if (!TConverter::Of(IconvName(from), IconvName(to)).Convert(text, out))
-        throw ETextNotConverted("not valid " + std::string(NameOf(from)) + ", or not to be held in "
-            + std::string(NameOf(to)));
+        throw ETextNotConverted(Substitute(_("not valid %1, or not to be held in %2"), { NameOf(from), NameOf(to) }));
     return out;
 }

@@ -1,5 +1,7 @@
 #include "directory/TextEncoding.h"
 
+#include "platform/Translation.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -19,7 +21,8 @@ std::string ConvertText(std::string_view text, TEncoding from, TEncoding to)
     int size = static_cast<int>(text.size());
     int length = MultiByteToWideChar(CodePageOf(from), MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
     if (length == 0)
-        throw ETextNotConverted("not valid " + std::string(NameOf(from)));
+        // TRANSLATORS: %1 an encoding's name, utf-8 or cp949.
+        throw ETextNotConverted(Substitute(_("not valid %1"), { NameOf(from) }));
     std::wstring wide(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CodePageOf(from), MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
     if (from == to)
@@ -32,6 +35,6 @@ std::string ConvertText(std::string_view text, TEncoding from, TEncoding to)
     std::string out(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CodePageOf(to), flags, wide.data(), length, out.data(), bytes, nullptr, lacking);
     if (usedDefault)
-        throw ETextNotConverted("not to be held in " + std::string(NameOf(to)));
+        throw ETextNotConverted(Substitute(_("not to be held in %1"), { NameOf(to) }));
     return out;
 }
