@@ -45,11 +45,6 @@ std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line)
     return OpenInputPath(line.InputPath);
 }
 
-std::string Counted(const char* pattern, int64_t count)
-{
-    return Substitute(pattern, { std::to_string(count) });
-}
-
 void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings)
 {
     for (const TInputWarning& warning : warnings)

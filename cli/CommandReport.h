@@ -32,9 +32,6 @@ std::string Locate(const TCommandLine& line, const TRunFailure& failure);
 // INPUT "-" is standard input.
 std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line);
 
-// A count in its message: Counted(P_("%1 link", "%1 links", count), count).
-std::string Counted(const char* pattern, int64_t count);
-
 void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings);
 
 // "INPUT:LINE: left out: javascript: address" for each entry kept, then

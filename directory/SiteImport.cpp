@@ -31,12 +31,6 @@ constexpr int64_t LargestIdOfEightDigits = 99999999;
 // that waited for the import's lock writes its number at once.
 constexpr auto FormsTurn = std::chrono::milliseconds(200);
 
-// `pattern` is P_("%1 ...") for `count`.
-std::string Counted(const char* pattern, int64_t count)
-{
-    return Substitute(pattern, { std::to_string(count) });
-}
-
 std::string JoinedWith(const std::vector<std::string>& texts, std::string_view separator)
 {
     std::string joined;

@@ -15,3 +15,8 @@ std::string Substitute(std::string_view pattern, std::initializer_list<std::stri
     }
     return text;
 }
+
+std::string Counted(const char* pattern, long long count)
+{
+    return Substitute(pattern, { std::to_string(count) });
+}

@@ -29,3 +29,6 @@ const char* TranslatedPlural(const char* one, const char* many, unsigned long co
 // translation may put them where its language wants them. A % followed by
 // anything else stays as it is.
 std::string Substitute(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// A count in its message: Counted(P_("%1 link", "%1 links", count), count).
+std::string Counted(const char* pattern, long long count);
