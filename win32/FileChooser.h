@@ -18,11 +18,13 @@ struct TFileChooserState {
 };
 
 // Opens the dialog over `owner` with the filter ("name|pattern|..."), one
-// existing file, the read-only box hidden, resizable. The process's current
-// directory is the same afterwards, so links.db stays where the program
-// started. Returns true and the file's full path in `chosenPath` when the
-// user confirmed a file; false on cancel or when the dialog failed, leaving
-// `chosenPath` alone.
+// existing file, the read-only box hidden, resizable. The dialog takes a
+// path of at most MAX_PATH - 1 characters: a longer one, typed or made of
+// the folder and a name, is refused in a box and the dialog stays open. The
+// process's current directory is the same afterwards, so links.db stays
+// where the program started. Returns true and the file's full path in
+// `chosenPath` when the user confirmed a file; false on cancel or when the
+// dialog failed, leaving `chosenPath` alone.
 bool ChooseFileToOpen(HWND owner, std::string_view filter, TFileChooserState& state, std::wstring& chosenPath);
 
 using TChooseFileFunction = bool (*)(HWND owner, std::string_view filter, TFileChooserState& state,

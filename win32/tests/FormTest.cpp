@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <commdlg.h>
-
 #include <filesystem>
 #include <stdexcept>
 
@@ -685,96 +683,6 @@ TEST(InputMethod, FindsTheLayoutOfTheLanguageAmongThoseInstalled)
     EXPECT_EQ(FindLayout(both, KoreanLanguage), korean);
     EXPECT_EQ(FindLayout(std::span(both, 1), KoreanLanguage), nullptr);
     EXPECT_EQ(FindLayout({}, KoreanLanguage), nullptr);
-}
-
-}
-
-namespace {
-
-// Answers the system's open dialog of this thread: types the path into its
-// file name box and confirms, or cancels when the path is empty.
-class TOpenDialogAnswerer {
-public:
-    explicit TOpenDialogAnswerer(std::wstring path)
-        : Path_(std::move(path))
-        , Timer_(SetTimer(nullptr, 0, 100, Tick))
-    {
-        Active = this;
-    }
-    ~TOpenDialogAnswerer()
-    {
-        KillTimer(nullptr, Timer_);
-        Active = nullptr;
-    }
-    TOpenDialogAnswerer(const TOpenDialogAnswerer&) = delete;
-    TOpenDialogAnswerer& operator=(const TOpenDialogAnswerer&) = delete;
-
-    bool Answered() const { return Answered_; }
-
-private:
-    static constexpr int FileNameBox = 0x047C; // cmb13, the explorer dialog's file name
-    static inline TOpenDialogAnswerer* Active = nullptr;
-
-    static BOOL CALLBACK FindDialog(HWND window, LPARAM found) noexcept
-    {
-        wchar_t className[16] {};
-        GetClassNameW(window, className, 16);
-        if (std::wstring_view(className) != L"#32770" || !IsWindowVisible(window))
-            return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept
-    {
-        if (!Active || Active->Answered_)
-            return;
-        HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog)
-            return;
-        Active->Answered_ = true;
-        if (Active->Path_.empty()) {
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-            return;
-        }
-        SendMessageW(dialog, CDM_SETCONTROLTEXT, FileNameBox, reinterpret_cast<LPARAM>(Active->Path_.c_str()));
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    }
-
-    std::wstring Path_;
-    UINT_PTR Timer_;
-    bool Answered_ = false;
-};
-
-TEST(SystemFileChooser, GivesTheChosenFilesFullPathAndLeavesTheCurrentDirectory)
-{
-    TTemporaryDirectory start;
-    TTemporaryDirectory elsewhere;
-    WriteWholeFile(elsewhere / "links.html", SampleList(1));
-    const fs::path before = fs::current_path();
-    fs::current_path(start.Path());
-    {
-        TForm1 form(GetModuleHandleW(nullptr), { ChooseFileToOpen, TClosing::LeavesProgramGoing });
-        form.Show(SW_SHOWNORMAL);
-        HWND edit5 = Item(form, "Edit5");
-        {
-            TOpenDialogAnswerer answerer(WideFromAnsi(elsewhere / "links.html"));
-            ClickWithMouse(form, Item(form, "Panel5"));
-            EXPECT_TRUE(answerer.Answered());
-        }
-        EXPECT_TRUE(fs::equivalent(fs::path(WindowText(edit5)), elsewhere.Path() / "links.html"))
-            << Utf8FromWide(WindowText(edit5));
-        EXPECT_TRUE(fs::equivalent(fs::current_path(), start.Path())) << "links.db stays where the program started";
-
-        const std::wstring chosen = WindowText(edit5);
-        {
-            TOpenDialogAnswerer answerer(L"");
-            ClickWithMouse(form, Item(form, "Panel5"));
-            EXPECT_TRUE(answerer.Answered());
-        }
-        EXPECT_EQ(WindowText(edit5), chosen) << "a cancelled chooser changes nothing";
-    }
-    fs::current_path(before);
 }
 
 TEST_F(Form1Window, TextControlsAskForTheKoreanLayoutWhileTheyHaveTheFocus)

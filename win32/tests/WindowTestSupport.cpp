@@ -4,6 +4,9 @@
 #include "platform/WindowsText.h"
 #include "win32/WindowText.h"
 
+#include <commctrl.h>
+#include <dlgs.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -127,24 +130,160 @@ void CALLBACK TMessageBoxWatcher::Tick(HWND, UINT, UINT_PTR, DWORD) noexcept
         ActiveWatcher->Look();
 }
 
-void TMessageBoxWatcher::Look()
+TSeenBox SeenBox(HWND box)
 {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&box));
-    if (!box)
-        return;
     TSeenBox seen;
     seen.Caption = WindowText(box);
     EnumChildWindows(box, FindText, reinterpret_cast<LPARAM>(&seen.Text));
     seen.Owner = GetWindow(box, GW_OWNER);
     seen.OwnerTitle = seen.Owner ? WindowText(seen.Owner) : L"";
     seen.OwnerEnabled = seen.Owner && IsWindowEnabled(seen.Owner);
+    return seen;
+}
+
+void TMessageBoxWatcher::Look()
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&box));
+    if (!box)
+        return;
+    TSeenBox seen = SeenBox(box);
     if (Watched_) {
         seen.WindowEnabled = IsWindowEnabled(Watched_->Handle());
         seen.LogWhileShown = WindowText(Item(*Watched_, "Memo1"));
     }
     Seen_.push_back(seen);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+namespace {
+
+TOpenDialogDriver* ActiveDriver = nullptr;
+
+// The open dialog, told from the boxes it shows by its file name box, and
+// those boxes.
+struct TThreadDialogs {
+    HWND OpenDialog = nullptr;
+    std::vector<HWND> Boxes;
+};
+
+BOOL CALLBACK SortDialog(HWND window, LPARAM dialogs) noexcept
+{
+    wchar_t className[16] {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring_view(className) != L"#32770" || !IsWindowVisible(window))
+        return TRUE;
+    auto* sorted = reinterpret_cast<TThreadDialogs*>(dialogs);
+    if (GetDlgItem(window, cmb13))
+        sorted->OpenDialog = window;
+    else
+        sorted->Boxes.push_back(window);
+    return TRUE;
+}
+
+struct TClassSearch {
+    const wchar_t* ClassName;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindChildOfClass(HWND child, LPARAM search) noexcept
+{
+    auto* wanted = reinterpret_cast<TClassSearch*>(search);
+    wchar_t className[32] {};
+    GetClassNameW(child, className, 32);
+    if (_wcsicmp(className, wanted->ClassName) != 0)
+        return TRUE;
+    wanted->Found = child;
+    return FALSE;
+}
+
+// The first window of the class inside `parent`, at any depth.
+HWND Descendant(HWND parent, const wchar_t* className)
+{
+    TClassSearch search { className };
+    EnumChildWindows(parent, FindChildOfClass, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+HWND FileNameEdit(HWND dialog)
+{
+    return Descendant(GetDlgItem(dialog, cmb13), L"Edit");
+}
+
+}
+
+TOpenDialogDriver::TOpenDialogDriver(std::vector<TStep> steps)
+    : Steps_(std::move(steps))
+    , Timer_(SetTimer(nullptr, 0, 100, Tick))
+{
+    ActiveDriver = this;
+}
+
+TOpenDialogDriver::~TOpenDialogDriver()
+{
+    KillTimer(nullptr, Timer_);
+    ActiveDriver = nullptr;
+}
+
+void CALLBACK TOpenDialogDriver::Tick(HWND, UINT, UINT_PTR, DWORD) noexcept
+{
+    if (ActiveDriver)
+        ActiveDriver->Look();
+}
+
+void TOpenDialogDriver::Look()
+{
+    TThreadDialogs dialogs;
+    EnumThreadWindows(GetCurrentThreadId(), SortDialog, reinterpret_cast<LPARAM>(&dialogs));
+    for (HWND box : dialogs.Boxes) {
+        Boxes_.push_back(SeenBox(box));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    if (!dialogs.Boxes.empty() || !dialogs.OpenDialog)
+        return;
+    SawDialog_ = true;
+    HWND edit = FileNameEdit(dialogs.OpenDialog);
+    if (EnterDue_) {
+        EnterDue_ = false;
+        Entered_.push_back(WindowText(edit));
+        UINT scanCode = MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC);
+        PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1 | (scanCode << 16));
+        PostMessageW(edit, WM_KEYUP, VK_RETURN, 1 | (scanCode << 16) | (3u << 30));
+    } else if (Next_ < Steps_.size()) {
+        Take(dialogs.OpenDialog, Steps_[Next_++]);
+        EnterDue_ = true;
+    } else if (!Cancelled_) {
+        Cancelled_ = true;
+        PostMessageW(dialogs.OpenDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+}
+
+void TOpenDialogDriver::Take(HWND dialog, const TStep& step)
+{
+    switch (step.Action) {
+    case TAction::Type: {
+        HWND edit = FileNameEdit(dialog);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (wchar_t c : step.Text)
+            PostMessageW(edit, WM_CHAR, c, 1);
+        return;
+    }
+    case TAction::Choose: {
+        HWND list = Descendant(dialog, L"SysListView32");
+        LVFINDINFOW find {};
+        find.flags = LVFI_STRING;
+        find.psz = step.Text.c_str();
+        LRESULT item = SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
+        if (item < 0)
+            return; // the item -1 would be every item
+        LVITEMW state {};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state));
+        SetFocus(list);
+        return;
+    }
+    }
 }
 
 std::wstring WindowsPath(const std::string& path)

@@ -42,6 +42,9 @@ struct TSeenBox {
     std::wstring LogWhileShown;
 };
 
+// What a box shows and who owns it, as far as the box itself tells.
+TSeenBox SeenBox(HWND box);
+
 // While it lives, every message box of this thread is noted and closed.
 class TMessageBoxWatcher {
 public:
@@ -59,6 +62,44 @@ private:
     const TForm1* Watched_;
     UINT_PTR Timer_;
     std::vector<TSeenBox> Seen_;
+};
+
+// Drives the system's open dialog of this thread as a user does, one step
+// at each tick of a timer while the dialog runs its own loop: a step types a
+// path into the file name box, or chooses an entry of the list, and presses
+// Enter. After the last step the dialog is cancelled if it is still open. A
+// box the dialog shows meanwhile is noted and closed with OK.
+class TOpenDialogDriver {
+public:
+    enum class TAction { Type, Choose };
+    struct TStep {
+        TAction Action;
+        std::wstring Text;
+    };
+
+    explicit TOpenDialogDriver(std::vector<TStep> steps);
+    ~TOpenDialogDriver();
+    TOpenDialogDriver(const TOpenDialogDriver&) = delete;
+    TOpenDialogDriver& operator=(const TOpenDialogDriver&) = delete;
+
+    bool SawDialog() const { return SawDialog_; }
+    // What the file name box held each time Enter was pressed.
+    const std::vector<std::wstring>& Entered() const { return Entered_; }
+    const std::vector<TSeenBox>& Boxes() const { return Boxes_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept;
+    void Look();
+    void Take(HWND dialog, const TStep& step);
+
+    std::vector<TStep> Steps_;
+    size_t Next_ = 0;
+    bool EnterDue_ = false;
+    bool Cancelled_ = false;
+    bool SawDialog_ = false;
+    std::vector<std::wstring> Entered_;
+    std::vector<TSeenBox> Boxes_;
+    UINT_PTR Timer_;
 };
 
 // The path as a Windows program sees it: a path of the Linux file system
