@@ -74,6 +74,7 @@ constexpr TFormLayout Layout {
     TFrame::FixedDialog,
     TPosition::DesktopCentre,
     Fields,
+    4,
 };
 
 }
@@ -81,6 +82,12 @@ constexpr TFormLayout Layout {
 bool TakesFocus(TControlKind kind)
 {
     return kind == Edit || kind == Button || kind == Memo;
+}
+
+int TextInset(const TControlLayout& control)
+{
+    bool caption = control.Kind == Panel || (control.Kind == Label && !control.AutoSize);
+    return caption ? Layout.CaptionInset : 0;
 }
 
 const TControlLayout& TFormLayout::Control(std::string_view name) const

@@ -65,9 +65,13 @@ struct TControlLayout {
 // the group box never do.
 bool TakesFocus(TControlKind kind);
 
+// The pixels between the control's left and right edges and its text, as
+// the layout's CaptionInset gives them to panels and labels; none for others.
+int TextInset(const TControlLayout& control);
+
 // How the window is framed; each window turns it into its toolkit's frame.
 enum class TFrame {
-    FixedDialog, // a title bar with the caption and a close box only: no icon, no resizing
+    FixedDialog, // a title bar with the program's icon, the caption and a close box only: no resizing
 };
 // Where the window stands when it is first shown.
 enum class TPosition {
@@ -104,6 +108,10 @@ struct TFormLayout {
     TFrame Frame;
     TPosition Position;
     std::span<const TFieldSetting> Fields;
+    // How far the text of a panel or of a label that fills a band stands in
+    // from the control's left and right edges, a panel's bevel among those
+    // pixels. A label sized to its text has no room to spare.
+    int CaptionInset;
 
     // Throws std::out_of_range for a name the layout does not hold.
     const TControlLayout& Control(std::string_view name) const;

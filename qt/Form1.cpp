@@ -207,6 +207,9 @@ void TForm1::CreateControls()
         widget->setObjectName(FromUtf8(layout.Name));
         widget->setGeometry(layout.Left, layout.Top, layout.Width, layout.Height);
         widget->setFont(FontOf(layout.Font, parent->font()));
+        // A label's indent lies inside its frame, a panel's bevel.
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            label->setIndent(TextInset(layout) - label->frameWidth());
         if (layout.AutoSize)
             SizeToText(widget);
         if (!TakesFocus(layout.Kind))

@@ -41,6 +41,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
   # Wine'"'"'s own fonts, Marlett among them for the caption buttons: this
   # Wine looks for them beside its data files, not where fonts-wine puts them.
   wine reg add "HKCU\\Software\\Wine\\Fonts" /v Path /d "Z:\\usr\\share\\wine\\fonts" /f >/dev/null 2>&1
+  # Text smoothed as Windows with ClearType smooths it (subpixels in RGB
+  # order), not as this Wine draws it by default, with thinner strokes.
+  desktop="HKCU\\Control Panel\\Desktop"
+  wine reg add "$desktop" /v FontSmoothing /d 2 /f >/dev/null 2>&1
+  wine reg add "$desktop" /v FontSmoothingType /t REG_DWORD /d 2 /f >/dev/null 2>&1
+  wine reg add "$desktop" /v FontSmoothingGamma /t REG_DWORD /d 1400 /f >/dev/null 2>&1
+  wine reg add "$desktop" /v FontSmoothingOrientation /t REG_DWORD /d 1 /f >/dev/null 2>&1
   # The Korean font that the window asks for, by the name of a free one with
   # a bold face of its own. From a file in UTF-16: a Wine program reads its
   # arguments in the locale'"'"'s character set, and where the Korean locale

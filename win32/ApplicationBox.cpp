@@ -1,6 +1,7 @@
 #include "win32/ApplicationBox.h"
 
 #include "platform/WindowsText.h"
+#include "win32/ProgramIcon.h"
 
 #include <vector>
 
@@ -55,6 +56,7 @@ int ShowApplicationBox(HWND application, std::string_view text, std::string_view
     int answer = 0;
     {
         TOtherWindowsDisabled disabled(application);
+        TProgramIconOnDialogs icon;
         answer = MessageBoxW(application, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), type);
     }
     // As the box closed, the system activated its owner, which had nothing

@@ -4,6 +4,8 @@
 // the platform's application object owns its boxes, with every other window
 // of the thread disabled while it is up, so that the main window takes no
 // input, and the window that was active before active again once it closes.
+// The box carries the program's icon in its title bar, as every window of
+// the program does; its own icon, beside the text, stays the one its type asks for.
 
 #include "win32/Win32Api.h"
 

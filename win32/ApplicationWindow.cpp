@@ -1,9 +1,9 @@
 #include "win32/ApplicationWindow.h"
 
 #include "platform/WindowsText.h"
+#include "win32/ProgramIcon.h"
 #include "win32/WindowProcedure.h"
 
-#include <initializer_list>
 #include <stdexcept>
 
 namespace {
@@ -14,14 +14,6 @@ constexpr wchar_t ClassName[] = L"TApplication";
 // to restore, minimise and close the entry; the window has no size, so none
 // of it is ever drawn.
 constexpr DWORD Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
-
-// Not shared: the system keeps one shared copy of a resource, whatever size
-// was asked for, and the small icon would be the big one scaled down.
-HICON LoadApplicationIcon(HINSTANCE instance, int widthMetric, int heightMetric)
-{
-    return static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(widthMetric),
-        GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
-}
 
 }
 
@@ -34,21 +26,13 @@ TApplicationWindow::TApplicationWindow(HINSTANCE instance, std::string_view titl
     CreateWindowExW(0, ClassName, WideFromUtf8(title).c_str(), Style, x, y, 0, 0, nullptr, nullptr, instance, this);
     if (!Handle_)
         throw std::runtime_error("cannot create the application window");
-    BigIcon_ = LoadApplicationIcon(instance, SM_CXICON, SM_CYICON);
-    SmallIcon_ = LoadApplicationIcon(instance, SM_CXSMICON, SM_CYSMICON);
-    SendMessageW(Handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(BigIcon_));
-    SendMessageW(Handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(SmallIcon_));
+    ShowProgramIcon(Handle_);
 }
 
 TApplicationWindow::~TApplicationWindow()
 {
     if (Handle_)
         DestroyWindow(Handle_);
-    // Only once no window shows them.
-    for (HICON icon : { BigIcon_, SmallIcon_ }) {
-        if (icon)
-            DestroyIcon(icon);
-    }
 }
 
 void TApplicationWindow::Show()

@@ -16,7 +16,7 @@
 class TApplicationWindow {
 public:
     // Creates the window, not yet shown, titled `title` (UTF-8), with the
-    // icon resource MAINICON of `instance` in both sizes where it has one.
+    // program's icon (win32/ProgramIcon.h).
     // Throws std::runtime_error when the window or its class cannot be made.
     TApplicationWindow(HINSTANCE instance, std::string_view title);
     ~TApplicationWindow();
@@ -40,7 +40,5 @@ private:
 
     HWND Handle_ = nullptr;
     HWND MainWindow_ = nullptr;
-    HICON BigIcon_ = nullptr;
-    HICON SmallIcon_ = nullptr;
     bool MainWindowHidden_ = false;
 };

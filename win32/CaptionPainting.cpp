@@ -29,9 +29,10 @@ void PaintCaption(HDC context, const RECT& area, const std::wstring& text, const
     // DrawText centres a single line only; a block of lines is measured and
     // placed by hand.
     UINT flags = AlignmentFlags(look.Alignment) | DT_NOPREFIX;
-    RECT measured = area;
-    int height = DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &measured, flags | DT_CALCRECT);
     RECT placed = area;
+    InflateRect(&placed, -look.Inset, 0);
+    RECT measured = placed;
+    int height = DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &measured, flags | DT_CALCRECT);
     placed.top = area.top + (area.bottom - area.top - height) / 2;
     placed.bottom = placed.top + height;
     DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &placed, flags);

@@ -1,6 +1,7 @@
 #include "win32/FileChooser.h"
 
 #include "platform/WindowsText.h"
+#include "win32/ProgramIcon.h"
 #include "win32/WindowText.h"
 
 #include <commctrl.h>
@@ -166,6 +167,7 @@ bool ChooseFileToOpen(HWND owner, std::string_view filter, TFileChooserState& st
     dialog.lpfnHook = PrepareDialog;
 
     TCurrentDirectoryKeeper keeper;
+    TProgramIconOnDialogs icon;
     if (!GetOpenFileNameW(&dialog))
         return false;
     state.FilterIndex = dialog.nFilterIndex;

@@ -1,6 +1,7 @@
 #include "win32/Form1.h"
 
 #include "win32/ApplicationBox.h"
+#include "win32/ProgramIcon.h"
 #include "form/WindowRun.h"
 #include "platform/WindowsText.h"
 #include "win32/WindowText.h"
@@ -28,7 +29,7 @@ TFrameStyle FrameStyle(TFrame frame)
 {
     switch (frame) {
     case TFrame::FixedDialog:
-        // Caption and close box, no icon in the title bar, no sizing border.
+        // The program's icon, the caption and a close box; no sizing border.
         // Not WS_CLIPCHILDREN: the group box paints only its frame and leaves
         // its inside to the window's background.
         return { WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT };
@@ -112,8 +113,6 @@ int TForm1::ControlIdentifier(std::string_view name)
 TForm1::TForm1(HINSTANCE instance, TForm1Options options)
     : Options_(options)
 {
-    // No icon: a window shows its icon in the title bar, and the dialog
-    // frame has none there. The program's icon is the executable's MAINICON.
     RegisterOwnedWindowClass<TForm1>(instance, ClassName, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
         "the main window's class");
     TFrameStyle frame = FrameStyle(Layout().Frame);
@@ -125,6 +124,8 @@ TForm1::TForm1(HINSTANCE instance, TForm1Options options)
         this);
     if (!Handle_)
         throw std::runtime_error("cannot create the main window");
+    // The dialog frame shows an icon in its title bar only when it is given one.
+    ShowProgramIcon(Handle_);
     try {
         CreateControls();
     } catch (...) {
@@ -273,6 +274,7 @@ TCaptionLook TForm1::CaptionLook(const TControlLayout& control)
         SystemColor(control.Foreground, GetSysColor(COLOR_WINDOWTEXT)),
         Tools_.Font(ResolvedFont(control.Font, Layout().Font)),
         control.Alignment,
+        TextInset(control),
     };
 }
 

@@ -79,9 +79,8 @@ void TPanel::Paint()
     TPaintScope paint(Handle_);
     RECT area {};
     GetClientRect(Handle_, &area);
-    RECT inside = area;
-    InflateRect(&inside, -1, -1);
-    PaintCaption(paint.Context(), inside, WindowText(Handle_), Look_);
+    // The caption's inset holds the bevel.
+    PaintCaption(paint.Context(), area, WindowText(Handle_), Look_);
     DrawEdge(paint.Context(), &area, BDR_RAISEDINNER, BF_RECT);
 }
 

@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -171,6 +172,45 @@ Qt::Alignment AlignmentOf(QWidget* widget)
     return {};
 }
 
+// How far the colour lies from `from` towards `to`, from 0 to 1, on the
+// channel in which the two differ most.
+double Share(QColor colour, QColor from, QColor to)
+{
+    const int channels[3][3] = {
+        { colour.red(), from.red(), to.red() },
+        { colour.green(), from.green(), to.green() },
+        { colour.blue(), from.blue(), to.blue() },
+    };
+    const int* widest = channels[0];
+    for (const int* channel : { channels[1], channels[2] }) {
+        if (std::abs(channel[2] - channel[1]) > std::abs(widest[2] - widest[1]))
+            widest = channel;
+    }
+    if (widest[2] == widest[1])
+        return 0;
+    return std::clamp(double(widest[0] - widest[1]) / double(widest[2] - widest[1]), 0.0, 1.0);
+}
+
+// Where the text lies in the label's picture, its frame left out: the
+// smallest rectangle that holds every pixel at least a tenth of the way
+// from the label's background to its text colour.
+QRect ShownTextBounds(QLabel* label)
+{
+    QImage picture = label->grab().toImage();
+    QColor background = label->palette().color(QPalette::Window);
+    QColor text = label->palette().color(QPalette::WindowText);
+    QRect bounds;
+    QRect inside = picture.rect().adjusted(label->frameWidth(), label->frameWidth(), -label->frameWidth(),
+        -label->frameWidth());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (Share(picture.pixelColor(x, y), background, text) >= 0.1)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
 }
 
 class TForm1Test : public QObject {
@@ -281,6 +321,43 @@ private slots:
         QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QVERIFY(form.Label3->text().contains("http://"));
         QCOMPARE(form.Label3->textFormat(), Qt::PlainText);
+    }
+
+    // The captions keep clear of their edges, as far as the panels' bevels
+    // reach inside them and more, and stand in the middle of their height.
+    void captionsStandFourPixelsInsideTheirEdgesAndMidwayUpTheirHeight_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("fromLeft");
+        QTest::addColumn<bool>("fromRight");
+        for (const char* right : { "Panel6", "Panel4", "Panel3", "Panel2", "Label3" })
+            QTest::newRow(right) << right << false << true;
+        for (const char* centred : { "Panel1", "Panel5", "Panel7" })
+            QTest::newRow(centred) << centred << true << true;
+        QTest::newRow("Label2") << "Label2" << true << false;
+    }
+
+    void captionsStandFourPixelsInsideTheirEdgesAndMidwayUpTheirHeight()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, fromLeft);
+        QFETCH(bool, fromRight);
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* label = qobject_cast<QLabel*>(form.Control(control.toStdString()));
+        QVERIFY(label);
+        QRect text = ShownTextBounds(label);
+        QVERIFY(!text.isEmpty());
+        QString where = QString("columns %1 to %2 and rows %3 to %4 of %5x%6")
+                            .arg(text.left()).arg(text.right()).arg(text.top()).arg(text.bottom())
+                            .arg(label->width()).arg(label->height());
+        if (fromLeft)
+            QVERIFY2(text.left() >= 4, qPrintable(where));
+        if (fromRight)
+            QVERIFY2(label->width() - 1 - text.right() >= 4, qPrintable(where));
+        // Twice the middles, so that they stay whole.
+        QVERIFY2(std::abs(text.top() + text.bottom() - (label->height() - 1)) <= 2, qPrintable(where));
     }
 
     void windowStandsCentredOnTheDesktop()

@@ -210,6 +210,55 @@ TEST_F(Form1Window, LabelsAndTheStatusPanelShowTheirColours)
     }
 }
 
+// The captions keep clear of their edges, as far as the panels' bevels
+// reach inside them and more, and stand in the middle of their height.
+TEST_F(Form1Window, CaptionsStandFourPixelsInsideTheirEdgesAndMidwayUpTheirHeight)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    enum class TSide { Left, Right, Both };
+    struct TCaptionCase {
+        const char* Control;
+        TSide Side; // the side the text is aligned to; Both: centred
+        COLORREF Background, Text;
+    };
+    const TCaptionCase cases[] = {
+        { "Panel6", TSide::Right, face, ink }, { "Panel4", TSide::Right, face, ink },
+        { "Panel3", TSide::Right, face, ink }, { "Panel2", TSide::Right, face, ink },
+        { "Panel1", TSide::Both, face, ink }, { "Panel5", TSide::Both, face, ink },
+        { "Panel7", TSide::Both, RGB(0xFF, 0x86, 0x9B), ink },
+        { "Label2", TSide::Left, RGB(0xFF, 0x00, 0x00), RGB(0xFF, 0xFF, 0xFF) },
+        { "Label3", TSide::Right, RGB(0xFF, 0xFF, 0xFF), ink },
+    };
+    // Panel7 stands over the sample's left part.
+    const LONG besidePanel7 = PlaceIn(*Form, "Panel7", "GroupBox1").right - PlaceIn(*Form, "Label3", "GroupBox1").left;
+    for (const TCaptionCase& row : cases) {
+        SCOPED_TRACE(row.Control);
+        HWND control = (*this)[row.Control];
+        RECT client {};
+        GetClientRect(control, &client);
+        RECT within = client;
+        InflateRect(&within, -1, -1); // no bevel is text
+        if (std::string_view(row.Control) == "Label3")
+            within.left = besidePanel7;
+        RECT text = ShownInkBounds(control, within, row.Background, row.Text);
+        ASSERT_FALSE(IsRectEmpty(&text));
+        LONG left = text.left;
+        LONG right = client.right - text.right;
+        if (row.Side != TSide::Right) {
+            EXPECT_GE(left, 4) << "the text starts at column " << text.left;
+        }
+        if (row.Side != TSide::Left) {
+            EXPECT_GE(right, 4) << "the text ends at column " << text.right - 1 << " of " << client.right;
+        }
+        // Twice the middles, so that they stay whole.
+        LONG textMiddle = text.top + text.bottom - 1;
+        LONG controlMiddle = client.bottom - 1;
+        EXPECT_LE(std::abs(textMiddle - controlMiddle), 2) << "rows " << text.top << " to " << text.bottom - 1
+                                                           << " of " << client.bottom;
+    }
+}
+
 // A font without a bold face of its own can be drawn with the wider advances
 // of bold and the one-pixel strokes of its regular face: the bold captions
 // must carry clearly more ink than their text in the regular weight.
@@ -252,12 +301,41 @@ TEST_F(Form1Window, WindowHasTheDialogFrameTheCaptionAndTheClientSize)
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
     EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
-    // No icon of its own or of its class: the dialog frame shows none, and
-    // the application window carries the program's.
-    EXPECT_EQ(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
-    EXPECT_EQ(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
-    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICON), 0u);
-    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HICONSM), 0u);
+}
+
+// The small icon in the title bar, the big one in Alt+Tab: the program's
+// own in every window it shows, its own windows and the system's dialogs
+// alike, never the system's default.
+TEST_F(Form1Window, EveryWindowOfTheProgramShowsTheProgramsIcon)
+{
+    struct TShownIcons {
+        const char* Window;
+        TWindowIcons Icons;
+    };
+    std::vector<TShownIcons> shown {
+        { "ApplicationWindow", IconsOf(Application->Handle()) },
+        { "Form1", IconsOf(Form->Handle()) },
+    };
+    {
+        TMessageBoxWatcher watcher;
+        PressKey(*Form, VK_RETURN);
+        ASSERT_EQ(watcher.Seen().size(), 1u);
+        shown.push_back({ "ErrorBox", watcher.Seen()[0].Icons });
+    }
+    {
+        TFileChooserState state;
+        std::wstring chosen;
+        TOpenDialogDriver driver({ { TOpenDialogDriver::TAction::Type, L"C:\\no-such-folder\\links.html" } });
+        ChooseFileToOpen(Form->Handle(), Form1Layout().FileFilter, state, chosen);
+        ASSERT_TRUE(driver.SawDialog());
+        ASSERT_EQ(driver.Boxes().size(), 1u) << "the dialog says the file is not there";
+        shown.push_back({ "FileChooser", driver.Dialog().Icons });
+        shown.push_back({ "FileChoosersBox", driver.Boxes()[0].Icons });
+    }
+    for (const TShownIcons& row : shown) {
+        SCOPED_TRACE(row.Window);
+        EXPECT_TRUE(AreTheProgramsIcons(row.Icons));
+    }
 }
 
 TEST_F(Form1Window, WindowIsCentredOnTheDesktop)
@@ -617,28 +695,7 @@ TEST(ApplicationWindow, CarriesTheTitleAndTheProgramsIconInBothSizes)
 {
     TApplicationWindow application(GetModuleHandleW(nullptr), "Quorvane ");
     EXPECT_EQ(WindowText(application.Handle()), L"Quorvane ");
-    struct TIconCase {
-        const char* Name;
-        WPARAM Size;
-        int Width, Height;
-    };
-    const TIconCase cases[] = {
-        { "Big", ICON_BIG, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON) },
-        { "Small", ICON_SMALL, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON) },
-    };
-    for (const TIconCase& row : cases) {
-        SCOPED_TRACE(row.Name);
-        HICON icon = reinterpret_cast<HICON>(SendMessageW(application.Handle(), WM_GETICON, row.Size, 0));
-        ASSERT_NE(icon, nullptr);
-        ICONINFO parts {};
-        ASSERT_TRUE(GetIconInfo(icon, &parts));
-        BITMAP picture {};
-        GetObjectW(parts.hbmColor, sizeof picture, &picture);
-        EXPECT_EQ(picture.bmWidth, row.Width);
-        EXPECT_EQ(picture.bmHeight, row.Height);
-        DeleteObject(parts.hbmColor);
-        DeleteObject(parts.hbmMask);
-    }
+    EXPECT_TRUE(AreTheProgramsIcons(IconsOf(application.Handle())));
 }
 
 TEST(DialogFilter, EndsEachPartWithAZeroAndTheWholeWithTwo)
@@ -712,3 +769,4 @@ TEST_F(Form1Window, TextControlsAskForTheKoreanLayoutWhileTheyHaveTheFocus)
 }
 
 }
+

@@ -130,6 +130,12 @@ void CALLBACK TMessageBoxWatcher::Tick(HWND, UINT, UINT_PTR, DWORD) noexcept
         ActiveWatcher->Look();
 }
 
+TWindowIcons IconsOf(HWND window)
+{
+    return { reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0)),
+        reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0)) };
+}
+
 TSeenBox SeenBox(HWND box)
 {
     TSeenBox seen;
@@ -138,6 +144,7 @@ TSeenBox SeenBox(HWND box)
     seen.Owner = GetWindow(box, GW_OWNER);
     seen.OwnerTitle = seen.Owner ? WindowText(seen.Owner) : L"";
     seen.OwnerEnabled = seen.Owner && IsWindowEnabled(seen.Owner);
+    seen.Icons = IconsOf(box);
     return seen;
 }
 
@@ -241,6 +248,8 @@ void TOpenDialogDriver::Look()
     }
     if (!dialogs.Boxes.empty() || !dialogs.OpenDialog)
         return;
+    if (!SawDialog_)
+        Dialog_ = SeenBox(dialogs.OpenDialog);
     SawDialog_ = true;
     HWND edit = FileNameEdit(dialogs.OpenDialog);
     if (EnterDue_) {
@@ -431,6 +440,31 @@ public:
 
     HDC Context() const { return Context_; }
 
+    std::vector<DWORD> Colours() const
+    {
+        GdiFlush();
+        return Bits_ ? std::vector<DWORD>(Bits_, Bits_ + Width_ * Height_) : std::vector<DWORD> {};
+    }
+
+    // The columns and rows that hold a pixel at least a tenth of the way
+    // from the background to the text, its smoothed edges among them; empty
+    // when none does.
+    RECT InkBounds(COLORREF background, COLORREF text) const
+    {
+        GdiFlush();
+        RECT bounds { Width_, Height_, 0, 0 };
+        for (int y = 0; Bits_ && y < Height_; ++y) {
+            for (int x = 0; x < Width_; ++x) {
+                DWORD pixel = Bits_[y * Width_ + x];
+                if (Share(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), background, text) < 0.1)
+                    continue;
+                bounds = { std::min<LONG>(bounds.left, x), std::min<LONG>(bounds.top, y),
+                    std::max<LONG>(bounds.right, x + 1), std::max<LONG>(bounds.bottom, y + 1) };
+            }
+        }
+        return bounds.right > bounds.left ? bounds : RECT {};
+    }
+
     double Ink(COLORREF background, COLORREF text) const
     {
         GdiFlush();
@@ -471,20 +505,103 @@ private:
     HGDIOBJ Previous_ = nullptr;
 };
 
-}
-
-double ShownInk(HWND control, int inset, COLORREF background, COLORREF text)
+// A part of the control's client area as the screen shows it once the
+// window has painted.
+template <typename TRead>
+auto ReadShownPixels(HWND control, const RECT& area, TRead&& read)
 {
     RedrawWindow(GetAncestor(control, GA_ROOT), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT area {};
-    GetClientRect(control, &area);
-    InflateRect(&area, -inset, -inset);
     TPixels pixels(area.right - area.left, area.bottom - area.top);
     HDC screen = GetDC(control);
     BitBlt(pixels.Context(), 0, 0, area.right - area.left, area.bottom - area.top, screen, area.left, area.top,
         SRCCOPY);
     ReleaseDC(control, screen);
-    return pixels.Ink(background, text);
+    return read(pixels);
+}
+
+// The resource's image for that size, as the icon directory in the
+// executable chooses it, made into an icon of its own.
+HICON IconFromResource(int width, int height)
+{
+    HMODULE program = GetModuleHandleW(nullptr);
+    HRSRC group = FindResourceW(program, L"MAINICON", RT_GROUP_ICON);
+    if (!group)
+        return nullptr;
+    auto* directory = static_cast<BYTE*>(LockResource(LoadResource(program, group)));
+    int identifier = LookupIconIdFromDirectoryEx(directory, TRUE, width, height, LR_DEFAULTCOLOR);
+    HRSRC image = FindResourceW(program, MAKEINTRESOURCEW(identifier), RT_ICON);
+    if (!image)
+        return nullptr;
+    auto* bytes = static_cast<BYTE*>(LockResource(LoadResource(program, image)));
+    return CreateIconFromResourceEx(bytes, SizeofResource(program, image), TRUE, 0x00030000, width, height,
+        LR_DEFAULTCOLOR);
+}
+
+std::vector<DWORD> DrawnIcon(HICON icon, int width, int height)
+{
+    TPixels pixels(width, height);
+    RECT all { 0, 0, width, height };
+    HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+    FillRect(pixels.Context(), &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(pixels.Context(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+    return pixels.Colours();
+}
+
+SIZE IconSize(HICON icon)
+{
+    ICONINFO parts {};
+    if (!GetIconInfo(icon, &parts))
+        return {};
+    BITMAP picture {};
+    GetObjectW(parts.hbmColor ? parts.hbmColor : parts.hbmMask, sizeof picture, &picture);
+    DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
+    return { picture.bmWidth, parts.hbmColor ? picture.bmHeight : picture.bmHeight / 2 };
+}
+
+// Of that size, and the picture of the resource's image of that size.
+::testing::AssertionResult IsTheProgramsIcon(HICON icon, const char* name, int widthMetric, int heightMetric)
+{
+    if (!icon)
+        return ::testing::AssertionFailure() << "no " << name << " icon";
+    int width = GetSystemMetrics(widthMetric);
+    int height = GetSystemMetrics(heightMetric);
+    SIZE size = IconSize(icon);
+    if (size.cx != width || size.cy != height)
+        return ::testing::AssertionFailure() << "the " << name << " icon is " << size.cx << "x" << size.cy << ", not "
+                                             << width << "x" << height;
+    HICON reference = IconFromResource(width, height);
+    bool same = reference && DrawnIcon(icon, width, height) == DrawnIcon(reference, width, height);
+    if (reference)
+        DestroyIcon(reference);
+    if (!same)
+        return ::testing::AssertionFailure() << "the " << name << " icon is another picture than MAINICON's";
+    return ::testing::AssertionSuccess();
+}
+
+}
+
+::testing::AssertionResult AreTheProgramsIcons(const TWindowIcons& icons)
+{
+    ::testing::AssertionResult big = IsTheProgramsIcon(icons.Big, "big", SM_CXICON, SM_CYICON);
+    return big ? IsTheProgramsIcon(icons.Small, "small", SM_CXSMICON, SM_CYSMICON) : big;
+}
+
+double ShownInk(HWND control, int inset, COLORREF background, COLORREF text)
+{
+    RECT area {};
+    GetClientRect(control, &area);
+    InflateRect(&area, -inset, -inset);
+    return ReadShownPixels(control, area, [&](const TPixels& pixels) { return pixels.Ink(background, text); });
+}
+
+RECT ShownInkBounds(HWND control, const RECT& within, COLORREF background, COLORREF text)
+{
+    RECT bounds = ReadShownPixels(control, within, [&](const TPixels& pixels) { return pixels.InkBounds(background, text); });
+    if (!IsRectEmpty(&bounds))
+        OffsetRect(&bounds, within.left, within.top);
+    return bounds;
 }
 
 double DrawnInk(HFONT font, const std::wstring& caption, COLORREF background, COLORREF text)

@@ -8,6 +8,8 @@
 #include "win32/Form1.h"
 #include "win32/Win32Api.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,6 +33,13 @@ enum class TShift { Up, Down };
 void PressKey(TForm1& form, WPARAM key, TShift shift = TShift::Up);
 void ClickWithMouse(TForm1& form, HWND control);
 
+// What a window answers WM_GETICON with.
+struct TWindowIcons {
+    HICON Big = nullptr;   // ICON_BIG
+    HICON Small = nullptr; // ICON_SMALL
+};
+TWindowIcons IconsOf(HWND window);
+
 struct TSeenBox {
     std::wstring Caption;
     std::wstring Text;
@@ -40,6 +49,7 @@ struct TSeenBox {
     // Of the watched window, if any: whether it took input, and its log.
     bool WindowEnabled = true;
     std::wstring LogWhileShown;
+    TWindowIcons Icons;
 };
 
 // What a box shows and who owns it, as far as the box itself tells.
@@ -83,6 +93,8 @@ public:
     TOpenDialogDriver& operator=(const TOpenDialogDriver&) = delete;
 
     bool SawDialog() const { return SawDialog_; }
+    // The dialog itself, as first seen.
+    const TSeenBox& Dialog() const { return Dialog_; }
     // What the file name box held each time Enter was pressed.
     const std::vector<std::wstring>& Entered() const { return Entered_; }
     const std::vector<TSeenBox>& Boxes() const { return Boxes_; }
@@ -97,6 +109,7 @@ private:
     bool EnterDue_ = false;
     bool Cancelled_ = false;
     bool SawDialog_ = false;
+    TSeenBox Dialog_;
     std::vector<std::wstring> Entered_;
     std::vector<TSeenBox> Boxes_;
     UINT_PTR Timer_;
@@ -135,10 +148,20 @@ private:
     std::wstring Top_; // the outermost of the nested directories, "\\?\" form
 };
 
+// Whether both icons are the program's MAINICON at the sizes that the system
+// shows: images of those sizes, drawn as the resource's images of those
+// sizes draw.
+::testing::AssertionResult AreTheProgramsIcons(const TWindowIcons& icons);
+
 // The ink of the text that a control shows: the sum over the pixels of its
 // client area, inset by `inset` pixels, of how far each lies from
 // `background` towards `text`. Read from the screen once the window has painted.
 double ShownInk(HWND control, int inset, COLORREF background, COLORREF text);
+// Where the text lies that the part `within` of a control's client area
+// shows: the smallest rectangle, in client coordinates, that holds every
+// pixel there at least a tenth of the way from `background` to `text`;
+// empty when there is none.
+RECT ShownInkBounds(HWND control, const RECT& within, COLORREF background, COLORREF text);
 // The same measure of `caption` drawn in `font` with those colours, on one
 // line, in a bitmap of its own.
 double DrawnInk(HFONT font, const std::wstring& caption, COLORREF background, COLORREF text);
