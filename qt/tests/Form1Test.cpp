@@ -528,6 +528,8 @@ private slots:
     void chooserReplacesThePathAndCancelKeepsIt()
     {
         TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         // Longer than the field: its start shows, as on Windows.
         std::optional<QString> answer = "/home/user/" + QString(200, 'x') + "/links.html";
         form.SetFileChooser([&](QWidget*, TFileChooserState& state) {
@@ -540,6 +542,9 @@ private slots:
         const QString chosen = *answer;
         QCOMPARE(form.Edit5->text(), chosen);
         QCOMPARE(form.Edit5->cursorPosition(), 0);
+        // The field scrolls as it paints: its first character is the one shown at its left.
+        form.Edit5->repaint();
+        QCOMPARE(form.Edit5->cursorPositionAt(QPoint(1, form.Edit5->height() / 2)), 0);
         QCOMPARE(form.OpenDialog1.LastFile, chosen);
         answer.reset();
         form.Edit5->setText("typed again");
