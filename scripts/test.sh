@@ -11,8 +11,9 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 ctest --preset sanitize
 
-# Every fuzz target for a minute from its seed corpus.
-fuzz/run.sh 60
+# Every fuzz target for half a minute from its seed corpus, which keeps CI
+# within its twenty minutes; longer runs are by hand (doc/fuzzing.md).
+fuzz/run.sh 30
 
 # The speed comparison on a small list, as a check of its script: every
 # contender must write the same links.db; no time is judged.
