@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the 32-bit Windows program with mingw-w64 and runs its tests under
 # Wine inside a virtual X display: the conversion core's tests, the window's
-# tests, and two pictures of the window at start, in build/windows/artefacts:
-# window.png framed by Wine itself, window-openbox.png framed by openbox.
+# tests, and pictures of the window in build/windows/artefacts: window.png
+# at start and window-run.png after a run of the sample list, framed by Wine
+# itself, and window-openbox.png at start, framed by openbox.
 # Installs Wine for 32-bit programs and its fonts when they are missing;
 # safe to run again.
 set -euo pipefail
@@ -42,7 +43,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
   # Wine looks for them beside its data files, not where fonts-wine puts them.
   wine reg add "HKCU\\Software\\Wine\\Fonts" /v Path /d "Z:\\usr\\share\\wine\\fonts" /f >/dev/null 2>&1
   # Text smoothed as Windows with ClearType smooths it (subpixels in RGB
-  # order), not as this Wine draws it by default, with thinner strokes.
+  # order, gamma 1.4). Wine 8.0 as Debian builds it renders no subpixels and
+  # keeps its grey smoothing whatever these say; a Wine that renders them
+  # draws the window as Windows does.
   desktop="HKCU\\Control Panel\\Desktop"
   wine reg add "$desktop" /v FontSmoothing /d 2 /f >/dev/null 2>&1
   wine reg add "$desktop" /v FontSmoothingType /t REG_DWORD /d 2 /f >/dev/null 2>&1
@@ -68,24 +71,44 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
 
   source testkit/window_frame.sh
 
-  # Starts the program and keeps a picture of its window, frame and all,
-  # once the window is mapped, stands still and has painted: its status
-  # panel shows a pink that nothing else on the screen has. At most 150
-  # tries, some 30 seconds. Leaves the place of the frame in shown_at.
-  shoot() {
-    local picture=$1 program window place shown=
-    wine build/windows/win32/Quorvane.exe >/dev/null 2>&1 &
+  # Starts the program in a folder of its own, where it writes links.db,
+  # beside the sample list in code page 949 as the archive ships it; leaves
+  # its window in window once that is mapped, at most some 30 seconds on.
+  start_program() {
+    local program_path=$PWD/build/windows/win32/Quorvane.exe
+    work=$(mktemp -d)
+    iconv -f UTF-8 -t CP949 samples/links.html >"$work/links.html"
+    (cd "$work" && exec wine "$program_path" >/dev/null 2>&1) &
     program=$!
     for _ in $(seq 150); do
       sleep 0.2
       window=$(xdotool search --name "Quorvane Version" 2>/dev/null | head -n 1) || true
-      [ -n "$window" ] && [[ $(xwininfo -id "$window" 2>/dev/null) == *"Map State: IsViewable"* ]] || continue
+      [ -n "$window" ] && [[ $(xwininfo -id "$window" 2>/dev/null) == *"Map State: IsViewable"* ]] && return
+    done
+    echo "test-windows: the window did not show"
+    exit 1
+  }
+
+  stop_program() {
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+    rm -rf "$work"
+  }
+
+  # Keeps a picture of the window, frame and all, once it stands still and
+  # has painted: its status panel shows a pink that nothing else on the
+  # screen has. At most 150 tries, some 30 seconds or more. Leaves the place
+  # of the frame in shown_at.
+  shoot() {
+    local picture=$1 place shown=
+    for _ in $(seq 150); do
+      sleep 0.2
       place=$(window_frame "$window")
       import -window root "$picture.screen.png"
       [ "$(window_frame "$window")" = "$place" ] || continue
       if [[ $(convert "$picture.screen.png" -format %c histogram:info:-) == *"#FF869B"* ]]; then
-        # The other controls paint after it: the picture is taken once two
-        # in a row, a second apart, are the same.
+        # The other controls paint after it, and a caret blinks: the
+        # picture is taken once two in a row, a second apart, are the same.
         sleep 1
         import -window root "$picture.again.png"
         if [ "$(compare -metric AE "$picture.screen.png" "$picture.again.png" null: 2>&1)" = 0 ]; then
@@ -94,8 +117,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
         fi
       fi
     done
-    kill "$program" 2>/dev/null || true
-    wait "$program" 2>/dev/null || true
     [ -n "$shown" ] || { echo "test-windows: the window did not show within the tries"; exit 1; }
     convert "$picture.screen.png" -crop "$place" +repage "$picture"
     rm "$picture.screen.png" "$picture.again.png"
@@ -103,14 +124,57 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env LANG=ko_KR.UTF-8 LC_ALL=ko_KR.UTF-8 
     shown_at=$place
   }
 
+  # The X window that has the keyboard once it is not WINDOW (or, with
+  # "back", once it is WINDOW again), some 10 seconds at most.
+  await_focus() {
+    local focus=
+    for _ in $(seq 100); do
+      focus=$(xdotool getwindowfocus 2>/dev/null) || true
+      if [ "${2:-}" = back ]; then [ "$focus" = "$1" ] && return; else [ "$focus" != "$1" ] && return; fi
+      sleep 0.1
+    done
+    echo "test-windows: the keyboard did not move as the run expected"
+    exit 1
+  }
+
+  # A run as a user makes it on the window of the picture PICTURE: 41 typed
+  # into the start number, where the focus starts; the sample chosen in the
+  # file chooser, opened from its panel; Enter. The panel is found from the
+  # pink status panel in the picture, which begins one pixel inside its
+  # place in the client area, (197, 76); the chooser panel covers
+  # (12, 110) to (175, 129).
+  run_sample() {
+    local pink pink_x pink_y
+    # All of the listing read, so that no pipe closes early.
+    pink=$(convert "$1" txt:- | awk "/#FF869B/ && !found { print \$1; found = 1 }")
+    IFS=,: read -r pink_x pink_y _ <<<"$pink"
+    xdotool type --delay 30 "41"
+    xdotool mousemove --window "$window" $((pink_x - 198 + 93)) $((pink_y - 77 + 119)) click 1
+    await_focus "$window"
+    sleep 0.5
+    xdotool type --delay 10 "Z:${work//\//\\}\\links.html"
+    xdotool key Return
+    await_focus "$window" back
+    xdotool key Return
+    for _ in $(seq 50); do [ "$(grep -c . "$work/links.db" 2>/dev/null)" = 3 ] && break; sleep 0.1; done
+    iconv -f CP949 -t UTF-8 "$work/links.db" | cut -d "|" -f 1,2 | tr "\r\n" " " | grep -qx "42|Example Site 43|Example Links 44|Example News " \
+      || { echo "test-windows: the run wrote no records 42 to 44 of the sample"; exit 1; }
+  }
+
+  start_program
   shoot "$artefacts/window.png"
+  run_sample "$artefacts/window.png"
+  shoot "$artefacts/window-run.png"
+  stop_program
 
   # Again as a window manager frames it: the desktop centring must hold with
   # the manager'"'"'s frame, which is not the one Wine draws.
   openbox >/dev/null 2>&1 &
   manager=$!
   wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d Y /f >/dev/null 2>&1
+  start_program
   shoot "$artefacts/window-openbox.png"
+  stop_program
   kill "$manager" 2>/dev/null || true
   wait "$manager" 2>/dev/null || true
   IFS=x+ read -r width height left top <<<"$shown_at"

@@ -2,10 +2,13 @@
 # Drives the real program in a real X window, once on a bare X server and
 # once under a window manager (openbox): saves a screenshot of the window at
 # start, checks under the window manager that the framed window stands
-# centred, types a start number and a path, presses Enter, checks the
-# links.db written and closes the window as its close box does. Usage:
+# centred, types a start number, chooses the repository's sample list in
+# the file chooser, presses Enter, checks the links.db written, saves a
+# screenshot of the window after the run and closes the window as its close
+# box does. Usage:
 #   end_to_end.sh PROGRAM CLOSE_WINDOW_TOOL ARTEFACT_DIR
-# The screenshots: ARTEFACT_DIR/window-qt.png and window-qt-openbox.png.
+# The screenshots: ARTEFACT_DIR/window-qt.png and window-qt-openbox.png at
+# start, window-qt-run.png and window-qt-openbox-run.png after the run.
 set -euo pipefail
 program=$1
 close_window=$2
@@ -28,10 +31,24 @@ xvfb=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-printf '<a href=http://www.example.com/><b>Example Site</b></a>\r\nA line about it.<br>\r\n<a href=http://www.example.org/><b>Example Org</b></a>\r\nAnother line.<br>' > "$work/list.html"
-expected=$'42|Example Site|http://www.example.com/|2001년-02월-01일|WebSource||A line about it.||Site Editor|site@example.com|0|No|No|0|0|Yes||No\r\n43|Example Org|http://www.example.org/|2001년-02월-01일|WebSource||Another line.||Site Editor|site@example.com|0|No|No|0|0|Yes||No\r'
+cp "$(dirname "$0")/../../samples/links.html" "$work/links.html"
+expected=$'42|Example Site|http://www.example.com/|2001년-02월-01일|WebSource||예제 사이트를 소개하는 한 줄입니다.||Site Editor|site@example.com|0|No|No|0|0|Yes||No\r
+43|Example Links|http://www.example.org/links/|2001년-02월-01일|WebSource||A collection of links about links.||Site Editor|site@example.com|0|No|No|0|0|Yes||No\r
+44|Example News|http://news.example.net/|2001년-02월-01일|WebSource||News of the day, every day.||Site Editor|site@example.com|0|No|No|0|0|Yes||No\r'
 
-# One run of the program: MODE is bare or openbox.
+# The window of the program other than WINDOW that shows now, such as a
+# dialog; waits for it some 10 seconds.
+other_window() {
+  local found
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --classname quorvane 2>/dev/null | grep -vx "$1" | head -n 1) || true
+    [ -n "$found" ] && { echo "$found"; return; }
+    sleep 0.1
+  done
+}
+
+# One run of the program: MODE is bare or openbox; the screenshots take its
+# name with -run before the end for the one after the run.
 run_window() {
   local mode=$1 shot=$2
   rm -f "$work/links.db"
@@ -61,23 +78,35 @@ run_window() {
 
   xdotool windowfocus --sync "$window"
   sleep 0.3
-  # The focus starts in the start-number field; five tabs reach the path field.
+  # The focus starts in the start-number field.
   xdotool type --delay 20 "41"
-  xdotool key --delay 20 Tab Tab Tab Tab Tab
-  xdotool type --delay 5 "$work/list.html"
+  # The file chooser's panel, at the middle of its place in the layout;
+  # the chooser's name field has the focus.
+  xdotool mousemove --window "$window" 93 119 click 1
+  local chooser
+  chooser=$(other_window "$window")
+  [ -n "$chooser" ] || { echo "end_to_end ($mode): the file chooser did not appear"; exit 1; }
+  xdotool windowfocus --sync "$chooser"
+  sleep 0.5
+  xdotool type --delay 5 "$work/links.html"
+  xdotool key Return
+  for _ in $(seq 50); do xwininfo -id "$chooser" >/dev/null 2>&1 && [[ $(xwininfo -id "$chooser") == *IsViewable* ]] || break; sleep 0.1; done
+  xdotool windowfocus --sync "$window"
+  sleep 0.3
   xdotool key Return
   for _ in $(seq 50); do [ -s "$work/links.db" ] && break; sleep 0.1; done
-  sleep 0.3
+  sleep 0.5
   local actual
   actual=$(cat "$work/links.db")
   [ "$actual" = "$expected" ] || { echo "end_to_end ($mode): links.db holds:"; cat -A "$work/links.db"; exit 1; }
+  xwd -silent -root | convert xwd:- -crop "$frame" +repage "$artefacts/${shot%.png}-run.png"
 
   "$close_window" "$window"
   local status=0
   timeout 10 tail --pid="$app" -f /dev/null || { echo "end_to_end ($mode): the program did not end when its window closed"; exit 1; }
   wait "$app" || status=$?
   [ "$status" -eq 0 ] || { echo "end_to_end ($mode): exit status $status"; exit 1; }
-  echo "end_to_end ($mode): links.db as expected, screenshot in $artefacts/$shot, exit status 0"
+  echo "end_to_end ($mode): links.db as expected, screenshots in $artefacts/$shot and ${shot%.png}-run.png, exit status 0"
 }
 
 run_window bare window-qt.png
