@@ -31,8 +31,8 @@ bool IsDialogBox(HWND window)
     return std::wstring_view(className) == L"#32770";
 }
 
-// A window that already has an icon keeps it: the dialog may have been given
-// one, and activations come again and again.
+// A dialog that has an icon keeps it: one given its own, or one given the
+// program's at an earlier activation.
 LRESULT CALLBACK GiveDialogsTheIcon(int code, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (code == HCBT_ACTIVATE) {

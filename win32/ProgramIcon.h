@@ -12,9 +12,9 @@
 // life of the process, so any window may show them however long it lives.
 void ShowProgramIcon(HWND window);
 
-// While it lives, every dialog box that this thread activates for the first
-// time, such as a message box or the file chooser and the boxes it shows,
-// carries the program's icon instead of the system's default one. The system
+// While it lives, every dialog box that this thread activates without an
+// icon of its own, such as a message box or the file chooser and the boxes
+// it shows, carries the program's icon instead of the system's default one. The system
 // makes those dialogs inside one call and shows them before that call
 // returns, so a hook on the thread's activations is the one place where the
 // program meets them in time; the hook is the thread's alone and goes with

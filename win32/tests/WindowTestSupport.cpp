@@ -455,8 +455,7 @@ public:
         RECT bounds { Width_, Height_, 0, 0 };
         for (int y = 0; Bits_ && y < Height_; ++y) {
             for (int x = 0; x < Width_; ++x) {
-                DWORD pixel = Bits_[y * Width_ + x];
-                if (Share(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), background, text) < 0.1)
+                if (Share(Colour(Bits_[y * Width_ + x]), background, text) < 0.1)
                     continue;
                 bounds = { std::min<LONG>(bounds.left, x), std::min<LONG>(bounds.top, y),
                     std::max<LONG>(bounds.right, x + 1), std::max<LONG>(bounds.bottom, y + 1) };
@@ -469,14 +468,17 @@ public:
     {
         GdiFlush();
         double ink = 0;
-        for (int n = 0; Bits_ && n < Width_ * Height_; ++n) {
-            DWORD pixel = Bits_[n]; // 0x00RRGGBB
-            ink += Share(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), background, text);
-        }
+        for (int n = 0; Bits_ && n < Width_ * Height_; ++n)
+            ink += Share(Colour(Bits_[n]), background, text);
         return ink;
     }
 
 private:
+    static COLORREF Colour(DWORD pixel) // 0x00RRGGBB
+    {
+        return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
+
     // How far the colour lies from `from` towards `to`, from 0 to 1, on the
     // channel in which the two differ most.
     static double Share(COLORREF colour, COLORREF from, COLORREF to)
@@ -533,7 +535,8 @@ HICON IconFromResource(int width, int height)
     if (!image)
         return nullptr;
     auto* bytes = static_cast<BYTE*>(LockResource(LoadResource(program, image)));
-    return CreateIconFromResourceEx(bytes, SizeofResource(program, image), TRUE, 0x00030000, width, height,
+    constexpr DWORD IconFormat = 0x00030000; // the one of every Win32 icon resource
+    return CreateIconFromResourceEx(bytes, SizeofResource(program, image), TRUE, IconFormat, width, height,
         LR_DEFAULTCOLOR);
 }
 
@@ -598,7 +601,8 @@ double ShownInk(HWND control, int inset, COLORREF background, COLORREF text)
 
 RECT ShownInkBounds(HWND control, const RECT& within, COLORREF background, COLORREF text)
 {
-    RECT bounds = ReadShownPixels(control, within, [&](const TPixels& pixels) { return pixels.InkBounds(background, text); });
+    RECT bounds
+        = ReadShownPixels(control, within, [&](const TPixels& pixels) { return pixels.InkBounds(background, text); });
     if (!IsRectEmpty(&bounds))
         OffsetRect(&bounds, within.left, within.top);
     return bounds;
