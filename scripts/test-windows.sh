@@ -13,12 +13,10 @@ sudo=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo[@]}" dpkg --add-architecture i386
 fi
-scripts/install-deps.sh wine wine32:i386 fonts-wine unzip locales
-# The Korean locale the runs below name: without it Wine takes the Unix file
-# names as ASCII, and a Korean folder or file name cannot be made or found.
-if ! locale -a 2>/dev/null | grep -qi '^ko_KR\.utf-\?8$'; then
-  "${sudo[@]}" localedef -i ko_KR -f UTF-8 ko_KR.UTF-8
-fi
+# It also makes the Korean locale the runs below name: without it Wine takes
+# the Unix file names as ASCII, and a Korean folder or file name cannot be
+# made or found.
+scripts/install-deps.sh wine wine32:i386 fonts-wine unzip
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
