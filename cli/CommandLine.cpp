@@ -31,7 +31,8 @@ std::string Shown(std::string_view argument)
 
 std::string CannotHold(const EUnrepresentableText& failure)
 {
-    return Substitute(_("holds characters that the system's code page %1 cannot hold"), { std::to_string(failure.CodePage()) });
+    return Substitute(
+        _("holds characters that the system's code page %1 cannot hold"), { std::to_string(failure.CodePage()) });
 }
 
 struct TOption {
@@ -77,7 +78,8 @@ std::pair<std::string, std::string> ParseColumnText(const std::string& value)
 {
     size_t equals = value.find('=');
     if (equals == std::string::npos || equals == 0)
-        throw EUsageError(Substitute(_("option '--value' takes NAME=TEXT, as 'Status=New', not '%1'"), { Shown(value) }));
+        throw EUsageError(
+            Substitute(_("option '--value' takes NAME=TEXT, as 'Status=New', not '%1'"), { Shown(value) }));
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
@@ -123,8 +125,9 @@ const std::array<TOption, 25>& Options()
         { 0, "folder-category", false, nullptr, [](TCommandLine& c, std::string) { c.FolderCategories = true; } },
         { 0, "map-folder", true, nullptr,
             [](TCommandLine& c, std::string v) {
-                c.FolderMappings.push_back(ParseAssignment(
-                    v, _("option '--map-folder' takes PATH=CATEGORY, as 'Bookmarks bar/Linux=Computers/Linux', not '%1'")));
+                c.FolderMappings.push_back(ParseAssignment(v,
+                    _("option '--map-folder' takes PATH=CATEGORY, as 'Bookmarks bar/Linux=Computers/Linux', "
+                      "not '%1'")));
             } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
         { 'q', "quiet", false, nullptr, [](TCommandLine& c, std::string) { c.Quiet = true; } },

@@ -48,7 +48,8 @@ std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line)
 void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings)
 {
     for (const TInputWarning& warning : warnings)
-        Report(InputName(line) + ":" + std::to_string(warning.Line) + ": " + Substitute(_("warning: %1"), { warning.Describe() }));
+        Report(InputName(line) + ":" + std::to_string(warning.Line) + ": "
+            + Substitute(_("warning: %1"), { warning.Describe() }));
 }
 
 namespace {
@@ -82,11 +83,16 @@ void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut)
         Report(InputName(line) + ": " + Counted(P_("and %1 more left out", "and %1 more left out", more), more));
 }
 
+namespace {
+
+// "42", or "42 to 44"
 std::string RecordNumbers(const TRunSummary& summary)
 {
     if (summary.RecordsWritten == 1)
         return std::to_string(summary.FirstNumber);
     return Substitute(_("%1 to %2"), { std::to_string(summary.FirstNumber), std::to_string(summary.LastNumber) });
+}
+
 }
 
 std::string RecordsAppended(const TRunSummary& summary, std::string_view linksDb)

@@ -38,9 +38,6 @@ void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& 
 // "and N more" for those beyond.
 void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut);
 
-// "42", or "42 to 44"
-std::string RecordNumbers(const TRunSummary& summary);
-
 // "3 records (42 to 44) appended to links.db"
 std::string RecordsAppended(const TRunSummary& summary, std::string_view linksDb);
 

@@ -186,12 +186,13 @@ int Export(const TExportLine& line)
         Say(finding.Text);
     int64_t more = result.LeftOut.Count - static_cast<int64_t>(result.LeftOut.First.size());
     if (more > 0)
-        Say(Substitute(P_("and %1 more left out", "and %1 more left out", more), { std::to_string(more) }));
+        Say(Counted(P_("and %1 more left out", "and %1 more left out", more), more));
     // TRANSLATORS: %1 links, %2 the links.db, %3 the file written or "standard output".
-    std::string written = Substitute(P_("%1 link of %2 written to %3", "%1 links of %2 written to %3", result.LinksWritten),
+    std::string written = Substitute(
+        P_("%1 link of %2 written to %3", "%1 links of %2 written to %3", result.LinksWritten),
         { std::to_string(result.LinksWritten), request.LinksDb, output.Name() });
     if (result.LeftOut.Count > 0)
-        written += Substitute(_(", %1 left out"), { std::to_string(result.LeftOut.Count) });
+        written += Counted(_(", %1 left out"), result.LeftOut.Count);
     Say(written);
     return ExportSucceeded;
 }

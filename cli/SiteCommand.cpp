@@ -173,7 +173,8 @@ bool ReportCheck(const TCommandLine& line, const TSiteCheck& check)
     ReportFindings(line, check.Problems, MoreProblems);
     if (!check.Problems.Empty()) {
         Report(line.Action == TCommandAction::Check
-                ? InputName(line) + ": " + Counted(P_("%1 problem", "%1 problems", check.Problems.Count), check.Problems.Count)
+                ? InputName(line) + ": "
+                    + Counted(P_("%1 problem", "%1 problems", check.Problems.Count), check.Problems.Count)
                 : std::string(_("nothing was written")));
         return false;
     }
@@ -214,7 +215,8 @@ int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSi
                 std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)) }));
     if (result.IdFileFailure && result.Run.RecordsWritten > 0) {
         Report(*result.IdFileFailure + ": "
-            + Substitute(_("it must hold %1 before the directory adds a link"), { std::to_string(result.Run.LastNumber) }));
+            + Substitute(
+                _("it must hold %1 before the directory adds a link"), { std::to_string(result.Run.LastNumber) }));
         status = Failure;
     }
     if (ReportCollisions(import, result) != Success)
