@@ -168,3 +168,20 @@ std::string SampleRecords(int count, int32_t first, const TRunSettings& settings
     }
     return records;
 }
+
+double ShareOfTheWay(TRgb colour, TRgb from, TRgb to)
+{
+    const int channels[3][3] = {
+        { colour.Red, from.Red, to.Red },
+        { colour.Green, from.Green, to.Green },
+        { colour.Blue, from.Blue, to.Blue },
+    };
+    const int* widest = channels[0];
+    for (const int* channel : { channels[1], channels[2] }) {
+        if (std::abs(channel[2] - channel[1]) > std::abs(widest[2] - widest[1]))
+            widest = channel;
+    }
+    if (widest[2] == widest[1])
+        return 0;
+    return std::clamp(double(widest[0] - widest[1]) / double(widest[2] - widest[1]), 0.0, 1.0);
+}

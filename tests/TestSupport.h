@@ -57,3 +57,12 @@ std::vector<std::string> SampleLogLines(int count);
 // The links.db lines of the first `count` links of SampleList, numbered from
 // `first`, with the window's values of `settings`.
 std::string SampleRecords(int count, int32_t first, const TRunSettings& settings = {});
+
+// A pixel's colour, as the windows' picture tests read it.
+struct TRgb {
+    int Red, Green, Blue;
+};
+// How far `colour` lies from `from` towards `to`, from 0 to 1, on the
+// channel in which the two differ most: how much of a smoothed glyph's ink a
+// pixel holds.
+double ShareOfTheWay(TRgb colour, TRgb from, TRgb to);

@@ -172,23 +172,10 @@ Qt::Alignment AlignmentOf(QWidget* widget)
     return {};
 }
 
-// How far the colour lies from `from` towards `to`, from 0 to 1, on the
-// channel in which the two differ most.
 double Share(QColor colour, QColor from, QColor to)
 {
-    const int channels[3][3] = {
-        { colour.red(), from.red(), to.red() },
-        { colour.green(), from.green(), to.green() },
-        { colour.blue(), from.blue(), to.blue() },
-    };
-    const int* widest = channels[0];
-    for (const int* channel : { channels[1], channels[2] }) {
-        if (std::abs(channel[2] - channel[1]) > std::abs(widest[2] - widest[1]))
-            widest = channel;
-    }
-    if (widest[2] == widest[1])
-        return 0;
-    return std::clamp(double(widest[0] - widest[1]) / double(widest[2] - widest[1]), 0.0, 1.0);
+    auto rgb = [](QColor c) { return TRgb { c.red(), c.green(), c.blue() }; };
+    return ShareOfTheWay(rgb(colour), rgb(from), rgb(to));
 }
 
 // Where the text lies in the label's picture, its frame left out: the

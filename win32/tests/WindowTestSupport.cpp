@@ -1,5 +1,7 @@
 #include "win32/tests/WindowTestSupport.h"
 
+#include "tests/TestSupport.h"
+
 #include "win32/Application.h"
 #include "platform/WindowsText.h"
 #include "win32/WindowText.h"
@@ -8,6 +10,7 @@
 #include <dlgs.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -84,8 +87,6 @@ void ClickWithMouse(TForm1& form, HWND control)
 
 namespace {
 
-TMessageBoxWatcher* ActiveWatcher = nullptr;
-
 BOOL CALLBACK FindMessageBox(HWND window, LPARAM found) noexcept
 {
     wchar_t className[16] {};
@@ -111,23 +112,39 @@ BOOL CALLBACK FindText(HWND child, LPARAM text) noexcept
 
 }
 
-TMessageBoxWatcher::TMessageBoxWatcher(const TForm1* watched)
-    : Watched_(watched)
-    , Timer_(SetTimer(nullptr, 0, 50, Tick))
+namespace {
+
+// A thread timer's procedure is told only the timer's id.
+std::map<UINT_PTR, std::function<void()>*>& Tickers()
 {
-    ActiveWatcher = this;
+    static std::map<UINT_PTR, std::function<void()>*> tickers;
+    return tickers;
 }
 
-TMessageBoxWatcher::~TMessageBoxWatcher()
+}
+
+TThreadTicker::TThreadTicker(UINT milliseconds, std::function<void()> look)
+    : Look_(std::move(look))
+    , Timer_(SetTimer(nullptr, 0, milliseconds, Tick))
+{
+    Tickers()[Timer_] = &Look_;
+}
+
+TThreadTicker::~TThreadTicker()
 {
     KillTimer(nullptr, Timer_);
-    ActiveWatcher = nullptr;
+    Tickers().erase(Timer_);
 }
 
-void CALLBACK TMessageBoxWatcher::Tick(HWND, UINT, UINT_PTR, DWORD) noexcept
+void CALLBACK TThreadTicker::Tick(HWND, UINT, UINT_PTR timer, DWORD) noexcept
 {
-    if (ActiveWatcher)
-        ActiveWatcher->Look();
+    if (auto ticker = Tickers().find(timer); ticker != Tickers().end())
+        (*ticker->second)();
+}
+
+TMessageBoxWatcher::TMessageBoxWatcher(const TForm1* watched)
+    : Watched_(watched)
+{
 }
 
 TWindowIcons IconsOf(HWND window)
@@ -164,8 +181,6 @@ void TMessageBoxWatcher::Look()
 }
 
 namespace {
-
-TOpenDialogDriver* ActiveDriver = nullptr;
 
 // The open dialog, told from the boxes it shows by its file name box, and
 // those boxes.
@@ -221,21 +236,7 @@ HWND FileNameEdit(HWND dialog)
 
 TOpenDialogDriver::TOpenDialogDriver(std::vector<TStep> steps)
     : Steps_(std::move(steps))
-    , Timer_(SetTimer(nullptr, 0, 100, Tick))
 {
-    ActiveDriver = this;
-}
-
-TOpenDialogDriver::~TOpenDialogDriver()
-{
-    KillTimer(nullptr, Timer_);
-    ActiveDriver = nullptr;
-}
-
-void CALLBACK TOpenDialogDriver::Tick(HWND, UINT, UINT_PTR, DWORD) noexcept
-{
-    if (ActiveDriver)
-        ActiveDriver->Look();
 }
 
 void TOpenDialogDriver::Look()
@@ -479,24 +480,10 @@ private:
         return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
     }
 
-    // How far the colour lies from `from` towards `to`, from 0 to 1, on the
-    // channel in which the two differ most.
     static double Share(COLORREF colour, COLORREF from, COLORREF to)
     {
-        const int channels[3][3] = {
-            { GetRValue(colour), GetRValue(from), GetRValue(to) },
-            { GetGValue(colour), GetGValue(from), GetGValue(to) },
-            { GetBValue(colour), GetBValue(from), GetBValue(to) },
-        };
-        const int* widest = channels[0];
-        for (const int* channel : { channels[1], channels[2] }) {
-            if (std::abs(channel[2] - channel[1]) > std::abs(widest[2] - widest[1]))
-                widest = channel;
-        }
-        if (widest[2] == widest[1])
-            return 0;
-        double share = double(widest[0] - widest[1]) / double(widest[2] - widest[1]);
-        return std::clamp(share, 0.0, 1.0);
+        auto rgb = [](COLORREF c) { return TRgb { GetRValue(c), GetGValue(c), GetBValue(c) }; };
+        return ShareOfTheWay(rgb(colour), rgb(from), rgb(to));
     }
 
     int Width_;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,23 +56,38 @@ struct TSeenBox {
 // What a box shows and who owns it, as far as the box itself tells.
 TSeenBox SeenBox(HWND box);
 
+// Calls `look` at each tick of a timer of this thread while it lives: a
+// thread's timer ticks in the message loop of a dialog the code under test
+// runs inside one call, where nothing else of the test can act.
+class TThreadTicker {
+public:
+    TThreadTicker(UINT milliseconds, std::function<void()> look);
+    ~TThreadTicker();
+    TThreadTicker(const TThreadTicker&) = delete;
+    TThreadTicker& operator=(const TThreadTicker&) = delete;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) noexcept;
+
+    std::function<void()> Look_;
+    UINT_PTR Timer_;
+};
+
 // While it lives, every message box of this thread is noted and closed.
 class TMessageBoxWatcher {
 public:
     explicit TMessageBoxWatcher(const TForm1* watched = nullptr);
-    ~TMessageBoxWatcher();
     TMessageBoxWatcher(const TMessageBoxWatcher&) = delete;
     TMessageBoxWatcher& operator=(const TMessageBoxWatcher&) = delete;
 
     const std::vector<TSeenBox>& Seen() const { return Seen_; }
 
 private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept;
     void Look();
 
     const TForm1* Watched_;
-    UINT_PTR Timer_;
     std::vector<TSeenBox> Seen_;
+    TThreadTicker Ticker_ { 50, [this] { Look(); } };
 };
 
 // Drives the system's open dialog of this thread as a user does, one step
@@ -88,7 +104,6 @@ public:
     };
 
     explicit TOpenDialogDriver(std::vector<TStep> steps);
-    ~TOpenDialogDriver();
     TOpenDialogDriver(const TOpenDialogDriver&) = delete;
     TOpenDialogDriver& operator=(const TOpenDialogDriver&) = delete;
 
@@ -100,7 +115,6 @@ public:
     const std::vector<TSeenBox>& Boxes() const { return Boxes_; }
 
 private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept;
     void Look();
     void Take(HWND dialog, const TStep& step);
 
@@ -112,7 +126,7 @@ private:
     TSeenBox Dialog_;
     std::vector<std::wstring> Entered_;
     std::vector<TSeenBox> Boxes_;
-    UINT_PTR Timer_;
+    TThreadTicker Ticker_ { 100, [this] { Look(); } };
 };
 
 // The path as a Windows program sees it: a path of the Linux file system
