@@ -8,6 +8,7 @@
 #include "conversion/InputFormat.h"
 #include "conversion/InputSource.h"
 #include "conversion/StartNumber.h"
+#include "directory/Categories.h"
 #include "directory/SiteError.h"
 #include "directory/SiteImport.h"
 #include "platform/FileError.h"
@@ -187,20 +188,38 @@ bool ReportCheck(const TCommandLine& line, const TSiteCheck& check)
 }
 
 
+// Every id held twice in links.db and validate.db, with what to do.
 int ReportCollisions(const TSiteImport& import, const TSiteResult& result)
 {
-    for (const TIdCollision& collision : result.Collisions)
-        // TRANSLATORS: %1 the id, %2 and %4 addresses, %3 links.db, %5 validate.db.
-        Report(Substitute(_("id %1 is held by two records: \"%2\" in %3 (this import) and \"%4\" pending in %5, "
-                            "numbered by the directory's add form from the id file as it stood before"),
-            { std::to_string(collision.Id), collision.ImportedUrl, import.Files.LinksDb, collision.PendingUrl,
-                import.Files.Validate }));
-    if (result.Collisions.empty())
+    for (const TIdCollision& collision : result.Collisions) {
+        std::string holders;
+        for (const TIdCollision::THolder& holder : collision.Holders)
+            holders += (holders.empty() ? "\"" : ", \"") + ShownInMessage(holder.Url) + "\" in " + holder.File;
+        // TRANSLATORS: %1 the id, %2 the records, as "http://a.example/" in data/links.db, "http://b.example/" in
+        // data/validate.db.
+        Report(Substitute(_("id %1 is held by more than one record: %2"), { std::to_string(collision.Id), holders }));
+    }
+    if (result.CollisionCount == 0)
         return Success;
-    Report(Substitute(_("give each pending one a new id: delete it in the directory's validation and add it again "
-                        "(%1 now holds %2)"),
-        { import.Files.IdFile, std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)) }));
+    int64_t beyond = result.CollisionCount - static_cast<int64_t>(result.Collisions.size());
+    if (beyond > 0)
+        Report(Counted(P_("and %1 more id held twice", "and %1 more ids held twice", beyond), beyond));
+    Report(Substitute(_("give all but one record of each a new id: a pending one by deleting it in the directory's "
+                        "validation and adding it again, one in %1 by the directory's admin (%2 now holds %3)"),
+        { import.Files.LinksDb, import.Files.IdFile, std::to_string(result.IdFileValue.value_or(0)) }));
     return Failure;
+}
+
+// The records of the import that links.db no longer holds as written.
+void ReportLost(const TSiteImport& import, const TSiteResult& result)
+{
+    if (result.LostToRewrite == 0)
+        return;
+    for (int32_t id : result.NotAsWritten)
+        // TRANSLATORS: %1 the id, %2 links.db.
+        Report(Substitute(_("id %1 is in %2 cut short or changed, not as the import wrote it"),
+            { std::to_string(id), import.Files.LinksDb }));
+    Report(_("run the same command again with --skip-duplicates to write what is missing"));
 }
 
 int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSiteResult& result)
@@ -213,19 +232,21 @@ int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSi
         Report(Substitute(_("%1 (%2); %3 now holds %4; rebuild the directory's pages to show them"),
             { RecordsAppended(result.Run, import.Files.LinksDb), NameOf(*import.DbEncoding), import.Files.IdFile,
                 std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)) }));
-    if (result.IdFileFailure && result.Run.RecordsWritten > 0) {
-        Report(*result.IdFileFailure + ": "
-            + Substitute(
-                _("it must hold %1 before the directory adds a link"), { std::to_string(result.Run.LastNumber) }));
-        status = Failure;
-    }
+    ReportLost(import, result);
+    if (result.IdFileNobodysNumber)
+        // TRANSLATORS: %1 the id file, %2 the number it held, %3 the number it holds now.
+        Report(Substitute(_("%1 held %2, a number neither the import nor the directory's add form gave (the form's "
+                            "shorter number written over the import's); it holds %3 again"),
+            { import.Files.IdFile, std::to_string(*result.IdFileNobodysNumber),
+                std::to_string(result.IdFileValue.value_or(0)) }));
     if (ReportCollisions(import, result) != Success)
         status = Failure;
     if (result.LookAgainFailure) {
         Report(*result.LookAgainFailure + ": "
-            + Substitute(_("the id file and the pending links could not be looked at again; make sure %1 holds at "
-                           "least %2"),
-                { import.Files.IdFile, std::to_string(result.Run.LastNumber) }));
+            + Substitute(_("links.db, the id file and the pending links could not be looked at again after the "
+                           "writing; make sure %1 holds at least %2 and look for the records in %3"),
+                { import.Files.IdFile, std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)),
+                    import.Files.LinksDb }));
         status = Failure;
     }
     return status;

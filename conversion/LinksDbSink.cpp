@@ -68,6 +68,11 @@ void TLinksDbSink::Close()
     AsLinksDb([&] { Sink_->Close(); });
 }
 
+void TLinksDbSink::TakeBackAll()
+{
+    AsLinksDb([&] { Sink_->TakeBackAll(); });
+}
+
 uint64_t TLinksDbSink::BytesAppended() const
 {
     return Sink_->BytesAppended();

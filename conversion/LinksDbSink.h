@@ -18,6 +18,7 @@ public:
     void Close() override;
     uint64_t BytesAppended() const override;
     std::unique_ptr<TByteSource> ReadFromStart() override;
+    void TakeBackAll() override;
     std::optional<TFileIdentity> Identity() const override;
 
 private:

@@ -105,7 +105,7 @@ TExportResult ExportBookmarks(const TDirectoryExport& request, const std::functi
     TExportResult result;
     TBookmarkFileWriter writer(output, CharsetOf(request.FileEncoding));
     sorted.ForEach([&](std::string_view line) {
-        TExportedLink link = decoder.Of(*RecordNumberOf(FieldAt(line, request.Layout.Keys().Id)), line);
+        TExportedLink link = decoder.Of(IdAsTheDirectoryReadsIt(FieldAt(line, request.Layout.Keys().Id)), line);
         writer.EnterFolder(link.Category);
         writer.AddLink(link.Url, link.Title, link.Description, NoonOfDirectoryDate(link.Date));
         ++result.LinksWritten;

@@ -38,6 +38,20 @@ std::string DecodedAsTheDirectory(std::string_view field)
     }
 }
 
+int32_t IdAsTheDirectoryReadsIt(std::string_view field)
+{
+    size_t at = 0;
+    while (at < field.size() && (field[at] == ' ' || (field[at] >= '\t' && field[at] <= '\r')))
+        ++at;
+    const bool negative = at < field.size() && field[at] == '-';
+    if (at < field.size() && (field[at] == '-' || field[at] == '+'))
+        ++at;
+    int64_t value = 0;
+    for (; at < field.size() && field[at] >= '0' && field[at] <= '9'; ++at)
+        value = std::min<int64_t>(value * 10 + (field[at] - '0'), int64_t(INT32_MAX) + 1);
+    return static_cast<int32_t>(negative ? -value : std::min<int64_t>(value, INT32_MAX));
+}
+
 uint64_t LinkFingerprint(std::initializer_list<std::string_view> values)
 {
     XXH3_state_t state;

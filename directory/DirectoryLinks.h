@@ -29,10 +29,16 @@ std::string_view DuplicateKey(std::string_view url);
 // two backquotes as a line break.
 std::string DecodedAsTheDirectory(std::string_view field);
 
-// Calls `take(id, line)` for each line of a directory's record file whose id
-// column holds a number, the line without its CR LF (as the directory's Perl
-// reads it on a system that keeps CR LF), as long as `take` returns true.
-// Throws what the source throws.
+// A record's id as the directory's Perl takes it, as a number: blanks
+// before it and whatever follows its digits are passed over, and a field
+// that starts with no number (a byte-order mark before the first record's
+// id, a word) is 0. Ids beyond 32 bits are the largest one.
+int32_t IdAsTheDirectoryReadsIt(std::string_view field);
+
+// Calls `take(id, line)` for each line of a directory's record file but
+// empty ones, the line without its CR LF (as the directory's Perl reads it
+// on a system that keeps CR LF) and its id as the directory reads it, as
+// long as `take` returns true. Throws what the source throws.
 template <typename TTake>
 void ForEachRecord(TByteSource& source, TRecordColumns columns, TTake take)
 {
@@ -41,8 +47,7 @@ void ForEachRecord(TByteSource& source, TRecordColumns columns, TTake take)
     while (lines.ReadLine(line)) {
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        std::optional<int32_t> id = RecordNumberOf(FieldAt(line, columns.Id));
-        if (id && !take(*id, line))
+        if (!line.empty() && !take(IdAsTheDirectoryReadsIt(FieldAt(line, columns.Id)), line))
             return;
     }
 }

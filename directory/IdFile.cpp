@@ -101,10 +101,10 @@ TIdFile::~TIdFile() = default;
 TIdFile::TIdFile(TIdFile&&) noexcept = default;
 TIdFile& TIdFile::operator=(TIdFile&&) noexcept = default;
 
-TIdFile TIdFile::Lock(TFileSystem& fileSystem, const std::string& path)
+TIdFile TIdFile::Lock(TFileSystem& fileSystem, const std::string& path, const std::string& createdLike)
 {
     RefuseUnlessRegularOrMissing(fileSystem, path);
-    return TIdFile(path, AsIdFile(path, [&] { return fileSystem.Lock(path); }));
+    return TIdFile(path, AsIdFile(path, [&] { return fileSystem.Lock(path, createdLike); }));
 }
 
 std::string TIdFile::Text() const
@@ -130,4 +130,9 @@ int64_t TIdFile::Raise(int64_t lastId)
         return *held;
     AsIdFile(Path_, [&] { File_->WriteFromStart(IdFileTextOver(old, lastId)); });
     return lastId;
+}
+
+void TIdFile::PutBack(int64_t value)
+{
+    AsIdFile(Path_, [&] { File_->Replace(std::to_string(value)); });
 }

@@ -2,13 +2,16 @@
 
 // A LINKS directory's id file, linksid.txt: one decimal number, the last id
 // the directory gave, without a line break. The directory's scripts take an
-// exclusive advisory lock on it while they raise it; an import holds the
-// same lock from its look at the number to its update, so that the
-// directory's own forms wait for it and then go on after its records.
+// exclusive advisory lock on it while they raise it; an import takes the
+// same lock for the moment it raises the number past its ids, before it
+// writes them, so that the directory's own forms wait for it and then go on
+// after its records. The add form empties the file before it waits for the
+// lock, so the lock is held for no longer.
 //
-// The number is only ever raised, and written in place as the directory
-// writes it: the file keeps its owner, group, permissions and links, so the
-// directory's scripts can go on writing it whoever ran the import.
+// The number is raised, and written in place as the directory writes it:
+// the file keeps its owner, group, permissions and links, so the
+// directory's scripts can go on writing it whoever ran the import. Only a
+// number that nobody gave is ever put back lower.
 
 #include "platform/FileSystem.h"
 
@@ -45,11 +48,12 @@ std::optional<int64_t> PeekIdFile(TFileSystem& fileSystem, const std::string& pa
 class TIdFile {
 public:
     // Locks the file, waiting for the directory's scripts. A missing file is
-    // created empty, so that other imports wait for this one too; it holds
-    // no number, and is removed again when this object goes without having
+    // created empty, with the owner, group and permissions of `createdLike`
+    // (links.db), so that the directory's scripts may write it; it holds no
+    // number, and is removed again when this object goes without having
     // written it. Throws ESiteError when the file cannot be opened or locked,
     // or is no regular file.
-    static TIdFile Lock(TFileSystem& fileSystem, const std::string& path);
+    static TIdFile Lock(TFileSystem& fileSystem, const std::string& path, const std::string& createdLike);
 
     ~TIdFile();
     TIdFile(TIdFile&&) noexcept;
@@ -62,6 +66,9 @@ public:
     // Makes the file hold at least `lastId`: a larger number already there
     // stays. Returns the number it holds now. Throws ESiteError.
     int64_t Raise(int64_t lastId);
+    // Makes the file hold `value`, lower than what it holds: for a number
+    // that nobody gave. Throws ESiteError.
+    void PutBack(int64_t value);
 
 private:
     TIdFile(std::string path, std::unique_ptr<TLockedFile> file);

@@ -13,6 +13,26 @@ bool PageBuildUnderWay(TFileSystem& fileSystem, const std::string& linksDb)
     return fileSystem.LookAtPath(PageBuildCopyOf(linksDb)).Kind != TPathKind::Missing;
 }
 
+namespace {
+
+// A build writes its copy from start to end at once, the first thing it
+// does. One that stopped (on a links.db of 0 bytes the directory's build
+// stops at once, leaving an empty copy) is waited for no longer.
+void RefuseStoppedBuild(TFileSystem& fileSystem, const std::string& linksDb)
+{
+    TPathLook copy = fileSystem.LookAtPath(PageBuildCopyOf(linksDb));
+    if (!copy.Modified || fileSystem.Now() - *copy.Modified < StoppedBuildAfter)
+        return;
+    // TRANSLATORS: %1 the copy of links.db that a page build works on, %2 seconds.
+    throw ESiteError(Substitute(_("%1 has not changed for %2 s, so no page build is writing it: a build that "
+                                  "stopped left it behind; once no build runs, remove it and import again"),
+        { PageBuildCopyOf(linksDb),
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(fileSystem.Now() - *copy.Modified)
+                    .count()) }));
+}
+
+}
+
 void WaitForPageBuild(TFileSystem& fileSystem, const std::string& linksDb, std::chrono::milliseconds bound,
     const std::function<void(const std::string& text)>& notice, const std::function<bool()>& stopRequested)
 {
@@ -20,6 +40,7 @@ void WaitForPageBuild(TFileSystem& fileSystem, const std::string& linksDb, std::
     const auto start = fileSystem.Now();
     bool told = false;
     while (PageBuildUnderWay(fileSystem, linksDb)) {
+        RefuseStoppedBuild(fileSystem, linksDb);
         if (stopRequested())
             throw ESiteError(_("stopped while waiting for the directory's page build"));
         const auto waited = fileSystem.Now() - start;

@@ -17,9 +17,13 @@ std::string PageBuildCopyOf(const std::string& linksDb);
 
 bool PageBuildUnderWay(TFileSystem& fileSystem, const std::string& linksDb);
 
+// A copy unchanged for this long belongs to no build that still runs.
+inline constexpr std::chrono::seconds StoppedBuildAfter { 30 };
+
 // Returns once no build is under way, looking every 20 ms by the file
 // system's clock. Says what it waits for through `notice` once it has
-// waited a second. Throws ESiteError when the build
-// has not ended within `bound`, or when `stopRequested` says so.
+// waited a second. Throws ESiteError when the build has not ended within
+// `bound`, when its copy has not changed for StoppedBuildAfter, or when
+// `stopRequested` says so.
 void WaitForPageBuild(TFileSystem& fileSystem, const std::string& linksDb, std::chrono::milliseconds bound,
     const std::function<void(const std::string& text)>& notice, const std::function<bool()>& stopRequested);

@@ -4,6 +4,7 @@
 #include "conversion/DataLines.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkWarnings.h"
+#include "conversion/RecordLineFormat.h"
 #include "conversion/RecordNumbers.h"
 #include "directory/Categories.h"
 #include "directory/DirectoryDate.h"
@@ -14,12 +15,14 @@
 #include "directory/PageBuild.h"
 #include "directory/SiteError.h"
 #include "directory/SiteRecordCheck.h"
+#include "directory/WrittenRecords.h"
 #include "platform/Translation.h"
 
 #include <algorithm>
 #include <ctime>
 #include <limits>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -27,9 +30,11 @@ namespace {
 constexpr int64_t LargestId = std::numeric_limits<int32_t>::max();
 // The length of the ID column of the directory's links.def as it comes.
 constexpr int64_t LargestIdOfEightDigits = 99999999;
-// How long the id file is let go before it is looked at again: the add form
-// that waited for the import's lock writes its number at once.
-constexpr auto FormsTurn = std::chrono::milliseconds(200);
+// How long the directory's scripts are given after the writing before the
+// import looks at what they left: the add form that waited for the id
+// file's lock writes its number at once, the admin that read links.db
+// before the import writes it back within moments.
+constexpr auto ScriptsTurn = std::chrono::milliseconds(200);
 
 std::string JoinedWith(const std::vector<std::string>& texts, std::string_view separator)
 {
@@ -215,6 +220,8 @@ public:
         , Records_(records)
         , Categories_(categories)
         , Placement_(PlacementOf(import))
+        , Format_(records.RecordLayout(), TrimmedValues(import.Values),
+              Placement_.PlacesLinks() ? TLinkValues::LinksOwn : TLinkValues::RunsOwn)
         , Start_(start)
         , Check_(check)
     {
@@ -261,6 +268,7 @@ public:
                 return;
             }
             ++Check_.LinksToWrite;
+            Check_.BytesToWrite += RecordBytes(id, site);
             TakePlace(site);
             for (std::string& refusal : refusals)
                 Check_.Problems.Add(line, std::move(refusal));
@@ -306,6 +314,18 @@ public:
     }
 
 private:
+    // The bytes of the link's record as the writing formats it.
+    uint64_t RecordBytes(int32_t id, const TSiteLink& site)
+    {
+        TLinkText link(TrimmedAsTheDirectory(site.Url.Text), TrimmedAsTheDirectory(site.Title.Text),
+            TrimmedAsTheDirectory(site.Description.Text));
+        link.Category = site.Category;
+        link.Date = site.Date;
+        Line_.resize(Format_.Room(link));
+        const char* end = Format_.Write(Line_.data(), id, link);
+        return static_cast<uint64_t>(end - Line_.data()) + (Check_.LineEnd == TLineEnd::CrLf ? 1 : 0);
+    }
+
     // The source has read its charset by the time it gives the first link.
     void SettleText(int64_t line)
     {
@@ -351,6 +371,8 @@ private:
     const TSiteRecordCheck& Records_;
     const TCategories& Categories_;
     TLinkPlacement Placement_;
+    TRecordLineFormat Format_;
+    std::string Line_; // room for a record's line, kept from link to link
     int64_t Start_;
     TSiteCheck& Check_;
     TListKeys Seen_;
@@ -405,6 +427,18 @@ void CheckIds(const TSiteImport& import, const TDirectoryLinks& links, int64_t s
             { std::to_string(last) }));
 }
 
+// A disk that fills part-way takes every record back out again: its room
+// is looked at first. Another program may fill it meanwhile, so this spares
+// the user a run that cannot succeed, and no more.
+void CheckRoom(const TSiteImport& import, TSiteCheck& check)
+{
+    std::optional<uint64_t> room = import.FileSystem->FreeSpace(import.Files.LinksDb);
+    if (room && *room < check.BytesToWrite)
+        // TRANSLATORS: %1 links.db, %2 and %3 numbers of bytes.
+        check.Problems.Add(0, Substitute(_("%1: its disk has room for %2 bytes, and the records take %3"),
+            { import.Files.LinksDb, std::to_string(*room), std::to_string(check.BytesToWrite) }));
+}
+
 void WarnOfValuesWithoutColumn(const TSiteRecordCheck& records, TSiteCheck& check)
 {
     std::vector<std::string> missing = records.Layout().ValuesWithoutColumn();
@@ -433,16 +467,14 @@ TLineEnd SettleLineEnd(const TSiteImport& import, TSiteCheck& check)
 
 // The number before the first id, under the id file's lock: after the
 // largest of the id file, the check's look at the directory and the pending
-// links as they are now, one id left free.
+// links as they were just before the lock, one id left free. (The add form
+// raises the id file before it adds its link to validate.db.)
 int32_t StartUnderLock(const TSiteImport& import, const TSiteCheck& check, const TIdFile& idFile,
-    TRecordColumns columns)
+    int32_t largestPending)
 {
     if (import.StartNumber)
         return *import.StartNumber;
-    int64_t largest = std::max(check.LargestKnownId, idFile.Read().value_or(0));
-    TDirectoryLinks pending(columns);
-    ReadSiteFile(*import.FileSystem, import.Files.Validate, [&](TByteSource& source) { pending.Read(source, "validate.db"); });
-    largest = std::max<int64_t>(largest, pending.LargestId().value_or(0)) + 1;
+    int64_t largest = std::max({ check.LargestKnownId, idFile.Read().value_or(0), int64_t(largestPending) }) + 1;
     if (largest + check.LinksToWrite > LargestId)
         throw ESiteError(
             Substitute(_("the ids after %1 would pass the largest, 2147483647"), { std::to_string(largest) }));
@@ -483,88 +515,212 @@ void ForEachRecordIn(TFileSystem& fileSystem, const std::string& path, TRecordCo
     ReadSiteFile(fileSystem, path, [&](TByteSource& source) { ForEachRecord(source, columns, take); });
 }
 
-// The ids first..last that a record of links.db holds: how many, and the
-// largest.
-std::pair<int64_t, int32_t> IdsHeld(
-    TFileSystem& fileSystem, const std::string& linksDb, TRecordColumns columns, int32_t first, int32_t last)
+// The import's ids taken before its first record is written: the id file
+// goes past them under its lock, held for that moment only (the add form
+// empties the file before it waits for the lock, so a long hold would leave
+// it empty for the next visitor to read). A run that then ends part-way, by
+// a failure, a signal or SIGKILL, leaves a gap of ids, never an id that the
+// directory gives again. Returns the number before the first.
+int32_t TakeIds(const TSiteImport& import, const TSiteCheck& check, TRecordColumns columns, TSiteResult& result)
 {
-    std::vector<bool> held(static_cast<size_t>(int64_t(last) - first + 1));
-    int64_t count = 0;
-    int32_t largest = 0;
-    ForEachRecordIn(fileSystem, linksDb, columns, [&](int32_t id, std::string_view) {
-        if (id >= first && id <= last && !held[size_t(id - first)]) {
-            held[size_t(id - first)] = true;
+    int32_t largestPending = 0;
+    ForEachRecordIn(*import.FileSystem, import.Files.Validate, columns, [&](int32_t id, std::string_view) {
+        largestPending = std::max(largestPending, id);
+        return true;
+    });
+    TIdFile idFile = TIdFile::Lock(*import.FileSystem, import.Files.IdFile, import.Files.LinksDb);
+    int32_t before = StartUnderLock(import, check, idFile, largestPending);
+    result.IdFileValue = idFile.Raise(int64_t(before) + check.LinksToWrite);
+    return before;
+}
+
+// Ids seen in the directory's files, to find those held twice: four bytes
+// a record, sorted once.
+class THeldIds {
+public:
+    void Add(int32_t id)
+    {
+        // What the directory reads as no number is no id it gave.
+        if (id > 0)
+            Ids_.push_back(id);
+        Largest_ = std::max(Largest_, id);
+    }
+    int32_t Largest() const { return Largest_; }
+
+    // The ids held more than once, the first `shown`, and how many.
+    std::pair<std::vector<int32_t>, int64_t> HeldTwice(size_t shown)
+    {
+        std::sort(Ids_.begin(), Ids_.end());
+        std::vector<int32_t> twice;
+        int64_t count = 0;
+        for (size_t at = 1; at < Ids_.size(); ++at) {
+            if (Ids_[at] != Ids_[at - 1] || (at >= 2 && Ids_[at] == Ids_[at - 2]))
+                continue;
+            if (twice.size() < shown)
+                twice.push_back(Ids_[at]);
             ++count;
-            largest = std::max(largest, id);
+        }
+        return { twice, count };
+    }
+
+private:
+    std::vector<int32_t> Ids_;
+    int32_t Largest_ = 0;
+};
+
+// What links.db holds of the import's records: a record is kept only when
+// its whole line is there as it was written, once.
+struct TRecordsFound {
+    int64_t Kept = 0;
+    std::vector<int32_t> NotAsWritten; // there, but cut or changed
+    int32_t LargestKept = 0;
+};
+
+TRecordsFound FindRecords(TByteSource& linksDb, TRecordColumns columns, int32_t first,
+    const std::vector<uint64_t>& written, THeldIds& ids)
+{
+    TRecordsFound found;
+    std::vector<bool> kept(written.size());
+    ForEachRecord(linksDb, columns, [&](int32_t id, std::string_view line) {
+        ids.Add(id);
+        int64_t at = int64_t(id) - first;
+        if (at < 0 || at >= int64_t(written.size()))
+            return true;
+        if (RecordLineHash(line) != written[size_t(at)]) {
+            if (found.NotAsWritten.size() < TSiteFindings::Shown)
+                found.NotAsWritten.push_back(id);
+        } else if (!kept[size_t(at)]) {
+            kept[size_t(at)] = true;
+            ++found.Kept;
+            found.LargestKept = std::max(found.LargestKept, id);
         }
         return true;
     });
-    return { count, largest };
+    return found;
 }
 
-// After a page build replaced links.db or was under way at the end: waits
-// for it, then counts what of the import the links.db that results holds.
-void MakeSureOfRecords(const TSiteImport& import, TRecordColumns columns, int64_t formatted, TSiteResult& result)
+// The run's outcome as links.db shows it: every record there as written,
+// or a failure that says how many are not.
+void SettleRun(const TRecordsFound& found, int64_t written, TSiteResult& result)
 {
     TRunSummary& run = result.Run;
-    int32_t lastFormatted = run.FirstNumber + static_cast<int32_t>(formatted) - 1;
-    bool replaced = run.Failure && run.Failure->Kind == TFailureKind::DbReplaced;
-    if (formatted == 0 || (!replaced && !PageBuildUnderWay(*import.FileSystem, import.Files.LinksDb)))
-        return;
-    int64_t kept = 0;
-    int32_t largest = 0;
-    try {
-        WaitForPageBuild(*import.FileSystem, import.Files.LinksDb, import.PageBuildWait, import.Notice, [] { return false; });
-        std::tie(kept, largest)
-            = IdsHeld(*import.FileSystem, import.Files.LinksDb, columns, run.FirstNumber, lastFormatted);
-    } catch (const ESiteError& failure) {
-        // Whether the build keeps them is not known: the id file goes past
-        // them all, so that no id of theirs is given again.
-        run.RecordsWritten = formatted;
-        run.LastNumber = lastFormatted;
-        run.Failure = TRunFailure { TFailureKind::DbReplaced,
-            std::string(failure.what()) + "; "
-                + Counted(P_("whether its %1 records are in links.db is not known: look for them after the build",
-                              "whether its %1 records are in links.db is not known: look for them after the build",
-                              formatted),
-                    formatted),
-            0 };
-        return;
-    }
-    if (kept == formatted) {
-        if (replaced)
+    if (found.Kept == written) {
+        // A page build's rename after the writing took them into the new file.
+        if (run.Failure && run.Failure->Kind == TFailureKind::DbReplaced)
             run.Failure.reset();
-        run.RecordsWritten = kept;
-        run.LastNumber = lastFormatted;
+        run.RecordsWritten = written;
+        run.LastNumber = run.FirstNumber + static_cast<int32_t>(written) - 1;
         return;
     }
-    result.LostToPageBuild = formatted - kept;
-    run.RecordsWritten = kept;
-    run.LastNumber = largest;
+    result.LostToRewrite = written - found.Kept;
+    result.NotAsWritten = found.NotAsWritten;
+    run.RecordsWritten = found.Kept;
+    run.LastNumber = found.LargestKept;
     run.Failure = TRunFailure { TFailureKind::DbReplaced,
         // TRANSLATORS: %1 the records lost, %2 the records written.
-        Substitute(P_("the directory's page build replaced links.db as the import wrote: %1 of its %2 records are "
-                      "not in it",
-                       "the directory's page build replaced links.db as the import wrote: %1 of its %2 records are "
-                       "not in it",
-                       result.LostToPageBuild),
-            { std::to_string(result.LostToPageBuild), std::to_string(formatted) }),
+        Substitute(P_("links.db was rewritten as the import wrote (by the directory's page build, or its admin "
+                      "deleting or modifying a link): %1 of its %2 records is not in it as written",
+                       "links.db was rewritten as the import wrote (by the directory's page build, or its admin "
+                       "deleting or modifying a link): %1 of its %2 records are not in it as written",
+                       result.LostToRewrite),
+            { std::to_string(result.LostToRewrite), std::to_string(written) }),
         0 };
 }
 
+// The records with the ids held twice, a few of each, from both files.
+void NameHolders(const TSiteImport& import, TRecordColumns columns, TSiteResult& result)
+{
+    constexpr size_t HoldersShown = 4;
+    for (const std::string* file : { &import.Files.LinksDb, &import.Files.Validate }) {
+        ForEachRecordIn(*import.FileSystem, *file, columns, [&](int32_t id, std::string_view line) {
+            auto held = std::lower_bound(result.Collisions.begin(), result.Collisions.end(), id,
+                [](const TIdCollision& collision, int32_t value) { return collision.Id < value; });
+            if (held != result.Collisions.end() && held->Id == id && held->Holders.size() < HoldersShown)
+                held->Holders.push_back({ *file, DecodedAsTheDirectory(FieldAt(line, columns.Url)) });
+            return true;
+        });
+    }
+}
+
+// Once the add form has had its turn: its number, read before the import,
+// may have lowered the id file, or, written over the start of the
+// import's longer one, left a number that nobody gave. Either is mended;
+// the number is never taken below an id in use. Under links.db's lock, so
+// that no other import takes ids meanwhile.
+void LookAgainAtTheIdFile(const TSiteImport& import, int64_t inUse, TSiteResult& result)
+{
+    TIdFile idFile = TIdFile::Lock(*import.FileSystem, import.Files.IdFile, import.Files.LinksDb);
+    std::optional<int64_t> held = idFile.Read();
+    // A form that read the largest number writes one more.
+    if (held && *held > inUse + 1) {
+        idFile.PutBack(inUse);
+        result.IdFileNobodysNumber = held;
+        result.IdFileValue = inUse;
+        return;
+    }
+    result.IdFileValue = idFile.Raise(inUse);
+}
+
+// After the writing, once the directory's scripts have had their turn: the
+// import's records looked for in links.db as a page build or the admin left
+// it, the id file looked at again, and every id held twice named.
+void LookAfterTheWriting(const TSiteImport& import, TRecordColumns columns, const TWrittenRecords& written,
+    TSiteResult& result)
+{
+    const int64_t count = static_cast<int64_t>(written.Lines.size());
+    TRunSummary& run = result.Run;
+    import.FileSystem->Sleep(ScriptsTurn);
+    std::unique_ptr<TByteSink> linksDb;
+    try {
+        TSiteImport unstoppable = import;
+        unstoppable.StopRequested = [] { return false; };
+        linksDb = LockLinksDbBetweenBuilds(unstoppable);
+    } catch (const ESiteError& failure) {
+        run.RecordsWritten = count;
+        run.LastNumber = run.FirstNumber + static_cast<int32_t>(count) - 1;
+        run.Failure = TRunFailure { TFailureKind::DbReplaced,
+            std::string(failure.what()) + "; "
+                + Counted(P_("whether its %1 record is in links.db is not known: look for it after the build",
+                              "whether its %1 records are in links.db is not known: look for them after the build",
+                              count),
+                    count),
+            0 };
+        return;
+    }
+    THeldIds ids;
+    try {
+        std::unique_ptr<TByteSource> records = linksDb->ReadFromStart();
+        SettleRun(FindRecords(*records, columns, run.FirstNumber, written.Lines, ids), count, result);
+    } catch (const ELinkConversionError& failure) {
+        throw ESiteFileError(import.Files.LinksDb + ": " + failure.what());
+    }
+    ForEachRecordIn(*import.FileSystem, import.Files.Validate, columns, [&](int32_t id, std::string_view) {
+        ids.Add(id);
+        return true;
+    });
+    LookAgainAtTheIdFile(import, std::max<int64_t>(result.IdFileValue.value_or(0), ids.Largest()), result);
+    auto [twice, twiceCount] = ids.HeldTwice(TSiteFindings::Shown);
+    result.CollisionCount = twiceCount;
+    for (int32_t id : twice)
+        result.Collisions.push_back({ id, {} });
+    if (!result.Collisions.empty())
+        NameHolders(import, columns, result);
+    linksDb->Close();
+}
+
 // The writing pass of an import: the ids after the directory's largest,
-// taken under the id file's lock; each link in the directory's values and
+// taken in the id file first; each link in the directory's values and
 // trimmed as its writer trims them, written only when the check took it;
-// and, after the last record, a look at what a page build left of them.
+// and, after the last record, a look at what links.db holds of them.
 class TSitePlan final : public TRunPlan {
 public:
     TSitePlan(const TSiteImport& import, const TSiteCheck& check, const TSiteRecordCheck& records,
-        const TIdFile& idFile, TSiteResult& result)
+        const TWrittenRecords& written, TSiteResult& result)
         : Import_(import)
         , Check_(check)
         , Records_(records)
         , Layout_(records.RecordLayout())
-        , IdFile_(idFile)
+        , Written_(written)
         , Result_(result)
         , Text_(CheckedTextOf(import, check))
         , Placement_(PlacementOf(import))
@@ -581,7 +737,7 @@ public:
 
     int32_t NumberBeforeFirst(TLinksDbWriter&) override
     {
-        return StartUnderLock(Import_, Check_, IdFile_, Layout_.Keys());
+        return TakeIds(Import_, Check_, Layout_.Keys(), Result_);
     }
 
     bool Takes(TLinkText& link) override
@@ -597,16 +753,23 @@ public:
         link.Date = Current_.Date;
         if (Next_ >= Check_.Links.size() || Check_.Links[Next_].KeyCheck != check)
             throw ESiteError(_("the list changed between its check and its writing"));
-        if (Check_.Links[Next_++].LeftOut)
-            return false;
-        ++Taken_;
-        return true;
+        return !Check_.Links[Next_++].LeftOut;
     }
 
     void End(TRunSummary& summary) override
     {
         Result_.Run = summary;
-        MakeSureOfRecords(Import_, Layout_.Keys(), Taken_, Result_);
+        if (Written_.TakenBack) {
+            Result_.Run.RecordsWritten = 0;
+            if (Result_.Run.Failure)
+                Result_.Run.Failure->Reason += "; " + std::string(_("links.db is as it was before the import"));
+        } else if (!Written_.Lines.empty()) {
+            try {
+                LookAfterTheWriting(Import_, Layout_.Keys(), Written_, Result_);
+            } catch (const ESiteError& failure) {
+                Result_.LookAgainFailure = failure.what();
+            }
+        }
         summary = Result_.Run;
     }
 
@@ -615,52 +778,13 @@ private:
     const TSiteCheck& Check_;
     const TSiteRecordCheck& Records_;
     const TRecordLayout& Layout_;
-    const TIdFile& IdFile_;
+    const TWrittenRecords& Written_;
     TSiteResult& Result_;
     TListText Text_;
     TLinkPlacement Placement_;
     size_t Next_ = 0;
     TSiteLink Current_;
-    // The links handed to the writer: every one is formatted into a block.
-    int64_t Taken_ = 0;
 };
-
-// The pending links of validate.db with an id of the import's: the add form
-// numbered them from the id file as it stood before the import.
-std::vector<TIdCollision> PendingWithIds(const TSiteImport& import, TRecordColumns columns, int32_t first, int32_t last)
-{
-    std::vector<TIdCollision> collisions;
-    ForEachRecordIn(*import.FileSystem, import.Files.Validate, columns, [&](int32_t id, std::string_view line) {
-        if (id >= first && id <= last)
-            collisions.push_back({ id, {}, DecodedAsTheDirectory(FieldAt(line, columns.Url)) });
-        return collisions.size() < TSiteFindings::Shown;
-    });
-    if (collisions.empty())
-        return collisions;
-    ForEachRecordIn(*import.FileSystem, import.Files.LinksDb, columns, [&](int32_t id, std::string_view line) {
-        for (TIdCollision& collision : collisions) {
-            if (id == collision.Id && collision.ImportedUrl.empty())
-                collision.ImportedUrl = DecodedAsTheDirectory(FieldAt(line, columns.Url));
-        }
-        return true;
-    });
-    return collisions;
-}
-
-// Once the id file has been let go: an add form that read it before the
-// import has written its own, lower number by now. The number is raised
-// back to the largest id in use, and the ids given twice are named.
-void LookAgainAfterTheForms(const TSiteImport& import, TRecordColumns columns, TSiteResult& result)
-{
-    import.FileSystem->Sleep(FormsTurn);
-    TIdFile idFile = TIdFile::Lock(*import.FileSystem, import.Files.IdFile);
-    TDirectoryLinks pending(columns);
-    ReadSiteFile(*import.FileSystem, import.Files.Validate, [&](TByteSource& source) { pending.Read(source, "validate.db"); });
-    int64_t inUse = std::max<int64_t>(result.Run.LastNumber, pending.LargestId().value_or(0));
-    result.IdFileValue = idFile.Raise(inUse);
-    result.Collisions = PendingWithIds(import, columns, result.Run.FirstNumber, result.Run.LastNumber);
-}
-
 
 TCategories ReadCategories(const TSiteImport& import)
 {
@@ -680,6 +804,7 @@ TSiteCheck CheckSiteImport(const TSiteImport& import, const TSiteRecordCheck& re
     check.LineEnd = SettleLineEnd(import, check);
     CheckList(import, links, records, ReadCategories(import), start, check);
     CheckIds(import, links, start, check);
+    CheckRoom(import, check);
     return check;
 }
 
@@ -745,8 +870,15 @@ TSiteCheck CheckSiteImport(const TSiteImport& import)
 }
 
 TSiteResult ImportIntoSite(
-    const TSiteImport& import, TRunEvents& events, const std::function<void(const TSiteCheck& check)>& checked)
+    const TSiteImport& given, TRunEvents& events, const std::function<void(const TSiteCheck& check)>& checked)
 {
+    // A build is waited for before the check, the writing and the look
+    // after it: the user is told once.
+    TSiteImport import = given;
+    import.Notice = [told = std::make_shared<bool>(false), notice = given.Notice](const std::string& text) {
+        if (!std::exchange(*told, true))
+            notice(text);
+    };
     TSiteResult result;
     TSiteRecordCheck records(*import.FileSystem, import.Files, import.ColumnMappings, import.ColumnTexts, *import.DbEncoding);
     std::unique_ptr<TByteSink> linksDb = LockLinksDbBetweenBuilds(import);
@@ -766,31 +898,17 @@ TSiteResult ImportIntoSite(
         linksDb = LockLinksDbBetweenBuilds(import);
     }
 
-    TRecordColumns columns = records.RecordLayout().Keys();
-    {
-        TIdFile idFile = TIdFile::Lock(*import.FileSystem, import.Files.IdFile);
-        TSitePlan plan(import, result.Check, records, idFile, result);
-        TRunFiles files;
-        files.OpenInput = [&](const TRunSettings&) { return import.OpenInput(); };
-        files.MakeLinkSource = import.MakeLinkSource;
-        // The file locked for the check: the run writes in the same hold.
-        files.OpenLinksDb = [&](TMissingFile, TTurns) { return std::move(linksDb); };
-        files.LineEnd = result.Check.LineEnd;
-        RunConversion(TrimmedValues(import.Values), plan, events, files);
-        if (result.Run.RecordsWritten == 0)
-            return result;
-        try {
-            result.IdFileValue = idFile.Raise(result.Run.LastNumber);
-        } catch (const ESiteError& failure) {
-            result.IdFileFailure = failure.what();
-            return result;
-        }
-    }
-    try {
-        LookAgainAfterTheForms(import, columns, result);
-    } catch (const ESiteError& failure) {
-        result.LookAgainFailure = failure.what();
-    }
+    TWrittenRecords written;
+    TSitePlan plan(import, result.Check, records, written, result);
+    TRunFiles files;
+    files.OpenInput = [&](const TRunSettings&) { return import.OpenInput(); };
+    files.MakeLinkSource = import.MakeLinkSource;
+    // The file locked for the check: the run writes in the same hold.
+    files.OpenLinksDb = [&](TMissingFile, TTurns) {
+        return std::unique_ptr<TByteSink>(std::make_unique<TRecordingSink>(std::move(linksDb), written));
+    };
+    files.LineEnd = result.Check.LineEnd;
+    RunConversion(TrimmedValues(import.Values), plan, events, files);
     return result;
 }
 

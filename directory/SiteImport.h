@@ -2,18 +2,21 @@
 
 // An import of a link list into a live LINKS directory, all or nothing: the
 // whole list is checked against the directory (pairs, duplicates of what it
-// holds or has pending, ids that would collide or pass the largest) under
-// the writers' lock on links.db, so that imports at the same time check one
-// after another, and only a list without a problem is written, in the same
-// hold of that lock, with the directory's lock on its id file from the
-// numbering to the id file's update.
+// holds or has pending, ids that would collide or pass the largest, room on
+// the disk) under the writers' lock on links.db, so that imports at the same
+// time check one after another, and only a list without a problem is
+// written, in the same hold of that lock. Its ids are taken in the id file
+// before the first record is written, under the id file's lock held for
+// that moment only; a block that fails takes every record back out.
 //
 // The directory's own scripts take neither lock as an import needs: its page
-// build copies links.db and renames the copy over it, its add form reads the
-// id file before it locks it. The import waits for a build it sees, makes
-// sure afterwards that its records are in the links.db that results, and
-// looks again at the id file and the pending links once it has let the id
-// file go, to mend a number lowered and to name every id given twice.
+// build copies links.db and renames the copy over it, its admin reads
+// links.db and empties it before it locks it to write back what it read, its
+// add form reads the id file before it locks it. The import waits for a
+// build it sees; once the scripts have had their turn after the writing, it
+// looks at links.db under the lock for each of its records, whole as it
+// wrote it, at the id file for a number lowered or one nobody gave, and at
+// links.db and validate.db for every id held twice.
 
 #include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
@@ -122,6 +125,8 @@ struct TSiteCheck {
     TSiteFindings Skipped;  // duplicates left out
     TSiteFindings Warnings;
     int64_t LinksToWrite = 0;
+    // The bytes their records take in links.db.
+    uint64_t BytesToWrite = 0;
     int32_t FirstId = 0; // as the directory stands at the check
     // How the new records' lines end.
     TLineEnd LineEnd = TLineEnd::Lf;
@@ -153,13 +158,15 @@ void RefuseValuesTheSiteRejects(const TSiteImport& import);
 // Throws ESiteError for a directory file that cannot be read.
 TSiteCheck CheckSiteImport(const TSiteImport& import);
 
-// Two records that hold one id after the import: one of the import's in
-// links.db and one pending in validate.db that the directory's add form
-// numbered from the id file as it stood before.
+// An id that two or more records of links.db and validate.db hold after the
+// import, whoever gave it: the first few records with it.
 struct TIdCollision {
+    struct THolder {
+        std::string File; // the path of links.db or validate.db
+        std::string Url;
+    };
     int32_t Id = 0;
-    std::string ImportedUrl;
-    std::string PendingUrl;
+    std::vector<THolder> Holders;
 };
 
 struct TSiteResult {
@@ -168,14 +175,21 @@ struct TSiteResult {
     // was.
     bool Written = false;
     TRunSummary Run;
-    // What the id file holds now, when the import raised it.
+    // What the id file holds now, once the import raised it.
     std::optional<int64_t> IdFileValue;
-    // Why the id file could not be raised, when records were written.
-    std::optional<std::string> IdFileFailure;
-    // Records that a page build of the directory took away with the links.db
-    // it replaced: said in Run.Failure, and these many are not in links.db.
-    int64_t LostToPageBuild = 0;
+    // A number the id file held after the writing that neither the import
+    // nor the directory's add form gave (the form's shorter number written
+    // over the start of the import's), which the import put back.
+    std::optional<int64_t> IdFileNobodysNumber;
+    // Records of the import that are not in links.db as written, said in
+    // Run.Failure: a page build or the admin rewrote links.db meanwhile.
+    int64_t LostToRewrite = 0;
+    // Of them, the ids whose line is there, but cut or changed: the first
+    // hundred.
+    std::vector<int32_t> NotAsWritten;
+    // The ids held twice, the first hundred, and how many in all.
     std::vector<TIdCollision> Collisions;
+    int64_t CollisionCount = 0;
     // Why the id file and the pending links could not be looked at again
     // after the writing.
     std::optional<std::string> LookAgainFailure;
@@ -188,6 +202,6 @@ struct TSiteResult {
 // left free: the directory's add form that read the id file just before the
 // import gives that one, not the import's first. Throws ESiteError for a
 // directory file that cannot be read or locked, or a page build that does
-// not end within the wait.
+// not end within the wait (or has stopped, leaving its copy).
 TSiteResult ImportIntoSite(
     const TSiteImport& import, TRunEvents& events, const std::function<void(const TSiteCheck& check)>& checked);

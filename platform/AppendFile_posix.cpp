@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <stdexcept>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -178,6 +179,8 @@ struct TAppendFile::TNative {
     // for its last line break like a first block.
     bool LineEndToCheck = false;
     uint64_t BytesAppended = 0;
+    // The file's length when the turn for the whole use was taken.
+    off_t LengthAtTurn = 0;
 
     ~TNative()
     {
@@ -208,6 +211,9 @@ struct TAppendFile::TNative {
             }
             if (BytesAppended > 0 || StillAtPath()) {
                 TurnHeld = true;
+                struct stat status {};
+                if (BytesAppended == 0 && ::fstat(File.Descriptor, &status) == 0)
+                    LengthAtTurn = status.st_size;
                 return;
             }
             ::close(std::exchange(File.Descriptor, -1));
@@ -332,6 +338,17 @@ void TAppendFile::Close()
     // Closing the descriptor gives up the lock.
     if (::close(descriptor) != 0 && errno != EINTR)
         ThrowWriteFailed(errno);
+}
+
+void TAppendFile::TakeBackAll()
+{
+    TNative& native = *Native_;
+    if (native.Turns != TTurns::WholeUse)
+        throw std::logic_error("TakeBackAll needs the turn for the whole use");
+    TSignalsHeld held;
+    if (::ftruncate(native.File.Descriptor, native.LengthAtTurn) != 0)
+        ThrowWriteFailed(errno);
+    native.BytesAppended = 0;
 }
 
 uint64_t TAppendFile::BytesAppended() const

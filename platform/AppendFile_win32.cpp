@@ -7,6 +7,7 @@
 #include "platform/Translation.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -167,6 +168,8 @@ struct TAppendFile::TNative {
     TOpened File;
     bool LineEndToCheck = false;
     uint64_t BytesAppended = 0;
+    // The file's length when the turn for the whole use was taken.
+    LONGLONG LengthAtTurn = 0;
 
     ~TNative()
     {
@@ -205,6 +208,8 @@ struct TAppendFile::TNative {
         OVERLAPPED at {};
         at.OffsetHigh = TurnLockOffsetHigh;
         if (!LockFileEx(File.Handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
+            ThrowNotOpened(GetLastError());
+        if (!SizeOf(File.Handle, LengthAtTurn))
             ThrowNotOpened(GetLastError());
     }
 
@@ -290,6 +295,26 @@ void TAppendFile::Close()
     HANDLE handle = std::exchange(Native_->File.Handle, INVALID_HANDLE_VALUE);
     if (!CloseHandle(handle))
         ThrowWriteFailed(GetLastError());
+}
+
+// An append-only handle may not move the end of the file: a second handle
+// to it does.
+void TAppendFile::TakeBackAll()
+{
+    TNative& native = *Native_;
+    if (native.Turns != TTurns::WholeUse)
+        throw std::logic_error("TakeBackAll needs the turn for the whole use");
+    HANDLE writer = ReOpenFile(native.File.Handle, GENERIC_WRITE, SharedWithEveryone, 0);
+    if (writer == INVALID_HANDLE_VALUE)
+        ThrowWriteFailed(GetLastError());
+    FILE_END_OF_FILE_INFO end {};
+    end.EndOfFile.QuadPart = native.LengthAtTurn;
+    BOOL cut = SetFileInformationByHandle(writer, FileEndOfFileInfo, &end, sizeof end);
+    DWORD error = GetLastError();
+    CloseHandle(writer);
+    if (!cut)
+        ThrowWriteFailed(error);
+    native.BytesAppended = 0;
 }
 
 uint64_t TAppendFile::BytesAppended() const

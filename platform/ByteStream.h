@@ -59,6 +59,11 @@ public:
     virtual uint64_t BytesAppended() const = 0;
     // The data as it is now, from its start. Throws (EFileError: ReadFailed).
     virtual std::unique_ptr<TByteSource> ReadFromStart() = 0;
+    // Cuts the data back to its length when the turn for the whole use was
+    // taken, so that every byte this sink appended, a line break put before
+    // its first block included, is gone: nobody else wrote after them. For
+    // a whole-use sink only. Throws (EFileError: WriteFailed).
+    virtual void TakeBackAll() = 0;
     // The file the bytes go to; empty for memory.
     virtual std::optional<TFileIdentity> Identity() const { return std::nullopt; }
 };

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct TPathLook {
     TPathKind Kind = TPathKind::Missing;
     std::optional<TFileIdentity> Identity; // of a regular file
     std::string LinkTarget;                 // of a dangling link, as it reads
+    // When a regular file's bytes last changed, on the clock of Now.
+    std::optional<std::chrono::steady_clock::time_point> Modified;
 };
 
 enum class TFileKinds {
@@ -47,9 +50,11 @@ public:
     // NotLocked, EndUnreadable).
     virtual std::unique_ptr<TByteSink> OpenToAppend(const std::string& path, TMissingFile missing, TTurns turns) = 0;
     // The file locked against its other writers, waiting for them; a missing
-    // file is created empty. Throws EFileError (NotOpened, NotRegular,
-    // NotLocked).
-    virtual std::unique_ptr<TLockedFile> Lock(const std::string& path) = 0;
+    // file is created empty, with the owner, group and permissions (but
+    // execution) of the file at `createdLike`, or of its folder when it is
+    // missing, as far as the system lets the process give them. Throws
+    // EFileError (NotOpened, NotRegular, NotLocked).
+    virtual std::unique_ptr<TLockedFile> Lock(const std::string& path, const std::string& createdLike) = 0;
     // A look at a file that its writers lock: at most `limit` bytes from its
     // start, empty for a missing file. Waits for a writer where the system's
     // locks keep readers out (Windows). Throws EFileError (NotOpened,
@@ -64,6 +69,10 @@ public:
     virtual void SpoolStandardInput(const std::string& path) = 0;
     // Removes the file at `path`; nothing when there is none.
     virtual void RemoveFile(const std::string& path) = 0;
+    // The bytes the process may still write on the file system that holds
+    // the file or folder at `path` (or would hold the missing file); empty
+    // when the system does not say.
+    virtual std::optional<uint64_t> FreeSpace(const std::string& path) = 0;
 
     // The time the waits measure; it never goes back.
     virtual TClock::time_point Now() = 0;

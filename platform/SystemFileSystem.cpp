@@ -19,9 +19,9 @@ std::unique_ptr<TByteSink> TSystemFileSystem::OpenToAppend(
     return TAppendFile::Open(path, missing, turns);
 }
 
-std::unique_ptr<TLockedFile> TSystemFileSystem::Lock(const std::string& path)
+std::unique_ptr<TLockedFile> TSystemFileSystem::Lock(const std::string& path, const std::string& createdLike)
 {
-    return TSystemLockedFile::Lock(path);
+    return TSystemLockedFile::Lock(path, createdLike);
 }
 
 std::optional<std::string> TSystemFileSystem::PeekLocked(const std::string& path, size_t limit)

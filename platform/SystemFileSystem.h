@@ -11,11 +11,12 @@ public:
     TPathLook LookAtPath(const std::string& path) override;
     std::unique_ptr<TByteSource> OpenToRead(const std::string& path, TFileKinds kinds) override;
     std::unique_ptr<TByteSink> OpenToAppend(const std::string& path, TMissingFile missing, TTurns turns) override;
-    std::unique_ptr<TLockedFile> Lock(const std::string& path) override;
+    std::unique_ptr<TLockedFile> Lock(const std::string& path, const std::string& createdLike) override;
     std::optional<std::string> PeekLocked(const std::string& path, size_t limit) override;
     std::string CreateSpoolFile() override;
     void SpoolStandardInput(const std::string& path) override;
     void RemoveFile(const std::string& path) override;
+    std::optional<uint64_t> FreeSpace(const std::string& path) override;
     TClock::time_point Now() override;
     void Sleep(std::chrono::milliseconds duration) override;
 };

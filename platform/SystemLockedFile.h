@@ -14,7 +14,7 @@
 class TSystemLockedFile final : public TLockedFile {
 public:
     // As TFileSystem::Lock.
-    static std::unique_ptr<TLockedFile> Lock(const std::string& path);
+    static std::unique_ptr<TLockedFile> Lock(const std::string& path, const std::string& createdLike);
     // As TFileSystem::PeekLocked.
     static std::optional<std::string> Peek(const std::string& path, size_t limit);
 
@@ -24,6 +24,7 @@ public:
 
     std::string ReadFromStart(size_t limit) override;
     void WriteFromStart(std::string_view text) override;
+    void Replace(std::string_view text) override;
 
 private:
     struct TNative;

@@ -103,7 +103,28 @@ std::optional<std::string> TSystemLockedFile::Peek(const std::string& path, size
     return TextOf(descriptor, limit);
 }
 
-std::unique_ptr<TLockedFile> TSystemLockedFile::Lock(const std::string& path)
+namespace {
+
+// A new id file belongs to the directory, not to whoever ran the import:
+// the directory's scripts, run by the web server, must go on writing it.
+// Where the system lets no owner be given (a process that is not root), the
+// file stays the process's own.
+void TakeOwnerAndModeOf(int descriptor, const std::string& model)
+{
+    struct stat status {};
+    if (::stat(model.c_str(), &status) != 0) {
+        size_t slash = model.find_last_of('/');
+        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : model.substr(0, slash);
+        if (::stat(folder.c_str(), &status) != 0)
+            return;
+    }
+    (void)::fchown(descriptor, status.st_uid, status.st_gid);
+    (void)::fchmod(descriptor, status.st_mode & 0666);
+}
+
+}
+
+std::unique_ptr<TLockedFile> TSystemLockedFile::Lock(const std::string& path, const std::string& createdLike)
 {
     for (;;) {
         auto native = std::make_unique<TNative>();
@@ -114,6 +135,8 @@ std::unique_ptr<TLockedFile> TSystemLockedFile::Lock(const std::string& path)
             native->Created = native->Descriptor >= 0;
             if (native->Descriptor < 0 && errno == EEXIST)
                 continue;
+            if (native->Created)
+                TakeOwnerAndModeOf(native->Descriptor, createdLike);
         }
         if (native->Descriptor < 0)
             ThrowFailed(TFileFailure::NotOpened, errno);
@@ -144,5 +167,12 @@ void TSystemLockedFile::WriteFromStart(std::string_view text)
         ThrowFailed(TFileFailure::WriteFailed, count < 0 ? errno : EIO);
     Native_->Written = true;
     if (::fsync(Native_->Descriptor) != 0)
+        ThrowFailed(TFileFailure::WriteFailed, errno);
+}
+
+void TSystemLockedFile::Replace(std::string_view text)
+{
+    WriteFromStart(text);
+    if (::ftruncate(Native_->Descriptor, static_cast<off_t>(text.size())) != 0 || ::fsync(Native_->Descriptor) != 0)
         ThrowFailed(TFileFailure::WriteFailed, errno);
 }

@@ -100,7 +100,9 @@ std::optional<std::string> TSystemLockedFile::Peek(const std::string& path, size
     return TextOf(handle, limit);
 }
 
-std::unique_ptr<TLockedFile> TSystemLockedFile::Lock(const std::string& path)
+// Windows gives a new file the folder's permissions and the creator as
+// its owner: `createdLike` has nothing to add there.
+std::unique_ptr<TLockedFile> TSystemLockedFile::Lock(const std::string& path, const std::string& /*createdLike*/)
 {
     auto native = std::make_unique<TNative>();
     native->Handle = OpenLockedFile(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_ALWAYS);
@@ -129,5 +131,15 @@ void TSystemLockedFile::WriteFromStart(std::string_view text)
         ThrowFailed(TFileFailure::WriteFailed);
     Native_->Written = true;
     if (!FlushFileBuffers(Native_->Handle))
+        ThrowFailed(TFileFailure::WriteFailed);
+}
+
+void TSystemLockedFile::Replace(std::string_view text)
+{
+    WriteFromStart(text);
+    FILE_END_OF_FILE_INFO end {};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(text.size());
+    if (!SetFileInformationByHandle(Native_->Handle, FileEndOfFileInfo, &end, sizeof end)
+        || !FlushFileBuffers(Native_->Handle))
         ThrowFailed(TFileFailure::WriteFailed);
 }

@@ -17,6 +17,7 @@ struct TMemoryFileSystem::TFile {
     std::string Data;
     uint64_t Number = 0;
     bool Locked = false;
+    TFileSystem::TClock::time_point Modified;
 };
 
 namespace {
@@ -62,6 +63,7 @@ public:
     {
         if (turns == TTurns::WholeUse)
             Turn_ = System_.TakeLock(File_);
+        LengthAtTurn_ = File_->Data.size();
     }
 
     void Append(std::string_view block, TBlockStart start) override
@@ -89,6 +91,13 @@ public:
 
     uint64_t BytesAppended() const override { return Appended_; }
     std::unique_ptr<TByteSource> ReadFromStart() override { return System_.Contents(Path_, File_); }
+    void TakeBackAll() override
+    {
+        if (Turns_ != TTurns::WholeUse)
+            throw std::logic_error("TakeBackAll needs the turn for the whole use");
+        File_->Data.resize(LengthAtTurn_);
+        Appended_ = 0;
+    }
     std::optional<TFileIdentity> Identity() const override { return TFileIdentity { 0, File_->Number }; }
 
 private:
@@ -98,6 +107,7 @@ private:
     bool Created_;
     TTurns Turns_;
     std::shared_ptr<void> Turn_;
+    size_t LengthAtTurn_ = 0;
     uint64_t Appended_ = 0;
 };
 
@@ -136,6 +146,12 @@ public:
         Written_ = true;
     }
 
+    void Replace(std::string_view text) override
+    {
+        WriteFromStart(text);
+        File_->Data.resize(text.size());
+    }
+
 private:
     TMemoryFileSystem& System_;
     std::string Path_;
@@ -150,7 +166,16 @@ TMemoryFileSystem::~TMemoryFileSystem() = default;
 
 void TMemoryFileSystem::WriteFile(const std::string& path, std::string bytes)
 {
-    Files_[path] = std::make_shared<TFile>(TFile { std::move(bytes), NextFile_++ });
+    Files_[path] = std::make_shared<TFile>(TFile { std::move(bytes), NextFile_++, false, Now() });
+}
+
+void TMemoryFileSystem::RewriteFile(const std::string& path, std::string bytes)
+{
+    std::shared_ptr<TFile> file = FileAt(path);
+    if (!file)
+        throw std::logic_error("no file to rewrite at " + path);
+    file->Data = std::move(bytes);
+    file->Modified = Now();
 }
 
 std::optional<std::string> TMemoryFileSystem::FileBytes(const std::string& path) const
@@ -217,7 +242,7 @@ std::chrono::milliseconds TMemoryFileSystem::Elapsed() const
 TPathLook TMemoryFileSystem::LookAtPath(const std::string& path)
 {
     if (std::shared_ptr<TFile> file = FileAt(path))
-        return { TPathKind::Regular, TFileIdentity { 0, file->Number }, {} };
+        return { TPathKind::Regular, TFileIdentity { 0, file->Number }, {}, file->Modified };
     if (Others_.contains(path))
         return { TPathKind::Other, std::nullopt, {} };
     if (auto link = DanglingLinks_.find(path); link != DanglingLinks_.end())
@@ -251,7 +276,7 @@ std::unique_ptr<TByteSink> TMemoryFileSystem::OpenToAppend(const std::string& pa
     return std::make_unique<TAppending>(*this, path, std::move(file), created, turns);
 }
 
-std::unique_ptr<TLockedFile> TMemoryFileSystem::Lock(const std::string& path)
+std::unique_ptr<TLockedFile> TMemoryFileSystem::Lock(const std::string& path, const std::string& /*createdLike*/)
 {
     std::shared_ptr<TFile> file = Opened(path, TFileFailure::NotRegular);
     bool created = !file;
@@ -296,6 +321,11 @@ void TMemoryFileSystem::SpoolStandardInput(const std::string& path)
 void TMemoryFileSystem::RemoveFile(const std::string& path)
 {
     Files_.erase(path);
+}
+
+std::optional<uint64_t> TMemoryFileSystem::FreeSpace(const std::string& /*path*/)
+{
+    return FreeBytes;
 }
 
 TFileSystem::TClock::time_point TMemoryFileSystem::Now()
@@ -375,6 +405,8 @@ size_t TMemoryFileSystem::WriteRoom(const std::string& path) const
 
 void TMemoryFileSystem::Wrote(const std::string& path, size_t bytes)
 {
+    if (std::shared_ptr<TFile> file = FileAt(path))
+        file->Modified = Now();
     auto fault = Faults_.find(path);
     if (fault != Faults_.end() && fault->second.WriteRoom)
         *fault->second.WriteRoom -= std::min(bytes, *fault->second.WriteRoom);

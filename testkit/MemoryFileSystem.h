@@ -34,6 +34,9 @@ public:
     // A FIFO, socket or device.
     void AddOther(const std::string& path);
     void AddDanglingLink(const std::string& path, std::string target);
+    // The file at `path` holds `bytes` from now on, keeping its identity, as
+    // a program that empties it and writes it anew leaves it.
+    void RewriteFile(const std::string& path, std::string bytes);
     // The file at `from` takes the path `to`, over the one there.
     void Rename(const std::string& from, const std::string& to);
 
@@ -53,15 +56,18 @@ public:
     std::chrono::milliseconds Elapsed() const;
     // What SpoolStandardInput reads.
     std::string StandardInput;
+    // What FreeSpace says of every path; empty: nothing.
+    std::optional<uint64_t> FreeBytes;
 
     TPathLook LookAtPath(const std::string& path) override;
     std::unique_ptr<TByteSource> OpenToRead(const std::string& path, TFileKinds kinds) override;
     std::unique_ptr<TByteSink> OpenToAppend(const std::string& path, TMissingFile missing, TTurns turns) override;
-    std::unique_ptr<TLockedFile> Lock(const std::string& path) override;
+    std::unique_ptr<TLockedFile> Lock(const std::string& path, const std::string& createdLike) override;
     std::optional<std::string> PeekLocked(const std::string& path, size_t limit) override;
     std::string CreateSpoolFile() override;
     void SpoolStandardInput(const std::string& path) override;
     void RemoveFile(const std::string& path) override;
+    std::optional<uint64_t> FreeSpace(const std::string& path) override;
     TClock::time_point Now() override;
     void Sleep(std::chrono::milliseconds duration) override;
 

@@ -21,8 +21,15 @@ size_t TMemorySource::Read(char* buffer, size_t capacity)
 
 TMemorySink::TMemorySink(std::string& data, size_t capacity)
     : Data_(data)
+    , LengthAtOpening_(data.size())
     , Capacity_(capacity)
 {
+}
+
+void TMemorySink::TakeBackAll()
+{
+    Data_.resize(LengthAtOpening_);
+    BytesAppended_ = 0;
 }
 
 bool AppendWithin(std::string& data, std::string_view block, TBlockStart start, size_t capacity, uint64_t& appended)

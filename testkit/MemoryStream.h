@@ -37,9 +37,11 @@ public:
     void Close() override { }
     uint64_t BytesAppended() const override { return BytesAppended_; }
     std::unique_ptr<TByteSource> ReadFromStart() override;
+    void TakeBackAll() override;
 
 private:
     std::string& Data_;
+    size_t LengthAtOpening_;
     size_t Capacity_;
     uint64_t BytesAppended_ = 0;
 };

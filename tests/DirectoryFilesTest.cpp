@@ -341,7 +341,7 @@ TEST(IdFile, IsRaisedInPlaceUnderItsLock)
     TTemporaryDirectory directory;
     const std::string path = directory / "linksid.txt";
     {
-        TIdFile created = TIdFile::Lock(SystemFileSystem(), path);
+        TIdFile created = TIdFile::Lock(SystemFileSystem(), path, path);
         EXPECT_EQ(created.Read(), std::nullopt);
         EXPECT_EQ(created.Raise(7), 7);
     }
@@ -367,7 +367,7 @@ TEST(IdFile, IsRaisedInPlaceUnderItsLock)
         const fs::perms permissions = fs::status(path).permissions();
         const uint64_t inode = InodeOf(path);
         // Windows' locks keep other readers out while it is held.
-        EXPECT_EQ(TIdFile::Lock(SystemFileSystem(), path).Raise(row.Raised), row.Holds);
+        EXPECT_EQ(TIdFile::Lock(SystemFileSystem(), path, path).Raise(row.Raised), row.Holds);
         EXPECT_EQ(ReadWholeFile(path), row.After);
         EXPECT_EQ(InodeOf(path), inode);
         EXPECT_EQ(fs::status(path).permissions(), permissions);
@@ -387,7 +387,7 @@ TEST(IdFile, ThroughASymbolicLinkItsTargetIsRaised)
     fs::create_symlink(path, link, failure);
     if (failure)
         GTEST_SKIP() << "no symbolic links here: " << failure.message();
-    TIdFile(TIdFile::Lock(SystemFileSystem(), link)).Raise(500);
+    TIdFile(TIdFile::Lock(SystemFileSystem(), link, link)).Raise(500);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadWholeFile(path), "500");
 }
@@ -397,7 +397,7 @@ TEST(IdFile, CreatedAndUnwrittenLeavesNothing)
 {
     TTemporaryDirectory directory;
     {
-        TIdFile file = TIdFile::Lock(SystemFileSystem(), directory / "linksid.txt");
+        TIdFile file = TIdFile::Lock(SystemFileSystem(), directory / "linksid.txt", directory / "links.db");
         EXPECT_EQ(file.Read(), std::nullopt);
     }
     EXPECT_FALSE(std::filesystem::exists(directory.Path() / "linksid.txt"));

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,23 +157,42 @@ TEST(SiteImportInMemory, DuplicateOfAHeldAddressRefusesWithTheDirectoryUnchanged
     EXPECT_TRUE(site.Events.Names.empty());
 }
 
-// The build's copy stays for the whole wait, ten minutes of it by default:
-// the import gives up without a record written, and the clock it waited by
-// is the file system's, so the wait costs the test nothing.
+// A build that goes on writing its copy for longer than the wait: the
+// import gives up without a record written, and the clock it waited by is
+// the file system's, so the wait costs the test nothing.
 TEST(SiteImportInMemory, PageBuildThatOutlastsTheWaitFailsWithoutWriting)
 {
     TMemorySite site;
-    site.Files.WriteFile(BuildCopy, DbBefore);
+    site.Import.PageBuildWait = 100s;
+    site.Files.WriteFile(BuildCopy, "");
+    for (auto second = 1s; second < 200s; second += 1s)
+        site.Files.At(second, [&] { site.Files.RewriteFile(BuildCopy, DbBefore); });
 
-    EXPECT_EQ(site.RefusalOf(), "the directory's page build has not ended within 600 s (" + BuildCopy
+    EXPECT_EQ(site.RefusalOf(), "the directory's page build has not ended within 100 s (" + BuildCopy
             + " is still there); if no build runs, remove it and import again");
 
     EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
     EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
-    EXPECT_GE(site.Files.Elapsed(), 600s);
-    EXPECT_LT(site.Files.Elapsed(), 600s + 20ms + 1ms);
+    EXPECT_GE(site.Files.Elapsed(), 100s);
+    EXPECT_LT(site.Files.Elapsed(), 100s + 20ms + 1ms);
     EXPECT_EQ(site.Notices,
         std::vector<std::string> { "waiting for the directory's page build to end (" + BuildCopy + " is there)" });
+}
+
+// A build that stopped (the directory's own stops on a links.db of 0 bytes)
+// leaves its copy: once it has not changed for half a minute, the import
+// says so instead of waiting out its ten minutes.
+TEST(SiteImportInMemory, CopyOfAStoppedPageBuildIsNamedWithinHalfAMinute)
+{
+    TMemorySite site;
+    site.Files.WriteFile(BuildCopy, "");
+
+    EXPECT_EQ(site.RefusalOf(), BuildCopy + " has not changed for 30 s, so no page build is writing it: a build that "
+                                            "stopped left it behind; once no build runs, remove it and import again");
+
+    EXPECT_GE(site.Files.Elapsed(), 30s);
+    EXPECT_LT(site.Files.Elapsed(), 30s + 20ms + 1ms);
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
 }
 
 TEST(SiteImportInMemory, StopAskedDuringThePageBuildWaitEndsItUnwritten)
@@ -204,50 +224,81 @@ TEST(SiteImportInMemory, PageBuildThatEndsWithinTheWaitIsWaitedForAndWrittenInto
     EXPECT_EQ(site.Notices.size(), 1u);
 }
 
-// A build that begins once the import has appended and renames its copy of
-// the old links.db over it: the records went with the file it replaced.
-TEST(SiteImportInMemory, PageBuildThatTookTheRecordsAwayIsReportedAndTheIdFileKept)
+struct TRewriteCase {
+    const char* Name;
+    // What the directory's script leaves in links.db once the import has
+    // appended its block.
+    std::string Rewritten;
+    bool Renamed; // a page build's copy renamed over it, or the file itself rewritten
+    int64_t Kept;
+    std::vector<int32_t> NotAsWritten;
+};
+
+// The directory's scripts rewrite links.db without the writers' lock: its
+// page build copies it and renames the copy over it, its admin (delete,
+// modify) reads it, then empties it and writes back what it read. Whatever
+// of the import's records is not there, whole, as written, fails the
+// import by its count; the ids stay taken.
+TEST(SiteImportInMemory, RecordsThatARewriteOfLinksDbLeftOutOrCutAreNamed)
 {
-    TMemorySite site;
-    site.Files.AfterAppendTo(LinksDb, [&] {
-        site.Files.WriteFile(BuildCopy, DbBefore);
-        site.Files.Rename(BuildCopy, LinksDb);
-    });
+    const std::string first = Imported(1, 7), second = Imported(2, 7).substr(first.size());
+    const TRewriteCase cases[] = {
+        { "PageBuildFromBeforeTheImport", DbBefore, true, 0, {} },
+        { "AdminRewriteFromBeforeTheImport", DbBefore, false, 0, {} },
+        { "AdminRewriteAfterTheImport", DbBefore + first + second, false, 2, {} },
+        { "PageBuildWhoseCopyEndedInsideARecord", DbBefore + first + "8|Title 2|http://si||||||||||||||||\n", true, 1,
+            { 8 } },
+        { "FirstRecordLeftOutAndTheSecondKept", DbBefore + second, false, 1, {} },
+    };
+    for (const TRewriteCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemorySite site;
+        site.Files.AfterAppendTo(LinksDb, [&] {
+            if (!row.Renamed)
+                return site.Files.RewriteFile(LinksDb, row.Rewritten);
+            site.Files.WriteFile(BuildCopy, row.Rewritten);
+            site.Files.Rename(BuildCopy, LinksDb);
+        });
 
-    TSiteResult result = site.Run();
+        TSiteResult result = site.Run();
 
-    ASSERT_TRUE(result.Run.Failure);
-    EXPECT_EQ(result.Run.Failure->Kind, TFailureKind::DbReplaced);
-    EXPECT_EQ(result.Run.Failure->Reason,
-        "the directory's page build replaced links.db as the import wrote: 2 of its 2 records are not in it");
-    EXPECT_EQ(result.LostToPageBuild, 2);
-    EXPECT_EQ(result.Run.RecordsWritten, 0);
-    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
-    EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), row.Rewritten);
+        EXPECT_EQ(result.Run.RecordsWritten, row.Kept);
+        EXPECT_EQ(result.LostToRewrite, 2 - row.Kept);
+        EXPECT_EQ(result.NotAsWritten, row.NotAsWritten);
+        EXPECT_EQ(site.Files.FileBytes(IdFile), "8");
+        if (row.Kept == 2) {
+            EXPECT_TRUE(result.Run.Succeeded());
+            continue;
+        }
+        ASSERT_TRUE(result.Run.Failure);
+        EXPECT_EQ(result.Run.Failure->Kind, TFailureKind::DbReplaced);
+        EXPECT_EQ(result.Run.Failure->Reason,
+            "links.db was rewritten as the import wrote (by the directory's page build, or its admin deleting or "
+            "modifying a link): "
+                + std::to_string(2 - row.Kept) + " of its 2 records " + (row.Kept == 1 ? "is" : "are")
+                + " not in it as written");
+    }
 }
 
 struct TFullDiskCase {
     const char* Name;
     std::string DbBefore;
     size_t Room; // the bytes that still go into links.db
-    std::string Added;
-    int64_t RecordsWritten;
-    std::string IdFileAfter;
 };
 
-// A disk that fills during the append: the part of a record that went in is
-// taken back, and the id file goes to the last record that is whole in
-// links.db, or stays as it was when none is.
-TEST(SiteImportInMemory, AppendThatFailsMidwayLeavesWholeRecordsAndTheIdFileOnTheLast)
+// A disk that fills during the append, though it had room at the check
+// (another program took it): every record that went in is taken back out,
+// under the lock held since the check, a line break put before the first
+// included. The ids stay taken: a gap.
+TEST(SiteImportInMemory, AppendThatFailsMidwayLeavesLinksDbAsItWas)
 {
     const std::string dbWithoutLastLineEnd = DbBefore.substr(0, DbBefore.size() - 1);
     const TFullDiskCase cases[] = {
-        { "NothingFits", DbBefore, 0, "", 0, "5" },
-        { "PartOfTheFirstRecord", DbBefore, 10, "", 0, "5" },
-        { "OneRecordAndPartOfTheNext", DbBefore, Imported(1, 7).size() + 10, Imported(1, 7), 1, "7" },
-        // The line break that ends links.db's last line goes first, and counts.
-        { "AfterTheLineBreakOfALastLine", dbWithoutLastLineEnd, 1 + Imported(1, 7).size() + 10,
-            "\n" + Imported(1, 7), 1, "7" },
+        { "NothingFits", DbBefore, 0 },
+        { "PartOfTheFirstRecord", DbBefore, 10 },
+        { "OneRecordAndPartOfTheNext", DbBefore, Imported(1, 7).size() + 10 },
+        { "AfterTheLineBreakOfALastLine", dbWithoutLastLineEnd, 1 + Imported(1, 7).size() + 10 },
     };
     for (const TFullDiskCase& row : cases) {
         SCOPED_TRACE(row.Name);
@@ -259,24 +310,149 @@ TEST(SiteImportInMemory, AppendThatFailsMidwayLeavesWholeRecordsAndTheIdFileOnTh
 
         ASSERT_TRUE(result.Run.Failure);
         EXPECT_EQ(result.Run.Failure->Kind, TFailureKind::DbWriteFailed);
-        EXPECT_EQ(result.Run.Failure->Reason, "cannot write: No space left on device");
-        EXPECT_EQ(result.Run.RecordsWritten, row.RecordsWritten);
-        EXPECT_EQ(site.Files.FileBytes(LinksDb), row.DbBefore + row.Added);
-        EXPECT_EQ(site.Files.FileBytes(IdFile), row.IdFileAfter);
+        EXPECT_EQ(result.Run.Failure->Reason,
+            "cannot write: No space left on device; links.db is as it was before the import");
+        EXPECT_EQ(result.Run.RecordsWritten, 0);
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), row.DbBefore);
+        EXPECT_EQ(site.Files.FileBytes(IdFile), "8");
     }
 }
 
-TEST(SiteImportInMemory, IdFileThatCannotBeWrittenIsReportedWithTheRecordsKept)
+// Without room for the records the import writes nothing: it knows their
+// bytes from the check.
+TEST(SiteImportInMemory, DiskWithoutRoomForTheRecordsRefusesTheImport)
+{
+    const uint64_t bytes = Imported(2, 7).size();
+    for (uint64_t room : { bytes - 1, bytes }) {
+        SCOPED_TRACE(room);
+        TMemorySite site;
+        site.Files.FreeBytes = room;
+
+        TSiteResult result = site.Run();
+
+        EXPECT_EQ(result.Check.BytesToWrite, bytes);
+        if (room == bytes) {
+            EXPECT_TRUE(result.Run.Succeeded());
+            continue;
+        }
+        EXPECT_FALSE(result.Written);
+        ASSERT_EQ(result.Check.Problems.Count, 1);
+        EXPECT_EQ(result.Check.Problems.First[0].Text, LinksDb + ": its disk has room for " + std::to_string(room)
+                + " bytes, and the records take " + std::to_string(bytes));
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+        EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
+    }
+}
+
+// The ids are taken before the first record is written: an id file that
+// cannot be written ends the import with nothing written.
+TEST(SiteImportInMemory, IdFileThatCannotBeWrittenEndsTheImportUnwritten)
 {
     TMemorySite site;
     site.Files.FailWriteAfter(IdFile, 0, "Read-only file system");
 
     TSiteResult result = site.Run();
 
-    EXPECT_TRUE(result.Run.Succeeded());
-    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, 7));
-    EXPECT_EQ(result.IdFileFailure, IdFile + ": cannot write: Read-only file system");
+    ASSERT_TRUE(result.Run.Failure);
+    EXPECT_EQ(result.Run.Failure->Reason, IdFile + ": cannot write: Read-only file system");
+    EXPECT_EQ(result.Run.RecordsWritten, 0);
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
     EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
+}
+
+struct TIdFileAfterCase {
+    const char* Name;
+    std::string IdFileBefore;
+    // What the add form leaves in the id file during the import.
+    std::function<void(TMemoryFileSystem& files)> Form;
+    std::string IdFileAfter;
+    std::optional<int64_t> NobodysNumber;
+};
+
+// The add form reads the id file before it locks it: its number may lower
+// the file, or, written over the start of the import's longer number,
+// leave one that nobody gave. The import looks again and mends both.
+TEST(SiteImportInMemory, IdFileLoweredOrHoldingANumberNobodyGaveIsMended)
+{
+    const TIdFileAfterCase cases[] = {
+        { "FormsNumberLowerThanTheImports", "9999",
+            [](TMemoryFileSystem& files) { files.RewriteFile(IdFile, "10000"); }, "10002", std::nullopt },
+        { "FormsShorterNumberOverTheImports", "9999",
+            [](TMemoryFileSystem& files) { files.RewriteFile(IdFile, "6" + files.FileBytes(IdFile)->substr(1)); },
+            "10002", 60002 },
+        { "FormsNumberAfterTheImports", "9999", [](TMemoryFileSystem& files) { files.RewriteFile(IdFile, "10003"); },
+            "10003", std::nullopt },
+    };
+    for (const TIdFileAfterCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemorySite site(row.IdFileBefore);
+        site.Files.AfterAppendTo(LinksDb, [&] { row.Form(site.Files); });
+
+        TSiteResult result = site.Run();
+
+        EXPECT_TRUE(result.Run.Succeeded());
+        EXPECT_EQ(result.Run.FirstNumber, 10001);
+        EXPECT_EQ(site.Files.FileBytes(IdFile), row.IdFileAfter);
+        EXPECT_EQ(result.IdFileNobodysNumber, row.NobodysNumber);
+    }
+}
+
+// Ids the directory holds twice are named after every import, its own
+// records or not: the add form and the admin give them without the locks.
+TEST(SiteImportInMemory, EveryIdHeldTwiceIsNamed)
+{
+    TMemorySite site;
+    site.Files.WriteFile(Validate, DirectoryRecord(3, "http://pending.example/"));
+    site.Files.AfterAppendTo(LinksDb, [&] {
+        site.Files.RewriteFile(Validate, DirectoryRecord(3, "http://pending.example/")
+                + DirectoryRecord(7, "http://form.example/"));
+    });
+
+    TSiteResult result = site.Run();
+
+    EXPECT_TRUE(result.Run.Succeeded());
+    EXPECT_EQ(result.CollisionCount, 2);
+    ASSERT_EQ(result.Collisions.size(), 2u);
+    EXPECT_EQ(result.Collisions[0].Id, 3);
+    ASSERT_EQ(result.Collisions[0].Holders.size(), 2u);
+    EXPECT_EQ(result.Collisions[0].Holders[0].File, LinksDb);
+    EXPECT_EQ(result.Collisions[0].Holders[0].Url, "http://b.example/");
+    EXPECT_EQ(result.Collisions[0].Holders[1].File, Validate);
+    EXPECT_EQ(result.Collisions[0].Holders[1].Url, "http://pending.example/");
+    EXPECT_EQ(result.Collisions[1].Id, 7);
+    ASSERT_EQ(result.Collisions[1].Holders.size(), 2u);
+    EXPECT_EQ(result.Collisions[1].Holders[0].Url, "http://site1.example/");
+    EXPECT_EQ(result.Collisions[1].Holders[1].Url, "http://form.example/");
+}
+
+struct TReadAsTheDirectoryCase {
+    const char* Name;
+    std::string DbBefore;
+    std::string Duplicate; // the problem the list's first link meets
+};
+
+// The directory reads an id as Perl takes a number (a blank after its
+// digits passed over, a byte-order mark before the first making it 0) and
+// every line's address whatever its id: so does the import.
+TEST(SiteImportInMemory, RecordsAreReadAsTheDirectorysSplitReadsThem)
+{
+    const std::string site1 = "|Old|http://site1.example/|1-Jan-2026|Arts||About||Kim|kim@example.com|0|No|No|0|0|Yes||No";
+    const TReadAsTheDirectoryCase cases[] = {
+        { "ByteOrderMarkBeforeTheFirstRecord", "\xEF\xBB\xBF" "1" + site1 + "\r\n",
+            "\"http://site1.example/\" is a duplicate of id 0 in links.db" },
+        { "BlankAfterTheIdsDigits", "3 " + site1 + "\n", "\"http://site1.example/\" is a duplicate of id 3 in links.db" },
+    };
+    for (const TReadAsTheDirectoryCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemorySite site;
+        site.Files.WriteFile(LinksDb, row.DbBefore);
+
+        TSiteResult result = site.Run();
+
+        EXPECT_FALSE(result.Written);
+        ASSERT_EQ(result.Check.Problems.Count, 1);
+        EXPECT_EQ(result.Check.Problems.First[0].Text, row.Duplicate);
+    }
 }
 
 struct TUnreadableCase {
