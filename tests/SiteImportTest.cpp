@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <fstream>
 #include <functional>
@@ -827,8 +829,8 @@ TEST(SiteImport, WaitsForAPageBuildUnderWayAndWritesIntoItsResult)
 
 // A build that starts once the import writes and renames its copy of the
 // old links.db over it afterwards: the import's records are gone, and it
-// says so instead of counting them.
-TEST(SiteImport, PageBuildThatTookTheRecordsAwayIsReportedAndTheIdFileKept)
+// says so instead of counting them. Its ids stay taken.
+TEST(SiteImport, PageBuildThatTookTheRecordsAwayIsReportedAndItsIdsStayTaken)
 {
     constexpr int Links = 400000;
     TTemporaryDirectory directory;
@@ -844,13 +846,14 @@ TEST(SiteImport, PageBuildThatTookTheRecordsAwayIsReportedAndTheIdFileKept)
 
     EXPECT_EQ(WaitForProcess(build), 0);
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_NE(result.Error.find("data/links.db: the directory's page build replaced links.db as the import wrote: "
+    EXPECT_NE(result.Error.find("data/links.db: links.db was rewritten as the import wrote (by the directory's page "
+                                "build, or its admin deleting or modifying a link): "
                                 + std::to_string(Links) + " of its " + std::to_string(Links)
-                                + " records are not in it"),
+                                + " records are not in it as written"),
         std::string::npos)
         << result.Error;
     EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
-    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), "5");
+    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(6 + Links));
 }
 
 // A build that begins as the import writes and does not end within the
@@ -878,10 +881,13 @@ TEST(SiteImport, PageBuildThatDoesNotEndAfterTheWritingLeavesTheIdsTaken)
     EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(6 + Links));
 }
 
-TEST(SiteImport, StopSignalEndsTheImportWithTheIdFileOnItsLastRecord)
+// The ids are taken before the first record is written, so a stop part-way
+// leaves a gap, never an id the directory gives again; SIGKILL, which no
+// program can hold back, too.
+TEST(SiteImport, StopSignalEndsTheImportAfterWholeRecordsWithItsIdsTaken)
 {
     constexpr int Links = 600000;
-    for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+    for (int signal : { SIGTERM, SIGINT, SIGHUP, SIGKILL }) {
         SCOPED_TRACE(signal);
         TTemporaryDirectory directory;
         WriteDirectory(directory, {});
@@ -896,12 +902,13 @@ TEST(SiteImport, StopSignalEndsTheImportWithTheIdFileOnItsLastRecord)
         EXPECT_EQ(endedBy, signal);
 
         std::string added = ReadWholeFile(directory / "data/links.db").substr(before);
-        ASSERT_TRUE(added.ends_with('\n'));
         EXPECT_GT(LinesOf(added), 0u);
         EXPECT_LT(LinesOf(added), size_t(Links)) << "the signal came after the last record";
-        std::string last = added.substr(added.rfind('\n', added.size() - 2) + 1);
-        EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), last.substr(0, last.find('|')));
-        EXPECT_EQ(LinesOf(added), std::stoul(last.substr(0, last.find('|'))) - 6);
+        if (signal != SIGKILL) {
+            ASSERT_TRUE(added.ends_with('\n'));
+            EXPECT_EQ(added, Imported(static_cast<int>(LinesOf(added)), 7));
+        }
+        EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(6 + Links));
     }
 }
 
@@ -968,14 +975,14 @@ TEST(SiteImport, IdsTheAddFormGivesTwiceAreMendedOrNamed)
                 + ".example/><b>T</b></a>\nD<br>\n";
         WriteWholeFile(directory / "list.html", list);
         TProcessResult result = RunProcess(ImportCommand("list.html"), { directory.Path().string() });
-        EXPECT_TRUE(result.ExitStatus == 0 || result.Error.find("is held by two records") != std::string::npos)
+        EXPECT_TRUE(result.ExitStatus == 0 || result.Error.find("is held by more than one record") != std::string::npos)
             << result.Error;
         reported += result.Error;
     }
     EXPECT_EQ(WaitForProcess(form), 0);
     for (const auto& [id, holders] : IdsIn(directory)) {
         if (holders > 1) {
-            EXPECT_NE(reported.find("id " + id + " is held by two records"), std::string::npos) << "id " << id;
+            EXPECT_NE(reported.find("id " + id + " is held by more than one record"), std::string::npos) << "id " << id;
         }
     }
     // The id file ends at or above every id in use, unless the form wrote last.
@@ -1017,6 +1024,106 @@ TEST(SiteImport, CopyOfStandardInputIsPrivateAndGoesWithASignal)
     EXPECT_EQ(endedBy, SIGTERM);
     EXPECT_TRUE(fs::is_empty(directory.Path() / "tmp"));
     EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
+}
+
+}
+
+namespace {
+
+// The admin's delete or modify, as the directory's script does it: it reads
+// links.db under a shared lock, then opens it for writing, which empties
+// it, and only then takes the exclusive lock to write back what it read.
+const char* AdminRewriteLoop = R"(
+use Fcntl qw(:flock);
+for my $n (1 .. $ARGV[0]) {
+    open(my $in, '<', 'data/links.db') or die; flock($in, LOCK_SH); my @lines = <$in>; close($in);
+    select(undef, undef, undef, rand(0.05));
+    open(my $out, '>', 'data/links.db') or die; flock($out, LOCK_EX); print $out @lines; close($out);
+    select(undef, undef, undef, rand(0.03));
+}
+)";
+
+std::string ImportList(int run, int links)
+{
+    std::string list;
+    for (int n = 0; n < links; ++n)
+        list += "<a href=http://import" + std::to_string(run) + "-" + std::to_string(n)
+            + ".example/><b>T</b></a>\nD<br>\n";
+    return list;
+}
+
+// An import that says it succeeded has every record in links.db; one that
+// lost records to the admin's rewrite says so.
+TEST(SiteImport, AdminRewritingLinksDbBesideTheImportNeverPassesWithARecordMissing)
+{
+    constexpr int Links = 2000;
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "admin.pl", AdminRewriteLoop);
+    int admin = StartProcess({ "/usr/bin/perl", "admin.pl", "60" }, { directory.Path().string() });
+    std::vector<int> passed;
+    for (int run = 0; run < 10; ++run) {
+        WriteWholeFile(directory / "list.html", ImportList(run, Links));
+        TProcessResult result = RunProcess(ImportCommand("list.html"), { directory.Path().string() });
+        if (result.ExitStatus == 0) {
+            passed.push_back(run);
+            continue;
+        }
+        EXPECT_NE(result.Error.find("records are not in it as written"), std::string::npos) << result.Error;
+        EXPECT_NE(result.Error.find("run the same command again with --skip-duplicates"), std::string::npos);
+    }
+    EXPECT_EQ(WaitForProcess(admin), 0);
+    const std::string db = ReadWholeFile(directory / "data/links.db");
+    for (int run : passed) {
+        for (int n = 0; n < Links; ++n) {
+            std::string url = "|http://import" + std::to_string(run) + "-" + std::to_string(n) + ".example/|";
+            ASSERT_NE(db.find(url), std::string::npos) << "run " << run << " passed without" << url;
+        }
+    }
+}
+
+// A write that fails part-way (here a file size limit: the disk had room at
+// the check) takes every record of the import back out.
+TEST(SiteImport, WriteThatFailsPartWayLeavesLinksDbAsItWas)
+{
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    WriteWholeFile(directory / "list.html", SampleList(20000));
+
+    TProcessResult result = RunProcess(ImportCommand("list.html"), { directory.Path().string(), "", [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit { 100000, 100000 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    } });
+
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Error, "quorvane-convert: data/links.db: cannot write: File too large; links.db is as it was "
+                            "before the import\n");
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
+    EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(6 + 20000));
+}
+
+// An id file the import creates is the directory's: the web server that
+// runs its add form must write it, whoever ran the import.
+TEST(SiteImport, IdFileCreatedTakesTheOwnerAndPermissionsOfLinksDb)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file another owner needs root";
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, { .IdFile = std::nullopt });
+    const std::string db = directory / "data/links.db";
+    ASSERT_EQ(::chown(db.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(db.c_str(), 0664), 0);
+    WriteWholeFile(directory / "list.html", SampleList(2));
+
+    TProcessResult result = RunProcess(ImportCommand("list.html"), { directory.Path().string() });
+
+    EXPECT_EQ(result.ExitStatus, 0) << result.Error;
+    struct stat status {};
+    ASSERT_EQ(::stat((directory / "data/linksid.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 4322u);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
 }
 
 }
