@@ -42,9 +42,12 @@ public:
         try {
             FileSystem_.SpoolStandardInput(Spooled_);
         } catch (const EFileError& failure) {
+            // The destructor does not run for an object that was never made.
+            FileSystem_.RemoveFile(Spooled_);
             if (failure.Failure() == TFileFailure::ReadFailed)
                 throw ELinkConversionError(TFailureKind::InputReadFailed, failure.Reason());
-            throw ESiteError(Spooled_ + ": " + _("cannot keep standard input for the two readings"));
+            throw ESiteFileError(Spooled_ + ": "
+                + Substitute(_("cannot keep standard input for the two readings: %1"), { failure.Reason() }));
         }
     }
     ~TReadableTwice()

@@ -249,9 +249,10 @@ public:
             ++Shortened_;
         const TLinkText record = site.Text();
         if (site.QuoteLeftOut && !std::exchange(QuoteTold_, true))
+            // The address as written, its closing quote already left out.
             Check_.Warnings.Add(line, Substitute(_("warning: the address \"%1\" and any other quoted one are written "
                                                    "without their closing quote, as the directory holds addresses"),
-                { given.Url }));
+                { site.Url.Text }));
         for (std::string& warning : WarningsOfLink(record))
             Check_.Warnings.Add(line, std::move(warning));
         TKeyHash key = AddressKey(TrimmedAsTheDirectory(record.Url));

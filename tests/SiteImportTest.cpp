@@ -273,7 +273,7 @@ const std::vector<TSiteCase>& SiteCases()
         { .Name = "QuotedHrefWrittenWithoutItsQuote", .Arguments = With({ "list.html" }),
             .List = "<a href=\"http://site1.example/\"><b>Title 1</b></a>\nAbout 1<br>\n"
                     "<a href=\"http://site2.example/\"><b>Title 2</b></a>\nAbout 2<br>",
-            .Error = "quorvane-convert: list.html:1: warning: the address \"http://site1.example/\"\" and any other "
+            .Error = "quorvane-convert: list.html:1: warning: the address \"http://site1.example/\" and any other "
                      "quoted one are written without their closing quote, as the directory holds addresses\n"
                 + Summary(2, 7, 8),
             .AddedToDb = Imported(2, 7), .IdFileAfter = "8" },
@@ -1124,6 +1124,34 @@ TEST(SiteImport, IdFileCreatedTakesTheOwnerAndPermissionsOfLinksDb)
     EXPECT_EQ(status.st_uid, 4321u);
     EXPECT_EQ(status.st_gid, 4322u);
     EXPECT_EQ(status.st_mode & 07777, 0664u);
+}
+
+}
+
+namespace {
+
+// A copy of standard input that cannot be written whole (a full TMPDIR,
+// here a file size limit) goes, and the import says why.
+TEST(SiteImport, CopyOfStandardInputThatCannotBeWrittenGoesAndSaysWhy)
+{
+    TTemporaryDirectory directory;
+    WriteDirectory(directory, {});
+    fs::create_directory(directory.Path() / "tmp");
+    TProcessOptions options { directory.Path().string(), SampleList(5000), [] {
+        ::setenv("TMPDIR", "tmp", 1);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit { 100000, 100000 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    } };
+
+    TProcessResult result = RunProcess(ImportCommand("-"), options);
+
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_TRUE(result.Error.starts_with("quorvane-convert: tmp/")) << result.Error;
+    EXPECT_TRUE(result.Error.ends_with(": cannot keep standard input for the two readings: File too large\n"))
+        << result.Error;
+    EXPECT_TRUE(fs::is_empty(directory.Path() / "tmp"));
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
 }
 
 }
