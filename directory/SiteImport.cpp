@@ -619,10 +619,10 @@ void SettleRun(const TRecordsFound& found, int64_t written, TSiteResult& result)
     run.LastNumber = found.LargestKept;
     run.Failure = TRunFailure { TFailureKind::DbReplaced,
         // TRANSLATORS: %1 the records lost, %2 the records written.
-        Substitute(P_("links.db was rewritten as the import wrote (by the directory's page build, or its admin "
-                      "deleting or modifying a link): %1 of its %2 records is not in it as written",
-                       "links.db was rewritten as the import wrote (by the directory's page build, or its admin "
-                       "deleting or modifying a link): %1 of its %2 records are not in it as written",
+        Substitute(P_("rewritten by another program as the import wrote (the directory's page build, or its admin "
+                      "deleting or modifying a link): %1 of the import's %2 records is not in it as written",
+                       "rewritten by another program as the import wrote (the directory's page build, or its admin "
+                       "deleting or modifying a link): %1 of the import's %2 records are not in it as written",
                        result.LostToRewrite),
             { std::to_string(result.LostToRewrite), std::to_string(written) }),
         0 };

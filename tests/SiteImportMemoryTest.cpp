@@ -274,9 +274,9 @@ TEST(SiteImportInMemory, RecordsThatARewriteOfLinksDbLeftOutOrCutAreNamed)
         ASSERT_TRUE(result.Run.Failure);
         EXPECT_EQ(result.Run.Failure->Kind, TFailureKind::DbReplaced);
         EXPECT_EQ(result.Run.Failure->Reason,
-            "links.db was rewritten as the import wrote (by the directory's page build, or its admin deleting or "
+            "rewritten by another program as the import wrote (the directory's page build, or its admin deleting or "
             "modifying a link): "
-                + std::to_string(2 - row.Kept) + " of its 2 records " + (row.Kept == 1 ? "is" : "are")
+                + std::to_string(2 - row.Kept) + " of the import's 2 records " + (row.Kept == 1 ? "is" : "are")
                 + " not in it as written");
     }
 }

@@ -846,9 +846,9 @@ TEST(SiteImport, PageBuildThatTookTheRecordsAwayIsReportedAndItsIdsStayTaken)
 
     EXPECT_EQ(WaitForProcess(build), 0);
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_NE(result.Error.find("data/links.db: links.db was rewritten as the import wrote (by the directory's page "
-                                "build, or its admin deleting or modifying a link): "
-                                + std::to_string(Links) + " of its " + std::to_string(Links)
+    EXPECT_NE(result.Error.find("data/links.db: rewritten by another program as the import wrote (the directory's "
+                                "page build, or its admin deleting or modifying a link): "
+                                + std::to_string(Links) + " of the import's " + std::to_string(Links)
                                 + " records are not in it as written"),
         std::string::npos)
         << result.Error;
