@@ -961,12 +961,16 @@ std::map<std::string, int> IdsIn(const TTemporaryDirectory& directory)
     return ids;
 }
 
+// Two visitors' add forms beside imports: every id held twice is named by
+// the imports, and the last import, once the forms are done, names every
+// one itself, whoever gave it.
 TEST(SiteImport, IdsTheAddFormGivesTwiceAreMendedOrNamed)
 {
     TTemporaryDirectory directory;
     WriteDirectory(directory, {});
     WriteWholeFile(directory / "add.pl", AddFormLoop);
-    int form = StartProcess({ "/usr/bin/perl", "add.pl", "60" }, { directory.Path().string() });
+    int visitors[] = { StartProcess({ "/usr/bin/perl", "add.pl", "60" }, { directory.Path().string() }),
+        StartProcess({ "/usr/bin/perl", "add.pl", "60" }, { directory.Path().string() }) };
     std::string reported;
     for (int run = 0; run < 12; ++run) {
         std::string list;
@@ -979,10 +983,14 @@ TEST(SiteImport, IdsTheAddFormGivesTwiceAreMendedOrNamed)
             << result.Error;
         reported += result.Error;
     }
-    EXPECT_EQ(WaitForProcess(form), 0);
+    for (int visitor : visitors)
+        EXPECT_EQ(WaitForProcess(visitor), 0);
+    WriteWholeFile(directory / "list.html", SampleList(1));
+    const std::string last = RunProcess(ImportCommand("list.html"), { directory.Path().string() }).Error;
     for (const auto& [id, holders] : IdsIn(directory)) {
         if (holders > 1) {
             EXPECT_NE(reported.find("id " + id + " is held by more than one record"), std::string::npos) << "id " << id;
+            EXPECT_NE(last.find("id " + id + " is held by more than one record"), std::string::npos) << "id " << id;
         }
     }
     // The id file ends at or above every id in use, unless the form wrote last.
