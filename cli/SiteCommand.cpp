@@ -213,9 +213,15 @@ int ReportCollisions(const TSiteImport& import, const TSiteResult& result)
     return Failure;
 }
 
-// The records of the import that links.db no longer holds as written.
+// The records of the import that a rewrite of links.db took out: written
+// again, or no longer there as written.
 void ReportLost(const TSiteImport& import, const TSiteResult& result)
 {
+    if (result.PutBack > 0)
+        Report(Counted(P_("%1 record of the import that a rewrite of links.db took out was written again",
+                           "%1 records of the import that a rewrite of links.db took out were written again",
+                           result.PutBack),
+            result.PutBack));
     if (result.LostToRewrite == 0)
         return;
     for (int32_t id : result.NotAsWritten)

@@ -573,25 +573,33 @@ private:
 // its whole line is there as it was written, once.
 struct TRecordsFound {
     int64_t Kept = 0;
-    std::vector<int32_t> NotAsWritten; // there, but cut or changed
+    // By the record's place in the import: its line is there as written, or
+    // a line with its id is.
+    std::vector<bool> AsWritten;
+    std::vector<bool> IdThere;
+    std::vector<int32_t> NotAsWritten; // there, but cut or changed: the first hundred
     int32_t LargestKept = 0;
+
+    int64_t Missing() const { return std::count(IdThere.begin(), IdThere.end(), false); }
 };
 
 TRecordsFound FindRecords(TByteSource& linksDb, TRecordColumns columns, int32_t first,
     const std::vector<uint64_t>& written, THeldIds& ids)
 {
     TRecordsFound found;
-    std::vector<bool> kept(written.size());
+    found.AsWritten.assign(written.size(), false);
+    found.IdThere.assign(written.size(), false);
     ForEachRecord(linksDb, columns, [&](int32_t id, std::string_view line) {
         ids.Add(id);
         int64_t at = int64_t(id) - first;
         if (at < 0 || at >= int64_t(written.size()))
             return true;
+        found.IdThere[size_t(at)] = true;
         if (RecordLineHash(line) != written[size_t(at)]) {
             if (found.NotAsWritten.size() < TSiteFindings::Shown)
                 found.NotAsWritten.push_back(id);
-        } else if (!kept[size_t(at)]) {
-            kept[size_t(at)] = true;
+        } else if (!found.AsWritten[size_t(at)]) {
+            found.AsWritten[size_t(at)] = true;
             ++found.Kept;
             found.LargestKept = std::max(found.LargestKept, id);
         }
@@ -662,53 +670,6 @@ void LookAgainAtTheIdFile(const TSiteImport& import, int64_t inUse, TSiteResult&
     result.IdFileValue = idFile.Raise(inUse);
 }
 
-// After the writing, once the directory's scripts have had their turn: the
-// import's records looked for in links.db as a page build or the admin left
-// it, the id file looked at again, and every id held twice named.
-void LookAfterTheWriting(const TSiteImport& import, TRecordColumns columns, const TWrittenRecords& written,
-    TSiteResult& result)
-{
-    const int64_t count = static_cast<int64_t>(written.Lines.size());
-    TRunSummary& run = result.Run;
-    import.FileSystem->Sleep(ScriptsTurn);
-    std::unique_ptr<TByteSink> linksDb;
-    try {
-        TSiteImport unstoppable = import;
-        unstoppable.StopRequested = [] { return false; };
-        linksDb = LockLinksDbBetweenBuilds(unstoppable);
-    } catch (const ESiteError& failure) {
-        run.RecordsWritten = count;
-        run.LastNumber = run.FirstNumber + static_cast<int32_t>(count) - 1;
-        run.Failure = TRunFailure { TFailureKind::DbReplaced,
-            std::string(failure.what()) + "; "
-                + Counted(P_("whether its %1 record is in links.db is not known: look for it after the build",
-                              "whether its %1 records are in links.db is not known: look for them after the build",
-                              count),
-                    count),
-            0 };
-        return;
-    }
-    THeldIds ids;
-    try {
-        std::unique_ptr<TByteSource> records = linksDb->ReadFromStart();
-        SettleRun(FindRecords(*records, columns, run.FirstNumber, written.Lines, ids), count, result);
-    } catch (const ELinkConversionError& failure) {
-        throw ESiteFileError(import.Files.LinksDb + ": " + failure.what());
-    }
-    ForEachRecordIn(*import.FileSystem, import.Files.Validate, columns, [&](int32_t id, std::string_view) {
-        ids.Add(id);
-        return true;
-    });
-    LookAgainAtTheIdFile(import, std::max<int64_t>(result.IdFileValue.value_or(0), ids.Largest()), result);
-    auto [twice, twiceCount] = ids.HeldTwice(TSiteFindings::Shown);
-    result.CollisionCount = twiceCount;
-    for (int32_t id : twice)
-        result.Collisions.push_back({ id, {} });
-    if (!result.Collisions.empty())
-        NameHolders(import, columns, result);
-    linksDb->Close();
-}
-
 // The writing pass of an import: the ids after the directory's largest,
 // taken in the id file first; each link in the directory's values and
 // trimmed as its writer trims them, written only when the check took it;
@@ -766,7 +727,7 @@ public:
                 Result_.Run.Failure->Reason += "; " + std::string(_("links.db is as it was before the import"));
         } else if (!Written_.Lines.empty()) {
             try {
-                LookAfterTheWriting(Import_, Layout_.Keys(), Written_, Result_);
+                LookAfterTheWriting();
             } catch (const ESiteError& failure) {
                 Result_.LookAgainFailure = failure.what();
             }
@@ -775,6 +736,106 @@ public:
     }
 
 private:
+    // links.db under the lock, once the directory's scripts have had their
+    // turn and any page build has ended; empty, the run said to have an
+    // unknown outcome, when a build does not end within the wait.
+    std::unique_ptr<TByteSink> LockAfterTheScriptsTurn()
+    {
+        Import_.FileSystem->Sleep(ScriptsTurn);
+        TSiteImport unstoppable = Import_;
+        unstoppable.StopRequested = [] { return false; };
+        try {
+            return LockLinksDbBetweenBuilds(unstoppable);
+        } catch (const ESiteError& failure) {
+            const int64_t count = static_cast<int64_t>(Written_.Lines.size());
+            TRunSummary& run = Result_.Run;
+            run.RecordsWritten = count;
+            run.LastNumber = run.FirstNumber + static_cast<int32_t>(count) - 1;
+            run.Failure = TRunFailure { TFailureKind::DbReplaced,
+                std::string(failure.what()) + "; "
+                    + Counted(P_("whether its %1 record is in links.db is not known: look for it after the build",
+                                  "whether its %1 records are in links.db is not known: look for them after the "
+                                  "build",
+                                  count),
+                        count),
+                0 };
+            return nullptr;
+        }
+    }
+
+    TRecordsFound FindRecordsIn(TByteSink& linksDb, THeldIds& ids) const
+    {
+        try {
+            std::unique_ptr<TByteSource> records = linksDb.ReadFromStart();
+            return FindRecords(*records, Layout_.Keys(), Result_.Run.FirstNumber, Written_.Lines, ids);
+        } catch (const ELinkConversionError& failure) {
+            throw ESiteFileError(Import_.Files.LinksDb + ": " + failure.what());
+        }
+    }
+
+    // Writes again, under the lock of `linksDb`, the records whose ids a
+    // rewrite took out of links.db, numbered as the writing numbered them:
+    // the list read once more. One whose id is there, cut or changed, is
+    // not: its id would then be held twice.
+    void PutBack(const TRecordsFound& found, std::unique_ptr<TByteSink> linksDb)
+    {
+        TSitePlan again(Import_, Check_, Records_, Written_, Result_);
+        TWrittenRecords written;
+        TLinksDbWriter writer(
+            TRecordLineFormat(Layout_, TrimmedValues(Import_.Values), LinkValues()), Check_.LineEnd);
+        writer.Open(std::make_unique<TRecordingSink>(std::move(linksDb), written));
+        std::unique_ptr<TLinkSource> source = Import_.MakeLinkSource();
+        source->Open(Import_.OpenInput);
+        TLinkText link;
+        size_t at = 0;
+        while (!source->AtEnd() && at < found.IdThere.size() && source->ReadLink(link)) {
+            if (!again.Takes(link))
+                continue;
+            if (!found.IdThere[at])
+                writer.WriteRecord(Result_.Run.FirstNumber + static_cast<int32_t>(at), link);
+            ++at;
+        }
+        source->Close();
+        writer.Close();
+        Result_.PutBack = writer.RecordsAppended();
+    }
+
+    // After the writing: the import's records looked for in links.db as a
+    // page build or the admin left it, those taken out written again once,
+    // the id file looked at again, and every id held twice named.
+    void LookAfterTheWriting()
+    {
+        std::unique_ptr<TByteSink> linksDb = LockAfterTheScriptsTurn();
+        if (!linksDb)
+            return;
+        THeldIds ids;
+        TRecordsFound found = FindRecordsIn(*linksDb, ids);
+        if (found.Missing() > 0) {
+            try {
+                PutBack(found, std::move(linksDb));
+            } catch (const ELinkConversionError& failure) {
+                throw ESiteFileError(Import_.Files.LinksDb + ": " + failure.what());
+            }
+            if (!(linksDb = LockAfterTheScriptsTurn()))
+                return;
+            ids = THeldIds();
+            found = FindRecordsIn(*linksDb, ids);
+        }
+        SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
+        ForEachRecordIn(*Import_.FileSystem, Import_.Files.Validate, Layout_.Keys(), [&](int32_t id, std::string_view) {
+            ids.Add(id);
+            return true;
+        });
+        LookAgainAtTheIdFile(Import_, std::max<int64_t>(Result_.IdFileValue.value_or(0), ids.Largest()), Result_);
+        auto [twice, twiceCount] = ids.HeldTwice(TSiteFindings::Shown);
+        Result_.CollisionCount = twiceCount;
+        for (int32_t id : twice)
+            Result_.Collisions.push_back({ id, {} });
+        if (!Result_.Collisions.empty())
+            NameHolders(Import_, Layout_.Keys(), Result_);
+        linksDb->Close();
+    }
+
     const TSiteImport& Import_;
     const TSiteCheck& Check_;
     const TSiteRecordCheck& Records_;

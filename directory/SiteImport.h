@@ -187,6 +187,8 @@ struct TSiteResult {
     // Of them, the ids whose line is there, but cut or changed: the first
     // hundred.
     std::vector<int32_t> NotAsWritten;
+    // Records that a rewrite took out and the import wrote again.
+    int64_t PutBack = 0;
     // The ids held twice, the first hundred, and how many in all.
     std::vector<TIdCollision> Collisions;
     int64_t CollisionCount = 0;

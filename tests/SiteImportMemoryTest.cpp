@@ -230,25 +230,30 @@ struct TRewriteCase {
     // appended its block.
     std::string Rewritten;
     bool Renamed; // a page build's copy renamed over it, or the file itself rewritten
-    int64_t Kept;
+    std::string After;
+    int64_t PutBack;
     std::vector<int32_t> NotAsWritten;
+    // The script rewrites links.db again after the first look.
+    bool RewrittenAgain = false;
 };
 
 // The directory's scripts rewrite links.db without the writers' lock: its
 // page build copies it and renames the copy over it, its admin (delete,
-// modify) reads it, then empties it and writes back what it read. Whatever
-// of the import's records is not there, whole, as written, fails the
-// import by its count; the ids stay taken.
-TEST(SiteImportInMemory, RecordsThatARewriteOfLinksDbLeftOutOrCutAreNamed)
+// modify) reads it, then empties it and writes back what it read. The
+// import's records they took out are written again, once, under the lock;
+// one they left cut is named, and so are those a second rewrite takes out:
+// the import fails by their count, its ids taken.
+TEST(SiteImportInMemory, RecordsThatARewriteOfLinksDbTookOutArePutBackAndTheCutNamed)
 {
     const std::string first = Imported(1, 7), second = Imported(2, 7).substr(first.size());
+    const std::string cut = "8|Title 2|http://si||||||||||||||||\n";
     const TRewriteCase cases[] = {
-        { "PageBuildFromBeforeTheImport", DbBefore, true, 0, {} },
-        { "AdminRewriteFromBeforeTheImport", DbBefore, false, 0, {} },
-        { "AdminRewriteAfterTheImport", DbBefore + first + second, false, 2, {} },
-        { "PageBuildWhoseCopyEndedInsideARecord", DbBefore + first + "8|Title 2|http://si||||||||||||||||\n", true, 1,
-            { 8 } },
-        { "FirstRecordLeftOutAndTheSecondKept", DbBefore + second, false, 1, {} },
+        { "PageBuildFromBeforeTheImport", DbBefore, true, DbBefore + first + second, 2, {} },
+        { "AdminRewriteFromBeforeTheImport", DbBefore, false, DbBefore + first + second, 2, {} },
+        { "AdminRewriteAfterTheImport", DbBefore + first + second, false, DbBefore + first + second, 0, {} },
+        { "FirstRecordLeftOutAndTheSecondKept", DbBefore + second, false, DbBefore + second + first, 1, {} },
+        { "PageBuildWhoseCopyEndedInsideARecord", DbBefore + first + cut, true, DbBefore + first + cut, 0, { 8 } },
+        { "RewrittenAgainAfterThePutBack", DbBefore, false, DbBefore, 2, {}, true },
     };
     for (const TRewriteCase& row : cases) {
         SCOPED_TRACE(row.Name);
@@ -259,15 +264,20 @@ TEST(SiteImportInMemory, RecordsThatARewriteOfLinksDbLeftOutOrCutAreNamed)
             site.Files.WriteFile(BuildCopy, row.Rewritten);
             site.Files.Rename(BuildCopy, LinksDb);
         });
+        // Between the look that puts the records back and the next one.
+        if (row.RewrittenAgain)
+            site.Files.At(300ms, [&] { site.Files.RewriteFile(LinksDb, row.Rewritten); });
 
         TSiteResult result = site.Run();
 
-        EXPECT_EQ(site.Files.FileBytes(LinksDb), row.Rewritten);
-        EXPECT_EQ(result.Run.RecordsWritten, row.Kept);
-        EXPECT_EQ(result.LostToRewrite, 2 - row.Kept);
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), row.After);
+        EXPECT_EQ(result.PutBack, row.PutBack);
         EXPECT_EQ(result.NotAsWritten, row.NotAsWritten);
         EXPECT_EQ(site.Files.FileBytes(IdFile), "8");
-        if (row.Kept == 2) {
+        const int64_t kept = std::count(row.After.begin(), row.After.end(), '\n') - 2 - (row.NotAsWritten.empty() ? 0 : 1);
+        EXPECT_EQ(result.Run.RecordsWritten, kept);
+        EXPECT_EQ(result.LostToRewrite, 2 - kept);
+        if (kept == 2) {
             EXPECT_TRUE(result.Run.Succeeded());
             continue;
         }
@@ -276,7 +286,7 @@ TEST(SiteImportInMemory, RecordsThatARewriteOfLinksDbLeftOutOrCutAreNamed)
         EXPECT_EQ(result.Run.Failure->Reason,
             "rewritten by another program as the import wrote (the directory's page build, or its admin deleting or "
             "modifying a link): "
-                + std::to_string(2 - row.Kept) + " of the import's 2 records " + (row.Kept == 1 ? "is" : "are")
+                + std::to_string(2 - kept) + " of the import's 2 records " + (kept == 1 ? "is" : "are")
                 + " not in it as written");
     }
 }

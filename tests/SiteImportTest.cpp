@@ -828,9 +828,9 @@ TEST(SiteImport, WaitsForAPageBuildUnderWayAndWritesIntoItsResult)
 }
 
 // A build that starts once the import writes and renames its copy of the
-// old links.db over it afterwards: the import's records are gone, and it
-// says so instead of counting them. Its ids stay taken.
-TEST(SiteImport, PageBuildThatTookTheRecordsAwayIsReportedAndItsIdsStayTaken)
+// old links.db over it afterwards: the import's records are gone from it,
+// and the import writes them again, saying so.
+TEST(SiteImport, RecordsThatAPageBuildTookAwayAreWrittenAgain)
 {
     constexpr int Links = 400000;
     TTemporaryDirectory directory;
@@ -845,14 +845,10 @@ TEST(SiteImport, PageBuildThatTookTheRecordsAwayIsReportedAndItsIdsStayTaken)
     TProcessResult result = RunProcess(ImportCommand("list.html"), { directory.Path().string() });
 
     EXPECT_EQ(WaitForProcess(build), 0);
-    EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_NE(result.Error.find("data/links.db: rewritten by another program as the import wrote (the directory's "
-                                "page build, or its admin deleting or modifying a link): "
-                                + std::to_string(Links) + " of the import's " + std::to_string(Links)
-                                + " records are not in it as written"),
-        std::string::npos)
-        << result.Error;
-    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Error, Summary(Links, 7, 6 + Links) + "quorvane-convert: " + std::to_string(Links)
+            + " records of the import that a rewrite of links.db took out were written again\n");
+    EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb + Imported(Links, 7));
     EXPECT_EQ(ReadWholeFile(directory / "data/linksid.txt"), std::to_string(6 + Links));
 }
 
@@ -1060,8 +1056,9 @@ std::string ImportList(int run, int links)
     return list;
 }
 
-// An import that says it succeeded has every record in links.db; one that
-// lost records to the admin's rewrite says so.
+// An import that says it succeeded has every record in links.db, those the
+// admin's rewrite took out written again; one that lost records all the
+// same says so.
 TEST(SiteImport, AdminRewritingLinksDbBesideTheImportNeverPassesWithARecordMissing)
 {
     constexpr int Links = 2000;
