@@ -82,10 +82,15 @@ private:
     std::vector<std::string_view> Fields_;
 };
 
+// A line without an address is no link a browser or a list can take.
 void ForEachRecordOf(const TDirectoryExport& request, const std::function<bool(int32_t id, std::string_view line)>& take)
 {
-    ReadSiteFile(*request.FileSystem, request.LinksDb,
-        [&](TByteSource& source) { ForEachRecord(source, request.Layout.Keys(), take); });
+    const TRecordColumns columns = request.Layout.Keys();
+    ReadSiteFile(*request.FileSystem, request.LinksDb, [&](TByteSource& source) {
+        ForEachRecord(source, columns, [&](int32_t id, std::string_view line) {
+            return FieldAt(line, columns.Url).empty() || take(id, line);
+        });
+    });
 }
 
 std::string_view CharsetOf(TEncoding encoding)
