@@ -224,6 +224,27 @@ TEST(SiteImportInMemory, PageBuildThatEndsWithinTheWaitIsWaitedForAndWrittenInto
     EXPECT_EQ(site.Notices.size(), 1u);
 }
 
+// A build before the writing and another after it: the user is told of the
+// waiting once.
+TEST(SiteImportInMemory, WaitingForPageBuildsIsToldOnce)
+{
+    TMemorySite site;
+    site.Files.WriteFile(BuildCopy, DbBefore);
+    site.Files.At(3s, [&] { site.Files.Rename(BuildCopy, LinksDb); });
+    site.Files.AfterAppendTo(LinksDb, [&] {
+        site.Files.WriteFile(BuildCopy, *site.Files.FileBytes(LinksDb));
+        site.Files.At(site.Files.Elapsed() + 3s, [&] { site.Files.Rename(BuildCopy, LinksDb); });
+    });
+
+    TSiteResult result = site.Run();
+
+    EXPECT_TRUE(result.Run.Succeeded());
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, 7));
+    EXPECT_GE(site.Files.Elapsed(), 6s);
+    EXPECT_EQ(site.Notices,
+        std::vector<std::string> { "waiting for the directory's page build to end (" + BuildCopy + " is there)" });
+}
+
 struct TRewriteCase {
     const char* Name;
     // What the directory's script leaves in links.db once the import has
