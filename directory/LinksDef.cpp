@@ -14,6 +14,7 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -66,23 +67,55 @@ enum class TTokenKind {
     Symbol,
 };
 
+// What a brace opens, as Perl's lexer tells it from what stands before it.
+enum class TBrace {
+    None,
+    Block,     // of statements that a statement follows: if (...) {, sub name {, a bare block
+    TermBlock, // of statements, itself a value: do {, eval {, sub {, map {, grep {, sort {
+    Subscript, // $x{key}, $x[0]{key}, $x->{key}
+    Deref,     // @{...}, ${...}, %{...}
+    AnonHash,  // = { ... }
+};
+
 struct TToken {
     TTokenKind Kind = TTokenKind::End;
     // A word or number as written; a quoted text between its delimiters,
     // with an escaped delimiter unescaped (as Perl gathers it before its
-    // escapes); a variable with its sigil, "%db_def"; a symbol, "=>".
+    // escapes); a variable with its sigil, "%db_def", "*db_delim", the name
+    // of ${db_delim} without its braces; a symbol, "=>".
     std::string Text;
     size_t Line = 0;
     // Up to 20 bytes of its line from where it starts, for messages.
     std::string Near;
+    // For { and }: what the brace opens or closes.
+    TBrace Brace = TBrace::None;
+    // s, tr or y: it changes the text it is bound to, $_ when bound to none.
+    bool Substitutes = false;
 
     bool Is(std::string_view symbol) const { return Kind == TTokenKind::Symbol && Text == symbol; }
+    bool IsWord(std::string_view word) const { return Kind == TTokenKind::Word && Text == word; }
     bool IsComma() const { return Is(",") || Is("=>"); }
 };
 
 std::string Describe(const TToken& token)
 {
     return token.Kind == TTokenKind::End ? std::string(_("the end of the file")) : "'" + token.Near + "'";
+}
+
+// A variable of the main package as links.def's own: $main::db_url and
+// $::db_url are $db_url.
+std::string CanonicalName(const TToken& token)
+{
+    if (token.Kind != TTokenKind::Variable || token.Text.empty())
+        return {};
+    std::string_view name = std::string_view(token.Text).substr(1);
+    for (std::string_view package : { "main::", "::" }) {
+        if (name.starts_with(package) && name.size() > package.size()) {
+            name.remove_prefix(package.size());
+            break;
+        }
+    }
+    return token.Text.substr(0, 1) + std::string(name);
 }
 
 char ClosingOf(char open)
@@ -101,11 +134,23 @@ char ClosingOf(char open)
     }
 }
 
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
 // Reads the file's code as Perl's lexer does for the forms a settings file
 // holds: words, numbers, variables, symbols, and texts in every quoting form
-// (so that a ; or # inside one is no code). Comments and blanks go; a text
-// may run over lines. It stops at __END__ or __DATA__. Here-documents are
-// refused, as their bodies would be read as code.
+// (so that a ; or # inside one is no code). Comments, blanks and POD go; a
+// text may run over lines, and a CR before a line's LF is no part of it, as
+// Perl drops it. A UTF-8 byte-order mark at the start is passed over, as
+// Perl does; one of UTF-16 is refused. It stops at __END__ or __DATA__.
+// Here-documents are refused, as their bodies would be read as code.
 class TPerlLexer {
 public:
     TPerlLexer(TByteSource& source, std::string_view fileName)
@@ -117,6 +162,8 @@ public:
     TToken Next()
     {
         TToken token = Read();
+        FollowStatements(token);
+        BeforePrevious_ = std::move(Previous_);
         Previous_ = token;
         return token;
     }
@@ -143,10 +190,25 @@ private:
             Ended_ = true;
             return false;
         }
+        // Perl reads CR LF as the LF alone, inside a quoted text too.
+        if (Lines_.LineEndedByLineFeed() && line.ends_with('\r'))
+            line.remove_suffix(1);
         Line_.assign(line);
         Position_ = 0;
-        ++LineNumber_;
+        if (++LineNumber_ == 1)
+            PassByteOrderMark();
         return true;
+    }
+
+    void PassByteOrderMark()
+    {
+        if (Line_.starts_with("\xEF\xBB\xBF"))
+            Line_.erase(0, 3);
+        else if (Line_.starts_with("\xFF\xFE") || Line_.starts_with("\xFE\xFF"))
+            FailAt(FileName_, 1,
+                _("the file starts with the byte-order mark of UTF-16 or UTF-32: Perl reads it as text of that "
+                  "encoding, where the directory's values are bytes: save it as UTF-8 or in the directory's code "
+                  "page"));
     }
 
     // False at the end of the file.
@@ -159,6 +221,77 @@ private:
                 return true;
             if (!ReadNextLine())
                 return false;
+            if (StatementMayStart_ && Line_.size() >= 2 && Line_[0] == '=' && IsAsciiLetter(Line_[1]))
+                SkipPod();
+        }
+    }
+
+    // Perl passes over POD where a statement may start: from a line that
+    // starts with = and a letter, such as =head1, to the next that starts
+    // with =cut and no letter after it, both included, or to the end.
+    void SkipPod()
+    {
+        while (ReadNextLine()) {
+            if (Line_.starts_with("=cut") && !(Line_.size() > 4 && IsAsciiLetter(Line_[4])))
+                break;
+        }
+        Position_ = Line_.size();
+    }
+
+    // Where a statement may start next, as Perl's lexer knows it: after a ;,
+    // after the { of a block and after the } of one that is a statement.
+    void FollowStatements(TToken& token)
+    {
+        if (token.Is("{")) {
+            token.Brace = OpenedBrace();
+            Braces_.push_back(token.Brace);
+            StatementMayStart_ = token.Brace == TBrace::Block || token.Brace == TBrace::TermBlock;
+            return;
+        }
+        if (token.Is("}")) {
+            if (!Braces_.empty()) {
+                token.Brace = Braces_.back();
+                Braces_.pop_back();
+            }
+            StatementMayStart_ = token.Brace == TBrace::Block;
+            return;
+        }
+        StatementMayStart_ = token.Kind == TTokenKind::End || token.Is(";");
+    }
+
+    TBrace OpenedBrace() const
+    {
+        const TToken& before = Previous_;
+        switch (before.Kind) {
+        case TTokenKind::End:
+            return TBrace::Block;
+        case TTokenKind::Variable:
+            return TBrace::Subscript;
+        case TTokenKind::Word:
+            if (IsOneOf(before.Text, { "do", "eval", "map", "grep", "sort", "sub" }))
+                return TBrace::TermBlock;
+            if (BeforePrevious_.IsWord("sub")
+                || IsOneOf(before.Text,
+                    { "else", "continue", "BEGIN", "END", "INIT", "CHECK", "UNITCHECK", "default" }))
+                return TBrace::Block;
+            return TBrace::AnonHash;
+        case TTokenKind::Symbol:
+            if (before.Is(";") || before.Is(")"))
+                return TBrace::Block;
+            if (before.Is("{"))
+                return before.Brace == TBrace::Block || before.Brace == TBrace::TermBlock ? TBrace::Block
+                                                                                         : TBrace::AnonHash;
+            if (before.Is("}"))
+                return before.Brace == TBrace::Subscript ? TBrace::Subscript
+                    : before.Brace == TBrace::Block      ? TBrace::Block
+                                                         : TBrace::AnonHash;
+            if (before.Is("]") || before.Is("->"))
+                return TBrace::Subscript;
+            if (IsOneOf(before.Text, { "$", "@", "%", "&", "*", "$#" }))
+                return TBrace::Deref;
+            return TBrace::AnonHash;
+        default:
+            return TBrace::AnonHash;
         }
     }
 
@@ -166,6 +299,7 @@ private:
     {
         if (Stopped_ || !SkipBlanksAndComments())
             return { TTokenKind::End, "", LineNumber_, "" };
+        StatementMayStart_ = false;
         TToken token { TTokenKind::Symbol, "", LineNumber_, NearHere() };
         char c = At();
         if (IsWordStart(c))
@@ -176,12 +310,16 @@ private:
             ReadQuoted(token, c == '\'' ? TTokenKind::SingleQuoted
                     : c == '"'          ? TTokenKind::DoubleQuoted
                                         : TTokenKind::OtherQuoted);
-        else if ((c == '$' || c == '@' || c == '%' || c == '&') && (IsWordStart(At(1)) || (At(1) == ':' && At(2) == ':')))
+        else if (IsSigil(c) && (IsWordStart(At(1)) || (At(1) == ':' && At(2) == ':')))
             ReadVariable(token);
+        else if (IsSigil(c) && At(1) == '{' && ReadBracedName(token))
+            return token;
         else
             ReadSymbol(token);
         return token;
     }
+
+    static bool IsSigil(char c) { return c == '$' || c == '@' || c == '%' || c == '&' || c == '*'; }
 
     std::string TakeName()
     {
@@ -201,6 +339,26 @@ private:
         ++Position_;
         token.Kind = TTokenKind::Variable;
         token.Text = token.Near.substr(0, 1) + TakeName();
+    }
+
+    // ${name}, %{ name }: the variable $name, %name, as Perl reads it.
+    bool ReadBracedName(TToken& token)
+    {
+        size_t start = Position_;
+        Position_ += 2;
+        while (At() == ' ' || At() == '\t')
+            ++Position_;
+        std::string name = IsWordStart(At()) || (At() == ':' && At(1) == ':') ? TakeName() : "";
+        while (At() == ' ' || At() == '\t')
+            ++Position_;
+        if (name.empty() || At() != '}') {
+            Position_ = start;
+            return false;
+        }
+        ++Position_;
+        token.Kind = TTokenKind::Variable;
+        token.Text = Line_.substr(start, 1) + name;
+        return true;
     }
 
     // Whole numbers with a base (0x1F, 0b101, 0o17, 017) end at their digits:
@@ -288,7 +446,8 @@ private:
         char open = At();
         ++Position_;
         token.Text = DelimitedText(open, token.Line);
-        if (word != "s" && word != "tr" && word != "y")
+        token.Substitutes = word == "s" || word == "tr" || word == "y";
+        if (!token.Substitutes)
             return;
         // The replacement: its own delimiters after a bracketed pattern, the
         // same one straight on otherwise.
@@ -350,6 +509,11 @@ private:
     // At __END__ or __DATA__: what follows is no code.
     bool Stopped_ = false;
     TToken Previous_;
+    TToken BeforePrevious_;
+    // Whether a POD block may start on the next line.
+    bool StatementMayStart_ = true;
+    // What each brace open holds.
+    std::vector<TBrace> Braces_;
 };
 
 // ---------------------------------------------------------------------------
@@ -756,10 +920,94 @@ bool IsTrue(const TScalar& value)
 // ---------------------------------------------------------------------------
 // The statements of links.def.
 
+// The scalars links.def sets that the import reads, with the statement that
+// sets each, for messages: the delimiter, the key and the index variables.
+struct TScalarName {
+    std::string_view Name;
+    std::string_view Setting;
+};
+
+constexpr std::array<TScalarName, 6> IndexNames { {
+    { "$db_url", "$db_url = 2;" },
+    { "$db_title", "$db_title = 1;" },
+    { "$db_category", "$db_category = 4;" },
+    { "$db_modified", "$db_modified = 3;" },
+    { "$db_contact_name", "$db_contact_name = 6;" },
+    { "$db_contact_email", "$db_contact_email = 7;" },
+} };
+
+constexpr TScalarName DelimiterName { "$db_delim", "$db_delim = '|';" };
+constexpr TScalarName KeyName { "$db_key", "$db_key = 'ID';" };
+constexpr std::string_view ColumnsSetting = "%db_def = (...);";
+
+std::optional<size_t> IndexNamed(std::string_view name)
+{
+    for (size_t i = 0; i < IndexNames.size(); ++i) {
+        if (IndexNames[i].Name == name)
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The statement that sets what a variable of that canonical name is part of;
+// none for a variable the reader leaves alone.
+std::optional<std::string_view> SettingOf(std::string_view name)
+{
+    if (name.size() < 2)
+        return std::nullopt;
+    std::string_view bare = name.substr(1);
+    if (bare == "db_def")
+        return ColumnsSetting;
+    for (const TScalarName& scalar : IndexNames) {
+        if (scalar.Name.substr(1) == bare)
+            return scalar.Setting;
+    }
+    if (bare == DelimiterName.Name.substr(1))
+        return DelimiterName.Setting;
+    if (bare == KeyName.Name.substr(1))
+        return KeyName.Setting;
+    return std::nullopt;
+}
+
+// Whether `text` holds one of those names as a word of its own, as code in
+// a text would name it: "$db_def{ID}[3] = 9" for eval, "db_delim" for a
+// symbolic reference.
+std::optional<std::string> NamedInText(std::string_view text)
+{
+    constexpr std::array<std::string_view, 9> Names { "db_def", "db_delim", "db_key", "db_url", "db_title",
+        "db_category", "db_modified", "db_contact_name", "db_contact_email" };
+    for (std::string_view name : Names) {
+        for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+            bool startsWord = at == 0 || !IsWordPart(text[at - 1]);
+            bool endsWord = at + name.size() == text.size() || !IsWordPart(text[at + name.size()]);
+            if (startsWord && endsWord)
+                return std::string(name);
+        }
+    }
+    return std::nullopt;
+}
+
+// An index variable as links.def sets it, before the columns are known.
+struct TIndexValue {
+    std::optional<int64_t> Position; // none: a fraction, or beyond 64 bits
+    std::string Text;                // as Perl prints it, for messages
+    size_t Line = 0;
+};
+
+// What the statements of links.def set.
+struct TSettings {
+    std::vector<TColumn> Columns;
+    std::array<std::optional<TIndexValue>, IndexNames.size()> Indexes;
+    std::optional<TKeySetting> Key;
+    // Entries code reads a level deep by their name once %db_def is set:
+    // Perl adds an entry it lacks.
+    std::vector<std::pair<std::string, size_t>> NamedReads;
+};
+
 // Reads links.def statement by statement: %db_def = (...) gives the
-// columns, $db_delim = '...' the delimiter; other statements are passed
-// over whole, whatever they hold, unless they name %db_def or $db_delim,
-// which would be code changing them.
+// columns, $db_delim = '...' the delimiter, $db_key and the index variables
+// theirs; other statements are passed over whole, whatever they hold, as
+// long as they only read those (TStatementScan).
 class TDefinitionReader {
 public:
     TDefinitionReader(TByteSource& source, std::string_view fileName)
@@ -768,7 +1016,7 @@ public:
     {
     }
 
-    std::vector<TColumn> Read()
+    TSettings Read()
     {
         while (Peek().Kind != TTokenKind::End)
             ReadStatement();
@@ -776,7 +1024,7 @@ public:
             FailAt(FileName_, Delimiter_->Line,
                 Substitute(_("the records' delimiter $db_delim is '%1', and records are written with '|' only"),
                     { Delimiter_->Text }));
-        return std::move(Columns_);
+        return std::move(Settings_);
     }
 
 private:
@@ -825,49 +1073,40 @@ private:
         FailAt(FileName_, line, Substitute(_("cannot read this column: %1"), { what }));
     }
 
-    // How links.def must set the setting that `token` names; none when it
-    // names neither.
-    static std::optional<std::string_view> SettingNamed(const TToken& token)
-    {
-        if (token.Kind != TTokenKind::Variable)
-            return std::nullopt;
-        std::string_view name = std::string_view(token.Text).substr(1);
-        for (std::string_view package : { "main::", "::" })
-            if (name.starts_with(package))
-                name.remove_prefix(package.size());
-        if (name == "db_def")
-            return "%db_def = (...);";
-        if (token.Text[0] == '$' && name == "db_delim")
-            return "$db_delim = '|';";
-        return std::nullopt;
-    }
-
     void ReadStatement()
     {
         if (Accept(";"))
             return;
-        const TToken& first = Peek();
-        bool assigns = first.Kind == TTokenKind::Variable && Peek(1).Is("=");
-        if (assigns && first.Text == "%db_def") {
-            TToken name = Take();
-            Take();
-            ReadColumns(name);
-            EndStatement(name);
-        } else if (assigns && first.Text == "$db_delim") {
-            TToken name = Take();
-            Take();
-            ReadDelimiter(name);
-            EndStatement(name);
-        } else {
+        std::string name = CanonicalName(Peek());
+        bool assigns = !name.empty() && Peek(1).Is("=");
+        if (!assigns) {
             SkipStatement();
+            return;
         }
+        std::optional<size_t> index = IndexNamed(name);
+        if (name != "%db_def" && name != DelimiterName.Name && name != "*db_delim" && name != KeyName.Name && !index) {
+            SkipStatement();
+            return;
+        }
+        TToken variable = Take();
+        Take();
+        if (name == "%db_def")
+            ReadColumns(variable);
+        else if (index)
+            ReadIndex(variable, *index);
+        else if (name == KeyName.Name)
+            Settings_.Key = TKeySetting { ReadText(variable, Take()), variable.Line };
+        else
+            ReadDelimiter(variable, name == "*db_delim");
+        EndStatement(variable);
     }
 
     void EndStatement(const TToken& name)
     {
         if (Peek().Kind != TTokenKind::End && !Accept(";"))
             Fail(Peek(),
-                // TRANSLATORS: %1 %db_def or $db_delim, %2 what follows it, quoted, or the end of the file.
+                // TRANSLATORS: %1 a variable of links.def, as %db_def, %2 what follows it, quoted, or the end of
+                // the file.
                 Substitute(_("more follows the setting of %1: %2, which is code"), { name.Text, Describe(Peek()) }));
     }
 
@@ -875,38 +1114,21 @@ private:
     void SkipStatement()
     {
         bool block = Peek().Kind == TTokenKind::Word || Peek().Is("{");
-        std::vector<TToken> open;
+        TStatementScan scan;
         for (;;) {
             TToken token = Take();
-            if (token.Kind == TTokenKind::End && !open.empty())
-                Fail(open.back(),
-                    // TRANSLATORS: %1 a bracket, (, [ or {.
-                    Substitute(_("the %1 here is never closed, which Perl refuses"), { open.back().Text }));
-            if (token.Kind == TTokenKind::End || (open.empty() && token.Is(";")))
-                return;
-            if (std::optional<std::string_view> setting = SettingNamed(token))
-                // TRANSLATORS: %1 %db_def or $db_delim, %2 the statement that sets it.
-                Fail(token, Substitute(_("code uses %1 here, which this reader does not run: set it only as %2"),
-                    { token.Text, *setting }));
-            bool closesBlock = token.Is("}") && open.size() == 1;
-            TrackBrackets(token, open);
+            if (token.Kind == TTokenKind::End) {
+                Scan(scan, token);
+                break;
+            }
+            if (scan.Open.empty() && token.Is(";"))
+                break;
+            bool closesBlock = token.Is("}") && scan.Open.size() == 1;
+            Scan(scan, std::move(token));
             if (closesBlock && block && !Peek().Is(";") && !ContinuesBlock(Peek()))
-                return;
+                break;
         }
-    }
-
-    void TrackBrackets(const TToken& token, std::vector<TToken>& open) const
-    {
-        if (token.Is("(") || token.Is("[") || token.Is("{")) {
-            open.push_back(token);
-            return;
-        }
-        if (!token.Is(")") && !token.Is("]") && !token.Is("}"))
-            return;
-        if (open.empty() || ClosingOf(open.back().Text[0]) != token.Text[0])
-            // TRANSLATORS: %1 a bracket, ), ] or }.
-            Fail(token, Substitute(_("this %1 closes nothing opened before it, which Perl refuses"), { token.Text }));
-        open.pop_back();
+        FinishStatement(scan);
     }
 
     static bool ContinuesBlock(const TToken& next)
@@ -914,18 +1136,531 @@ private:
         return next.Kind == TTokenKind::Word && (next.Text == "elsif" || next.Text == "else" || next.Text == "continue");
     }
 
-    void ReadDelimiter(const TToken& name)
+    // -----------------------------------------------------------------------
+    // What a passed-over statement does with %db_def, $db_delim, $db_key and
+    // the index variables: it may read them, and nothing else. A read is a
+    // use where Perl takes the value and nothing can change it: not before
+    // an assignment, not a reference, not in a list a call or a loop gets
+    // as itself, not in a list assigned to. A read of an entry of %db_def a
+    // level deep ($db_def{$_}[1]) makes Perl add the entry where %db_def
+    // lacks it, so its key must be one of %db_def's own: a name it has, or
+    // the variable of a loop over keys %db_def (foreach, the $a and $b of
+    // sort, the $_ of map and grep, a statement ending "for keys %db_def").
+
+    // A read a level deep by a variable, waiting for what that variable
+    // walks.
+    struct TPendingRead {
+        std::string Variable;
+        TToken Token;
+    };
+
+    // A bracket open in the statement.
+    struct TOpen {
+        TToken Token;
+        // A list whose elements a call or a loop gets as themselves, able to
+        // change them.
+        bool Aliases = false;
+        // The first read inside, should the list be assigned to.
+        std::optional<TToken> Read;
+        // A foreach's ( ): its variable, and the tokens directly inside.
+        std::optional<std::string> HeaderOf;
+        std::vector<TToken> Listed;
+        // A block that binds loop variables: a foreach's body, a sort, map or
+        // grep block.
+        std::vector<std::string> Binds;
+        bool WalksKeys = false; // a foreach body over keys %db_def
+        bool Spoiled = false;   // $_ changed inside: no key any longer
+        bool Resolved = false;  // a foreach body: known at once
+        std::vector<TPendingRead> Pending;
+    };
+
+    struct TStatementScan {
+        std::vector<TOpen> Open;
+        // The last four tokens, the newest last.
+        std::deque<TToken> Recent;
+        // for or foreach just read, and its variable.
+        std::optional<std::string> Header;
+        // A foreach's list just closed over keys %db_def: its variable.
+        std::optional<std::string> Body;
+        // A statement that ends in "for LIST": the tokens of the list.
+        bool PostfixLoop = false;
+        std::vector<TToken> PostfixList;
+        bool TopicChanged = false;
+        std::vector<TPendingRead> Pending;
+    };
+
+    const TToken* Before(const TStatementScan& scan, size_t back) const
+    {
+        return scan.Recent.size() >= back ? &scan.Recent[scan.Recent.size() - back] : nullptr;
+    }
+
+    static bool AtStatementStart(const TStatementScan& scan)
+    {
+        if (scan.Recent.empty())
+            return true;
+        const TToken& last = scan.Recent.back();
+        return last.Is(";") || (last.Is("{") && (last.Brace == TBrace::Block || last.Brace == TBrace::TermBlock))
+            || (last.Is("}") && last.Brace == TBrace::Block);
+    }
+
+    static bool InAliasedList(const TStatementScan& scan)
+    {
+        return !scan.Open.empty() && scan.Open.back().Aliases;
+    }
+
+    // Whether the list walks keys %db_def: keys %db_def, sorted or
+    // reversed.
+    static bool WalksKeys(const std::vector<TToken>& list)
+    {
+        size_t at = 0;
+        while (at < list.size() && (list[at].IsWord("sort") || list[at].IsWord("reverse"))) {
+            ++at;
+            if (list[at - 1].IsWord("sort") && at < list.size() && list[at].Is("{"))
+                ++at;
+        }
+        return list.size() == at + 2 && list[at].IsWord("keys") && CanonicalName(list[at + 1]) == "%db_def";
+    }
+
+    // The tokens ahead start an assignment to what stands before them, or
+    // change it otherwise: = and its compound forms, ++ and --, =~.
+    bool StartsChange(size_t ahead = 0)
+    {
+        const TToken& next = Peek(ahead);
+        if (next.Is("=") || next.Is("=~"))
+            return true;
+        if (next.IsWord("x"))
+            return Peek(ahead + 1).Is("=");
+        if (next.Kind != TTokenKind::Symbol || next.Text.size() != 1)
+            return false;
+        char op = next.Text[0];
+        const TToken& second = Peek(ahead + 1);
+        if (std::string_view("+-*/.%&|^").find(op) != std::string_view::npos && second.Is("="))
+            return true;
+        if (second.Is(next.Text) && (op == '+' || op == '-'))
+            return true;
+        return second.Is(next.Text) && std::string_view("*/&|<>").find(op) != std::string_view::npos
+            && Peek(ahead + 2).Is("=");
+    }
+
+    // What stands before a use lets it be a read.
+    bool ReadsAfter(const TStatementScan& scan) const
+    {
+        if (InAliasedList(scan))
+            return false;
+        const TToken* last = Before(scan, 1);
+        if (!last || last->Is(";") || last->Is("="))
+            return true;
+        if (last->Is("{"))
+            return last->Brace != TBrace::Deref;
+        if (last->Is("}"))
+            return last->Brace == TBrace::Block;
+        if (last->Is("(") || last->Is(",") || last->Is("=>") || last->Is("["))
+            return !scan.Open.empty();
+        if (last->Is("+") || last->Is("-")) {
+            const TToken* earlier = Before(scan, 2);
+            return !earlier || !earlier->Is(last->Text);
+        }
+        if (last->Kind == TTokenKind::Symbol)
+            return IsOneOf(last->Text, { "<", ">", "!", "?", ":", ".", "*", "/", "%", "&", "|", "^", "==" });
+        if (last->Kind == TTokenKind::Word)
+            return IsOneOf(last->Text, { "and", "or", "not", "xor", "eq", "ne", "lt", "gt", "le", "ge", "cmp", "x",
+                                           "if", "unless", "while", "until", "defined", "exists" });
+        return false;
+    }
+
+    // What follows a use lets it be a read.
+    bool ReadsBefore(const TStatementScan& scan)
+    {
+        if (StartsChange())
+            return false;
+        const TToken& next = Peek();
+        switch (next.Kind) {
+        case TTokenKind::End:
+            return true;
+        case TTokenKind::Word:
+            return IsOneOf(next.Text, { "and", "or", "xor", "eq", "ne", "lt", "gt", "le", "ge", "cmp", "x", "if",
+                                          "unless", "while", "until", "for", "foreach" });
+        case TTokenKind::Symbol:
+            if (next.Is(",") || next.Is("=>"))
+                return !scan.Open.empty() && !InAliasedList(scan);
+            if (next.Is("!"))
+                return Peek(1).Is("=");
+            return IsOneOf(next.Text,
+                { ";", ")", "]", "}", "?", "==", "<", ">", "+", "-", "*", "/", ".", "%", "&", "|", "^" });
+        default:
+            return false;
+        }
+    }
+
+    [[noreturn]] void FailUse(const TToken& token) const
+    {
+        std::string name = CanonicalName(token);
+        // TRANSLATORS: %1 a variable of links.def, as it is written, %2 the statement that sets it.
+        Fail(token, Substitute(_("code uses %1 here, which this reader does not run: set it only as %2"),
+            { token.Text, std::string(SettingOf(name).value_or(ColumnsSetting)) }));
+    }
+
+    // Takes the token into the scan of the statement: the brackets it opens
+    // and closes, the loops it starts, the uses it makes.
+    void Scan(TStatementScan& scan, TToken token)
+    {
+        if (token.Kind == TTokenKind::End) {
+            if (!scan.Open.empty())
+                Fail(scan.Open.back().Token,
+                    // TRANSLATORS: %1 a bracket, (, [ or {.
+                    Substitute(_("the %1 here is never closed, which Perl refuses"), { scan.Open.back().Token.Text }));
+            return;
+        }
+        if (token.Kind == TTokenKind::Variable && ScanUse(scan, token))
+            return;
+        // $_ given to what may change it holds no key of %db_def afterwards.
+        if (CanonicalName(token) == "$_" && !Peek().Is("[") && !Peek().Is("{")
+            && !(ReadsAfter(scan) && ReadsBefore(scan)))
+            ChangeTopic(scan);
+        if (token.Kind == TTokenKind::SingleQuoted || token.Kind == TTokenKind::DoubleQuoted
+            || token.Kind == TTokenKind::OtherQuoted) {
+            if (std::optional<std::string> name = NamedInText(token.Text))
+                Fail(token,
+                    // TRANSLATORS: %1 a variable's name, as db_def.
+                    Substitute(_("the quoted text here names %1, and code in a text (eval, a symbolic reference) "
+                                 "may change it where this reader does not see"),
+                        { *name }));
+            const TToken* last = Before(scan, 1);
+            if (token.Substitutes && !(last && last->Is("=~")))
+                ChangeTopic(scan);
+        }
+        bool opens = token.Is("(") || token.Is("[") || token.Is("{");
+        bool closes = token.Is(")") || token.Is("]") || token.Is("}");
+        if (!opens && !closes)
+            List(scan, token);
+        if (token.Kind == TTokenKind::Word)
+            ScanWord(scan, token);
+        else if (scan.Header && token.Kind == TTokenKind::Variable && token.Text[0] == '$')
+            scan.Header = token.Text;
+        else if (!token.Is("("))
+            scan.Header.reset();
+        if (opens)
+            OpenBracket(scan, token);
+        else if (closes)
+            CloseBracket(scan, token);
+        else
+            scan.Body.reset();
+        Remember(scan, std::move(token));
+    }
+
+    void Remember(TStatementScan& scan, TToken token)
+    {
+        scan.Recent.push_back(std::move(token));
+        if (scan.Recent.size() > 4)
+            scan.Recent.pop_front();
+    }
+
+    // Keeps the tokens directly inside a foreach's ( ) or after a statement's
+    // for, up to the few a walk of keys %db_def takes.
+    void List(TStatementScan& scan, const TToken& token)
+    {
+        if (!scan.Open.empty() && scan.Open.back().HeaderOf) {
+            std::vector<TToken>& listed = scan.Open.back().Listed;
+            if (listed.size() < 8)
+                listed.push_back(token);
+        } else if (scan.Open.empty() && scan.PostfixLoop && scan.PostfixList.size() < 8) {
+            scan.PostfixList.push_back(token);
+        }
+    }
+
+    void ScanWord(TStatementScan& scan, const TToken& word)
+    {
+        bool loop = word.Text == "for" || word.Text == "foreach";
+        if (loop && !AtStatementStart(scan) && scan.Open.empty()) {
+            scan.PostfixLoop = true;
+            scan.PostfixList.clear();
+            return;
+        }
+        if (loop) {
+            scan.Header = "$_";
+            return;
+        }
+        if (scan.Header && IsOneOf(word.Text, { "my", "our", "state" }))
+            return;
+        scan.Header.reset();
+        // These change $_ where it is bound to no other text.
+        if (IsOneOf(word.Text, { "while", "until", "chomp", "chop", "given" }))
+            ChangeTopic(scan);
+    }
+
+    // $_ is changed: it holds no key of %db_def from here on.
+    void ChangeTopic(TStatementScan& scan)
+    {
+        for (auto open = scan.Open.rbegin(); open != scan.Open.rend(); ++open) {
+            if (std::find(open->Binds.begin(), open->Binds.end(), "$_") != open->Binds.end()) {
+                open->Spoiled = true;
+                return;
+            }
+        }
+        scan.TopicChanged = true;
+    }
+
+    void OpenBracket(TStatementScan& scan, const TToken& token)
+    {
+        List(scan, token);
+        const TToken* last = Before(scan, 1);
+        TOpen open;
+        open.Token = token;
+        bool inherits = InAliasedList(scan);
+        if (token.Is("(")) {
+            open.HeaderOf = std::exchange(scan.Header, std::nullopt);
+            bool call = last
+                && (last->Kind == TTokenKind::Variable || last->Is("->") || last->Is(")") || last->Is("]")
+                    || last->Is("}")
+                    || (last->Kind == TTokenKind::Word
+                        && !IsOneOf(last->Text,
+                            { "if", "unless", "while", "until", "elsif", "and", "or", "not", "xor", "return",
+                                "defined", "exists", "ref", "scalar", "length", "lc", "uc", "lcfirst", "ucfirst",
+                                "join", "push", "unshift", "print", "printf", "sprintf", "warn", "die", "keys" })));
+            open.Aliases = call || open.HeaderOf.has_value() || inherits;
+        } else if (token.Is("{") && last && last->Kind == TTokenKind::Word && token.Brace == TBrace::TermBlock
+            && IsOneOf(last->Text, { "sort", "map", "grep" })) {
+            open.Binds = last->Text == "sort" ? std::vector<std::string> { "$a", "$b" }
+                                              : std::vector<std::string> { "$_" };
+            open.Aliases = false;
+        } else if (token.Is("{") && scan.Body) {
+            open.Binds = { *scan.Body };
+            open.WalksKeys = true;
+            open.Resolved = true;
+        } else {
+            // do and eval give their value as itself; subscripts, hashes and
+            // arrays made anew, and other blocks, do not.
+            open.Aliases = token.Brace == TBrace::TermBlock && last && (last->IsWord("do") || last->IsWord("eval"))
+                && inherits;
+        }
+        scan.Body.reset();
+        scan.Open.push_back(std::move(open));
+    }
+
+    void CloseBracket(TStatementScan& scan, const TToken& token)
+    {
+        scan.Body.reset();
+        if (scan.Open.empty() || ClosingOf(scan.Open.back().Token.Text[0]) != token.Text[0])
+            // TRANSLATORS: %1 a bracket, ), ] or }.
+            Fail(token, Substitute(_("this %1 closes nothing opened before it, which Perl refuses"), { token.Text }));
+        TOpen open = std::move(scan.Open.back());
+        scan.Open.pop_back();
+        if (open.HeaderOf && WalksKeys(open.Listed))
+            scan.Body = *open.HeaderOf;
+        if (!open.Binds.empty() && !open.Resolved)
+            ResolveBlock(open);
+        if (open.Read && token.Is(")") && StartsChange())
+            FailUse(*open.Read);
+        if (open.Read && !scan.Open.empty() && !scan.Open.back().Read)
+            scan.Open.back().Read = open.Read;
+    }
+
+    // A sort, map or grep block's reads by its variables are of keys when
+    // what it sorts, maps or greps is keys %db_def and no more.
+    void ResolveBlock(const TOpen& block)
+    {
+        if (block.Pending.empty())
+            return;
+        bool overKeys = Peek().IsWord("keys") && CanonicalName(Peek(1)) == "%db_def"
+            && (Peek(2).Kind == TTokenKind::End || Peek(2).Is(")") || Peek(2).Is(";") || Peek(2).Is("}"));
+        if (!overKeys || block.Spoiled)
+            FailUnknownKey(block.Pending.front().Token);
+    }
+
+    void FinishStatement(const TStatementScan& scan)
+    {
+        if (scan.Pending.empty())
+            return;
+        if (!scan.PostfixLoop || !WalksKeys(scan.PostfixList) || scan.TopicChanged)
+            FailUnknownKey(scan.Pending.front().Token);
+    }
+
+    [[noreturn]] void FailUnknownKey(const TToken& read) const
+    {
+        // TRANSLATORS: %1 a Perl variable, as $db_def; keys %db_def is Perl and stays as it is.
+        Fail(read, Substitute(_("code reads %1 here a level deep by a key that may be none of its columns, and Perl "
+                                "adds a column for such a key: read it so only in a loop over keys %db_def"),
+            { read.Text }));
+    }
+
+    // A use of a variable: true when it was one of those watched, and taken
+    // with what follows it.
+    bool ScanUse(TStatementScan& scan, const TToken& token)
+    {
+        std::string name = CanonicalName(token);
+        std::string_view bare = std::string_view(token.Text).substr(1);
+        if ((bare == "::" || bare == "main::") && Peek().Is("{"))
+            // TRANSLATORS: %1 Perl's symbol table, as $::.
+            Fail(token, Substitute(_("code reaches the symbol table here (%1), which this reader does not run"),
+                { token.Text }));
+        std::optional<std::string_view> setting = SettingOf(name);
+        if (!setting)
+            return false;
+        char sigil = name[0];
+        bool columns = *setting == ColumnsSetting;
+        if (sigil == '*' || sigil == '&' || (columns && sigil == '@' && Peek().Is("{")))
+            FailUse(token);
+        if (columns && sigil == '%') {
+            const TToken* last = Before(scan, 1);
+            const TToken* earlier = Before(scan, 2);
+            bool keys = last && (last->IsWord("keys") || (last->Is("(") && earlier && earlier->IsWord("keys")));
+            if (!keys || Peek().Is("{") || !ReadsBefore(scan))
+                FailUse(token);
+            List(scan, token);
+            Remember(scan, token);
+            return true;
+        }
+        // Another variable of that name: the scalar $db_def, @db_url's $db_url[0].
+        if (sigil != '$' || (columns && !Peek().Is("{")) || (!columns && (Peek().Is("[") || Peek().Is("{"))))
+            return false;
+        if (!ReadsAfter(scan))
+            FailUse(token);
+        List(scan, token);
+        Remember(scan, token);
+        if (columns)
+            ScanEntry(scan, token);
+        else if (!ReadsBefore(scan))
+            FailUse(token);
+        if (!scan.Open.empty() && !scan.Open.back().Read)
+            scan.Open.back().Read = token;
+        return true;
+    }
+
+    // $db_def{KEY} and the subscripts after it.
+    void ScanEntry(TStatementScan& scan, const TToken& variable)
+    {
+        std::vector<TToken> key = TakeGroup(scan);
+        bool deep = false;
+        for (;;) {
+            if (Peek().Is("->") && (Peek(1).Is("[") || Peek(1).Is("{")))
+                Scan(scan, Take());
+            else if (!Peek().Is("[") && !Peek().Is("{"))
+                break;
+            TakeGroup(scan);
+            deep = true;
+        }
+        if (!ReadsBefore(scan))
+            FailUse(variable);
+        // Before %db_def is set, what Perl adds to it goes with its setting.
+        if (!deep || DefinitionLine_ == 0)
+            return;
+        if (key.size() == 1 && key[0].Kind == TTokenKind::Variable && key[0].Text[0] == '$') {
+            ReadByVariable(scan, key[0].Text, variable);
+            return;
+        }
+        std::optional<std::string> name = NameOfKey(key);
+        if (!name)
+            FailUnknownKey(variable);
+        Settings_.NamedReads.emplace_back(*name, variable.Line);
+    }
+
+    // The group a bracket ahead opens, taken whole into the scan; what
+    // stands directly inside it, when that is one token or two.
+    std::vector<TToken> TakeGroup(TStatementScan& scan)
+    {
+        size_t depth = scan.Open.size();
+        Scan(scan, Take());
+        std::vector<TToken> inside;
+        size_t taken = 0;
+        while (scan.Open.size() > depth) {
+            TToken token = Take();
+            bool closes = token.Is(")") || token.Is("]") || token.Is("}");
+            if (scan.Open.size() == depth + 1 && !closes && ++taken <= 2)
+                inside.push_back(token);
+            Scan(scan, std::move(token));
+        }
+        if (taken > 2)
+            inside.clear();
+        return inside;
+    }
+
+    // The name a key written as a constant stands for: a word, a quoted
+    // text, a number, -word.
+    std::optional<std::string> NameOfKey(const std::vector<TToken>& key) const
+    {
+        if (key.size() == 2 && key[0].Is("-") && key[1].Kind == TTokenKind::Word)
+            return "-" + key[1].Text;
+        if (key.size() != 1)
+            return std::nullopt;
+        switch (key[0].Kind) {
+        case TTokenKind::Word:
+            return key[0].Text;
+        case TTokenKind::SingleQuoted:
+            return SingleQuotedValue(key[0].Text);
+        case TTokenKind::DoubleQuoted:
+            return TDoubleQuotedReader(key[0].Text, FileName_, key[0].Line).Value();
+        case TTokenKind::Number:
+            if (std::optional<TPerlNumber> number = ReadPerlNumber(key[0].Text))
+                return number->Text;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // A read a level deep by `key`: of keys where a loop over keys %db_def
+    // binds it, waiting where a sort, map or grep block or a statement's
+    // for may yet bind it.
+    void ReadByVariable(TStatementScan& scan, const std::string& key, const TToken& read)
+    {
+        for (auto open = scan.Open.rbegin(); open != scan.Open.rend(); ++open) {
+            if (std::find(open->Binds.begin(), open->Binds.end(), key) == open->Binds.end())
+                continue;
+            if (open->Spoiled || (open->Resolved && !open->WalksKeys))
+                FailUnknownKey(read);
+            if (!open->Resolved)
+                open->Pending.push_back({ key, read });
+            return;
+        }
+        if (key != "$_")
+            FailUnknownKey(read);
+        scan.Pending.push_back({ key, read });
+    }
+
+    // $db_delim = '|'; and *db_delim = \'|';, which makes $db_delim '|'.
+    void ReadDelimiter(const TToken& name, bool glob)
+    {
+        if (glob && !Accept("\\"))
+            // TRANSLATORS: %1 $db_delim, %2 what it is set to, quoted, or the end of the file.
+            Fail(Peek(), Substitute(_("%1 is set to %2, which is code or no text"), { name.Text, Describe(Peek()) }));
+        TToken value = Take();
+        Delimiter_ = TDelimiter { ReadText(name, value), name.Line };
+    }
+
+    std::string ReadText(const TToken& name, const TToken& value) const
+    {
+        if (value.Kind == TTokenKind::SingleQuoted)
+            return SingleQuotedValue(value.Text);
+        if (value.Kind == TTokenKind::DoubleQuoted)
+            return TDoubleQuotedReader(value.Text, FileName_, value.Line).Value();
+        Fail(value, Substitute(_("%1 is set to %2, which is code or no text"), { name.Text, Describe(value) }));
+    }
+
+    // $db_url = 2; a number, or a text of digits, which Perl takes for one.
+    void ReadIndex(const TToken& name, size_t index)
     {
         TToken value = Take();
-        std::string text;
-        if (value.Kind == TTokenKind::SingleQuoted)
-            text = SingleQuotedValue(value.Text);
-        else if (value.Kind == TTokenKind::DoubleQuoted)
-            text = TDoubleQuotedReader(value.Text, FileName_, value.Line).Value();
-        else
-            // TRANSLATORS: %1 $db_delim, %2 what it is set to, quoted, or the end of the file.
-            Fail(value, Substitute(_("%1 is set to %2, which is code or no text"), { name.Text, Describe(value) }));
-        Delimiter_ = TDelimiter { std::move(text), name.Line };
+        std::string sign;
+        if (value.Is("-") || value.Is("+")) {
+            sign = value.Text == "-" ? "-" : "";
+            value = Take();
+        }
+        TIndexValue setting;
+        setting.Line = name.Line;
+        std::optional<TPerlNumber> number;
+        if (value.Kind == TTokenKind::Number)
+            number = ReadPerlNumber(value.Text);
+        else if ((value.Kind == TTokenKind::SingleQuoted || value.Kind == TTokenKind::DoubleQuoted) && sign.empty()
+            && !value.Text.empty() && std::all_of(value.Text.begin(), value.Text.end(), IsDigit))
+            number = FloatingNumber(std::strtod(value.Text.c_str(), nullptr));
+        if (!number)
+            // TRANSLATORS: %1 a variable of links.def, as $db_url, %2 what it is set to, quoted, or the end of the
+            // file.
+            Fail(value, Substitute(_("%1 is set to %2, which is code or no number"), { name.Text, Describe(value) }));
+        setting.Text = (sign == "-" && number->Value != 0 ? "-" : "") + number->Text;
+        if (number->IsWhole)
+            setting.Position = sign == "-" ? -number->Whole : number->Whole;
+        Settings_.Indexes[index] = std::move(setting);
     }
 
     // %db_def = (name => [fields], ...): commas may repeat and trail, as
@@ -965,7 +1700,7 @@ private:
         if (!Peek().IsComma() && !Peek().Is(")"))
             FailColumn(line, _("more follows its ]"), Peek());
         SkipCommas();
-        Columns_.push_back(ColumnOf(line, std::move(name), fields));
+        Settings_.Columns.push_back(ColumnOf(line, std::move(name), fields));
     }
 
     void SkipCommas()
@@ -1141,7 +1876,7 @@ private:
     TPerlLexer Lexer_;
     std::string_view FileName_;
     std::deque<TToken> Ahead_;
-    std::vector<TColumn> Columns_;
+    TSettings Settings_;
     size_t DefinitionLine_ = 0;
     std::optional<TDelimiter> Delimiter_;
 };
@@ -1180,18 +1915,88 @@ void CheckPositions(const std::vector<TColumn>& columns, std::string_view fileNa
     }
 }
 
+
+// The entries code reads a level deep by name must be columns: Perl adds
+// those %db_def lacks.
+void CheckNamedReads(const TSettings& settings, const TLinksDef& definition, std::string_view fileName)
+{
+    for (const auto& [name, line] : settings.NamedReads) {
+        if (!definition.Find(name))
+            FailAt(fileName, line,
+                // TRANSLATORS: %1 a column's name.
+                Substitute(_("code reads the column %1 here, which %db_def does not have: Perl adds it, a column of "
+                             "no fields"),
+                    { name }));
+    }
+}
+
+// Each index variable names a column of its own.
+std::array<std::optional<TIndexSetting>, IndexVariables.size()> IndexesOf(
+    const TSettings& settings, const std::vector<TColumn>& columns, std::string_view fileName)
+{
+    std::array<std::optional<TIndexSetting>, IndexVariables.size()> indexes;
+    for (size_t i = 0; i < settings.Indexes.size(); ++i) {
+        const std::optional<TIndexValue>& value = settings.Indexes[i];
+        if (!value)
+            continue;
+        if (!value->Position || *value->Position < 0 || *value->Position >= static_cast<int64_t>(columns.size()))
+            FailAt(fileName, value->Line,
+                // TRANSLATORS: %1 a variable of links.def, as $db_url, %2 its value, %3 the last column's position.
+                Substitute(_("%1 is %2, which is no column's position: the columns run from 0 to %3"),
+                    { std::string(IndexNames[i].Name), value->Text, std::to_string(columns.size() - 1) }));
+        int position = static_cast<int>(*value->Position);
+        for (size_t other = 0; other < i; ++other) {
+            if (indexes[other] && indexes[other]->Position == position)
+                FailAt(fileName, value->Line,
+                    // TRANSLATORS: %1 and %2 variables of links.def, as $db_url, %3 a position, %4 a column's name,
+                    // %5 a line of links.def.
+                    Substitute(_("%1 and %2 both name column %3 (%4), %2 at line %5"),
+                        { std::string(IndexNames[i].Name), std::string(IndexNames[other].Name),
+                            std::to_string(position), columns[size_t(position)].Name,
+                            std::to_string(indexes[other]->Line) }));
+        }
+        indexes[i] = TIndexSetting { position, value->Line };
+    }
+    return indexes;
+}
+
+}
+
+std::string_view NameOf(TIndexVariable variable)
+{
+    return IndexNames[static_cast<size_t>(variable)].Name;
 }
 
 TLinksDef TLinksDef::Read(TByteSource& source, std::string_view fileName)
 {
     TLinksDef definition;
     definition.FileName_ = fileName;
-    definition.Columns_ = TDefinitionReader(source, fileName).Read();
+    TSettings settings = TDefinitionReader(source, fileName).Read();
+    definition.Columns_ = std::move(settings.Columns);
     std::vector<TColumn>& columns = definition.Columns_;
     CheckNamesDiffer(columns, fileName);
     std::stable_sort(columns.begin(), columns.end(),
         [](const TColumn& a, const TColumn& b) { return a.Position < b.Position; });
     CheckPositions(columns, fileName);
+    CheckNamedReads(settings, definition, fileName);
+    definition.Indexes_ = IndexesOf(settings, columns, fileName);
+    if (settings.Key) {
+        const TColumn* key = definition.Find(settings.Key->Name);
+        if (!key)
+            FailAt(fileName, settings.Key->Line,
+                // TRANSLATORS: %1 $db_key, %2 the name it gives.
+                Substitute(_("%1 is '%2', which names no column of %db_def"),
+                    { std::string(KeyName.Name), settings.Key->Name }));
+        for (size_t i = 0; i < definition.Indexes_.size(); ++i) {
+            const std::optional<TIndexSetting>& index = definition.Indexes_[i];
+            if (index && index->Position == key->Position)
+                FailAt(fileName, std::max(index->Line, settings.Key->Line),
+                    Substitute(_("%1 and %2 both name column %3 (%4), %2 at line %5"),
+                        { std::string(KeyName.Name), std::string(IndexNames[i].Name), std::to_string(key->Position),
+                            key->Name, std::to_string(index->Line) }));
+        }
+    }
+    definition.Key_ = std::move(settings.Key);
     return definition;
 }
 
@@ -1200,4 +2005,9 @@ const TColumn* TLinksDef::Find(std::string_view name) const
     auto found = std::find_if(
         Columns_.begin(), Columns_.end(), [name](const TColumn& column) { return column.Name == name; });
     return found == Columns_.end() ? nullptr : &*found;
+}
+
+std::optional<TIndexSetting> TLinksDef::Index(TIndexVariable variable) const
+{
+    return Indexes_[static_cast<size_t>(variable)];
 }
