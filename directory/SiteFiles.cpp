@@ -22,6 +22,26 @@ bool HoldsAny(TFileSystem& fileSystem, const std::string& folder, const auto& na
     return false;
 }
 
+// links.def in the admin folder that holds the data folder `data`:
+// "site/links.def" for "site/data", "links.def" for "data"; for a folder
+// written as "." or "..", which has no name to drop, "./../links.def".
+std::string LinksDefBeside(const std::string& data)
+{
+    // '/' separates on every system; Windows has '\\' and a drive's colon too.
+    const char separator = PathInFolder("a", "b")[1];
+    auto separates = [separator](char c) { return c == '/' || c == separator; };
+    size_t end = data.size();
+    while (end > 0 && separates(data[end - 1]))
+        --end;
+    size_t start = end;
+    while (start > 0 && !separates(data[start - 1]) && !(separator == '\\' && data[start - 1] == ':'))
+        --start;
+    std::string_view name = std::string_view(data).substr(start, end - start);
+    if (name.empty() || name == "." || name == "..")
+        return PathInFolder(PathInFolder(data, ".."), "links.def");
+    return data.substr(0, start) + "links.def";
+}
+
 TSiteFiles FilesIn(const std::string& data)
 {
     return { PathInFolder(data, "links.db"), PathInFolder(data, "linksid.txt"), PathInFolder(data, "validate.db"),
@@ -54,8 +74,13 @@ TSiteFiles FindSiteFiles(TFileSystem& fileSystem, const std::string& folder)
         files.LinksDef = PathInFolder(folder, "links.def");
         return files;
     }
-    if (HoldsAny(fileSystem, folder, DataFiles))
-        return FilesIn(folder);
+    if (HoldsAny(fileSystem, folder, DataFiles)) {
+        TSiteFiles files = FilesIn(folder);
+        std::string beside = LinksDefBeside(folder);
+        if (fileSystem.LookAtPath(beside).Kind != TPathKind::Missing)
+            files.LinksDef = beside;
+        return files;
+    }
     if (HoldsAny(fileSystem, data, DataFiles)) {
         TSiteFiles files = FilesIn(data);
         files.LinksDef = PathInFolder(folder, "links.def");

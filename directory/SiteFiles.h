@@ -23,11 +23,15 @@ struct TSiteFiles {
     std::string IdFile;
     std::string Validate;
     std::string Categories;
-    std::optional<std::string> LinksDef; // only when the admin folder was named
+    // Where the admin folder was named, or the data folder of an admin
+    // folder that holds a links.def.
+    std::optional<std::string> LinksDef;
 };
 
 // `folder` is the data folder, or the admin folder (the one that holds
-// links.def or links.cfg) with the data folder as its data/. Throws
+// links.def or links.cfg) with the data folder as its data/. A data folder
+// named takes the links.def of the folder above it, where there is one, as
+// the directory's scripts read the records the way it says. Throws
 // ESiteError for a folder that is missing or holds neither.
 TSiteFiles FindSiteFiles(TFileSystem& fileSystem, const std::string& folder);
 

@@ -1,5 +1,6 @@
 #include "directory/SiteRecordLayout.h"
 
+#include "directory/Categories.h"
 #include "directory/ColumnRules.h"
 #include "directory/SiteError.h"
 #include "platform/Translation.h"
@@ -13,17 +14,22 @@ namespace {
 struct TValueName {
     std::string_view Name;
     TRecordValue Value;
+    // The index variable that names its column; none for the id, whose
+    // column $db_key names, and the description, which has none.
+    std::optional<TIndexVariable> Index;
+    // What a message calls the value, translated where it is used.
+    const char* Called;
 };
 
 constexpr std::array<TValueName, 8> ValueNames { {
-    { "ID", TRecordValue::Id },
-    { "Title", TRecordValue::Title },
-    { "URL", TRecordValue::Url },
-    { "Date", TRecordValue::Date },
-    { "Category", TRecordValue::Category },
-    { "Description", TRecordValue::Description },
-    { "Contact Name", TRecordValue::ContactName },
-    { "Contact Email", TRecordValue::ContactEmail },
+    { "ID", TRecordValue::Id, std::nullopt, N_("the id") },
+    { "Title", TRecordValue::Title, TIndexVariable::Title, N_("the title") },
+    { "URL", TRecordValue::Url, TIndexVariable::Url, N_("the address") },
+    { "Date", TRecordValue::Date, TIndexVariable::Modified, N_("the date") },
+    { "Category", TRecordValue::Category, TIndexVariable::Category, N_("the category") },
+    { "Description", TRecordValue::Description, std::nullopt, N_("the description") },
+    { "Contact Name", TRecordValue::ContactName, TIndexVariable::ContactName, N_("the contact name") },
+    { "Contact Email", TRecordValue::ContactEmail, TIndexVariable::ContactEmail, N_("the contact e-mail address") },
 } };
 
 std::optional<TRecordValue> ValueNamed(std::string_view name)
@@ -45,15 +51,65 @@ TColumn StandardColumn(int position, std::string_view name, std::string_view fix
     return column;
 }
 
+// The column links.def's scripts read the value from by a variable, with
+// that variable as written and the line that sets it.
+struct TIndexedColumn {
+    int Position = 0;
+    std::string_view Variable;
+    size_t Line = 0;
+};
+
+std::optional<TIndexedColumn> IndexedColumnOf(const TLinksDef& definition, const TValueName& value)
+{
+    if (value.Index) {
+        std::optional<TIndexSetting> index = definition.Index(*value.Index);
+        if (!index)
+            return std::nullopt;
+        return TIndexedColumn { index->Position, NameOf(*value.Index), index->Line };
+    }
+    if (value.Value != TRecordValue::Id || !definition.Key())
+        return std::nullopt;
+    const TColumn* key = definition.Find(definition.Key()->Name);
+    return TIndexedColumn { key->Position, "$db_key", definition.Key()->Line };
+}
+
 }
 
 TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vector<TColumnMapping>& mappings,
     const std::vector<TColumnText>& texts)
     : Columns_(definition.Columns())
+    , Takes_(Columns_.size())
     , Texts_(Columns_.size())
 {
-    for (const TColumn& column : Columns_)
-        Takes_.push_back(ValueNamed(column.Name));
+    auto mapped = [&](const TValueName& value) {
+        return std::any_of(mappings.begin(), mappings.end(),
+            [&](const TColumnMapping& mapping) { return ValueNamed(mapping.Value) == value.Value; });
+    };
+    // By name first, so that an index variable naming a column of another
+    // value's name takes it over, as the scripts read it.
+    for (const TValueName& value : ValueNames) {
+        const TColumn* named = definition.Find(value.Name);
+        if (named && !mapped(value) && !IndexedColumnOf(definition, value))
+            Takes_[size_t(named->Position)] = value.Value;
+    }
+    for (const TValueName& value : ValueNames) {
+        std::optional<TIndexedColumn> indexed = IndexedColumnOf(definition, value);
+        if (!indexed || mapped(value))
+            continue;
+        Takes_[size_t(indexed->Position)] = value.Value;
+        const TColumn* named = definition.Find(value.Name);
+        if (!named || named->Position == indexed->Position)
+            continue;
+        Disagreements_.push_back(
+            // TRANSLATORS: %1 links.def, %2 a line of it, %3 a variable of links.def, as $db_url, %4 a column's
+            // position, %5 its name, %6 a value's name, as URL, %7 the position of the column of that name, %8
+            // what the value is, as "the address".
+            Substitute(_("warning: %1:%2: %3 names column %4 (\"%5\"), not the column named %6 (%7): %8 goes to "
+                         "column %4, as the directory's scripts take it"),
+                { definition.FileName(), std::to_string(indexed->Line), std::string(indexed->Variable),
+                    std::to_string(indexed->Position), ShownInMessage(Columns_[size_t(indexed->Position)].Name),
+                    std::string(value.Name), std::to_string(named->Position), _(value.Called) }));
+    }
     std::vector<bool> given(Columns_.size());
     auto columnOf = [&](const std::string& option, const std::string& name) {
         const TColumn* column = definition.Find(name);

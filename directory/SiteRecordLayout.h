@@ -1,11 +1,14 @@
 #pragma once
 
 // The columns of a directory's records and which of an import's values goes
-// to each: its links.def's columns by name (ID, Title, URL, Date, Category,
-// Description, Contact Name, Contact Email, or other names mapped to these),
-// every other column taking links.def's default, or, for a directory without
-// links.def, the 18 fields of the LINKS 2.5 record. Values are trimmed as
-// the directory's writer trims them.
+// to each: for a directory with links.def, the column its scripts read the
+// value from, which is the one its index variable names ($db_url = 2; for
+// the address, $db_key for the id, see TIndexVariable) where links.def sets
+// one, and the column named after the value (ID, Title, URL, Date, Category,
+// Description, Contact Name, Contact Email) where it does not; a mapping
+// given by the user wins over both. Every other column takes links.def's
+// default. A directory without links.def has the 18 fields of the LINKS 2.5
+// record. Values are trimmed as the directory's writer trims them.
 
 #include "conversion/Conversion.h"
 #include "conversion/RecordLayout.h"
@@ -37,6 +40,7 @@ public:
     // The columns of links.def; throws ESiteError when a mapping or a text
     // names no column, a mapping no value, a column is given twice, or no
     // column takes the ID, the title or the address (naming all that lack).
+    // A value a mapping gives to a column goes to no other.
     TSiteRecordLayout(const TLinksDef& definition, const std::vector<TColumnMapping>& mappings,
         const std::vector<TColumnText>& texts = {});
     // The LINKS 2.5 record.
@@ -49,6 +53,11 @@ public:
     // The names of the import's values that no column takes ("Description",
     // ...): they are not written.
     std::vector<std::string> ValuesWithoutColumn() const;
+    // A warning for each value whose index variable names another column
+    // than the one named after the value, which then takes its default:
+    // "warning: links.def:51: $db_url names column 5 ("Site URL"), not the
+    // column named URL (2): ...". Translated; none without links.def.
+    const std::vector<std::string>& Disagreements() const { return Disagreements_; }
 
     // Gives every column the default `replaced` makes of it.
     void ReplaceDefaults(const std::function<std::string(const TColumn& column)>& replaced);
@@ -65,4 +74,5 @@ private:
     std::vector<TColumn> Columns_;
     std::vector<std::optional<TRecordValue>> Takes_; // per column; empty: its default
     std::vector<std::optional<std::string>> Texts_;  // per column: a text given instead
+    std::vector<std::string> Disagreements_;
 };
