@@ -440,8 +440,12 @@ void CheckRoom(const TSiteImport& import, TSiteCheck& check)
             { import.Files.LinksDb, std::to_string(*room), std::to_string(check.BytesToWrite) }));
 }
 
-void WarnOfValuesWithoutColumn(const TSiteRecordCheck& records, TSiteCheck& check)
+// Also where links.def's index variables and its names disagree: the
+// directory's scripts go by the index.
+void WarnOfColumns(const TSiteRecordCheck& records, TSiteCheck& check)
 {
+    for (const std::string& disagreement : records.Layout().Disagreements())
+        check.Warnings.Add(0, disagreement);
     std::vector<std::string> missing = records.Layout().ValuesWithoutColumn();
     if (!missing.empty())
         // TRANSLATORS: %1 the names of the values, as "Description", "Contact Name".
@@ -862,7 +866,7 @@ TSiteCheck CheckSiteImport(const TSiteImport& import, const TSiteRecordCheck& re
     check.LargestKnownId = std::max<int64_t>(
         PeekIdFile(*import.FileSystem, import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
     int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
-    WarnOfValuesWithoutColumn(records, check);
+    WarnOfColumns(records, check);
     check.LineEnd = SettleLineEnd(import, check);
     CheckList(import, links, records, ReadCategories(import), start, check);
     CheckIds(import, links, start, check);
