@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::string_view PerlBlanks = " \t\r\n\f\v";
 
+// The directory tries a pattern only where it is true for Perl,
+// `$db_valid_types{$col} && !($value =~ /.../)`: "" and "0" are false.
+bool IsTried(std::string_view pattern)
+{
+    return !pattern.empty() && pattern != "0";
+}
+
 std::string PatternFailure(std::string_view fileName, const TColumn& column, std::string_view why)
 {
     return std::string(fileName) + ":" + std::to_string(column.Line) + ": "
@@ -32,7 +39,7 @@ TColumnRules::TColumnRules(const TLinksDef& definition)
     : FileName_(definition.FileName())
 {
     for (const TColumn& column : definition.Columns()) {
-        if (column.Pattern.empty() || Patterns_.contains(column.Pattern))
+        if (!IsTried(column.Pattern) || Patterns_.contains(column.Pattern))
             continue;
         try {
             Patterns_.emplace(column.Pattern, TPerlPattern(column.Pattern));
@@ -53,7 +60,7 @@ std::optional<std::string> TColumnRules::Refusal(const TColumn& column, std::str
     // Before the pattern, so that no matcher runs over a value of any length.
     if (static_cast<int64_t>(value.size()) > column.MaxLength)
         return _("Too long");
-    if (!column.Pattern.empty()) {
+    if (IsTried(column.Pattern)) {
         auto pattern = Patterns_.find(column.Pattern);
         if (pattern == Patterns_.end())
             throw std::invalid_argument("the column " + column.Name + " is not one of " + FileName_);

@@ -20,19 +20,20 @@ std::string_view TrimmedAsTheDirectory(std::string_view value);
 
 class TColumnRules {
 public:
-    // Compiles every pattern once; throws ESiteError naming the file, the
-    // line and the column of a pattern that does not compile.
+    // Compiles every pattern it tries once; throws ESiteError naming the
+    // file, the line and the column of a pattern that does not compile.
     explicit TColumnRules(const TLinksDef& definition);
 
     // Why the directory refuses `value`, already trimmed, in `column`, a
     // column of the definition given, in the directory's words translated:
     // "Can not be left blank", "Too long", "Invalid format" or "Invalid
-    // date"; none when it takes it. A blank
-    // value in a column that may be null passes untried, as the directory
-    // tries only values given. A maximum length of 0 takes no value but a
-    // blank one. When the pattern's matcher gives up on the value, the
-    // refusal is its reason, naming the pattern, and the pattern's line of
-    // links.def: whether the directory takes the value is not known.
+    // date"; none when it takes it. A blank value in a column that may be
+    // null passes untried, as the directory tries only values given. A
+    // maximum length of 0 takes no value but a blank one. A pattern that is
+    // false for Perl, "" or "0", is never tried, nor compiled. When the
+    // pattern's matcher gives up on the value, the refusal is its reason,
+    // naming the pattern, and the pattern's line of links.def: whether the
+    // directory takes the value is not known.
     std::optional<std::string> Refusal(const TColumn& column, std::string_view value) const;
 
 private:

@@ -9,10 +9,14 @@ packages=(
   # the messages' catalogues (msgfmt, xgettext) and the Korean locale that
   # the command line's Korean tests run in
   gettext locales
-  # Boost.Regex, for the patterns of a directory's links.def: one engine for
-  # both builds, header-only since Boost 1.76, so the Windows cross-build
-  # uses the same headers (Debian has no PCRE2 for mingw)
-  libboost1.81-dev
+  # PCRE2, for the patterns of a directory's links.def: of the engines Debian
+  # carries, the one whose syntax and backtracking are Perl's own (atomic
+  # groups, possessives, lookbehind, conditions, \R \h \K, branch reset, and
+  # what a capture holds after a failed branch), with a count of its steps
+  # instead of a clock. Debian builds it for Linux only, so the Windows
+  # cross-build compiles the same version from Debian's source package,
+  # unpacked below (dpkg-dev, listed with the packages, unpacks it)
+  libpcre2-dev
   # a small, fast hash of the addresses a directory holds, as plain headers
   libxxhash-dev
   # the Qt window, its tests in a real X window (with and without a window
@@ -47,6 +51,31 @@ else
   echo "install-deps: installing ${missing[*]}"
   "${sudo[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# PCRE2's sources, of the version the Linux build links, for the Windows
+# cross-build to compile (cmake/QuorvanePcre2.cmake), unpacked as Debian
+# builds them into one fixed folder, as googletest puts its own in /usr/src.
+# apt needs a deb-src line beside each deb line for that; they name the same
+# archives.
+pcre2_sources=/usr/local/src/pcre2
+if [ ! -f "$pcre2_sources/CMakeLists.txt" ]; then
+  if ! apt-get source --print-uris pcre2 >/dev/null 2>&1; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+        | "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+    else
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list \
+        | "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+    fi
+    "${sudo[@]}" apt-get update
+  fi
+  pcre2_version=$(dpkg-query -W -f='${source:Version}' libpcre2-dev)
+  unpacked=$(mktemp -d)
+  (cd "$unpacked" && apt-get source "pcre2=$pcre2_version")
+  "${sudo[@]}" mkdir -p "$(dirname "$pcre2_sources")"
+  "${sudo[@]}" mv "$unpacked"/pcre2-*/ "$pcre2_sources"
+  rm -rf "$unpacked"
 fi
 
 # The Korean locale that the tests run the programs in: without it the
