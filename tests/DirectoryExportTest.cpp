@@ -9,9 +9,11 @@
 #include "directory/DirectoryExport.h"
 #include "directory/RecordsByCategory.h"
 #include "directory/SiteImport.h"
+#include "directory/SiteRecordCheck.h"
 #include "platform/PathInFolder.h"
 #include "testkit/MemoryFileSystem.h"
 #include "testkit/MemoryStream.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +216,59 @@ TEST(DirectoryExport, ImportOfTheExportGivesTheSameLinksBack)
     std::sort(expected.begin(), expected.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, expected);
+}
+
+namespace {
+
+// A directory in memory whose admin folder holds `linksDef`, exported as
+// quorvane-export --site exports it: through the layout of its links.def.
+std::string ExportedThroughLinksDef(const std::string& linksDef, const std::string& db, TExportFormat format)
+{
+    TMemoryFileSystem files;
+    files.WriteFile(PathInFolder("site", "links.def"), linksDef);
+    files.WriteFile(PathInFolder(PathInFolder("site", "data"), "links.db"), db);
+    TSiteFiles site = FindSiteFiles(files, "site");
+    TDirectoryExport request;
+    request.FileSystem = &files;
+    request.LinksDb = site.LinksDb;
+    request.Format = format;
+    request.Layout = TSiteRecordCheck(files, site, {}, {}, TEncoding::Utf8).RecordLayout();
+    std::string written;
+    ExportDirectory(request, [&](std::string_view bytes) { written += bytes; });
+    return written;
+}
+
+std::string LinksDefFixture(const char* name)
+{
+    return ReadWholeFile(std::string(LINKS_DEF_FIXTURES) + "/" + name);
+}
+
+}
+
+// The links.def every directory ships, and a keeper's, whose address is at
+// 3 and category at 5 by its index variables: each record's values are
+// read from the columns the directory's scripts read them from.
+TEST(DirectoryExport, ExportsThroughTheLinksDefOfTheAdminFolder)
+{
+    struct TCase {
+        const char* Name;
+        const char* LinksDef;
+        std::string Db;
+    };
+    const TCase cases[] = {
+        { "the stock links.def", "links.def", Record(1, "One", "http://one.example/", "1-Jan-2020", "Arts", "About one") },
+        { "a keeper's links.def", "links-edited.def",
+            "1|One|Korea|http://one.example/|1-Jan-2020|Arts||About one||Kim|kim@example.com|0|No|No|0|0|Yes||No\n" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        const std::string linksDef = LinksDefFixture(row.LinksDef);
+        EXPECT_EQ(ExportedThroughLinksDef(linksDef, row.Db, TExportFormat::LinkList),
+            "<a href=http://one.example/><b>One</b></a>\nAbout one<br>");
+        std::string bookmarks = ExportedThroughLinksDef(linksDef, row.Db, TExportFormat::Bookmarks);
+        EXPECT_NE(bookmarks.find("<DT><H3>Arts</H3>\n    <DL><p>\n        <DT><A HREF=\"http://one.example/\" ADD_DATE=\""
+                      + std::to_string(*NoonOfDirectoryDate("1-Jan-2020")) + "\">One</A>\n"),
+            std::string::npos)
+            << bookmarks;
+    }
 }

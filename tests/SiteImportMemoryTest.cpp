@@ -18,7 +18,9 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -738,4 +740,105 @@ TEST(SiteImportInMemory, EachBrowsersFormImportsEveryWebLinkOnce)
         ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
         EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + row.Added);
     }
+}
+
+namespace {
+
+// The links.def every directory ships, its address moved by $db_url to a
+// column of another name, "Site URL" at 7, while the column named URL stays
+// at 2.
+std::string SiteUrlLinksDef()
+{
+    std::string text = ReadWholeFile(std::string(LINKS_DEF_FIXTURES) + "/links.def");
+    for (auto [from, to] : { std::pair<std::string, std::string> { "\tImage\t\t=> [7,", "\t'Site URL'\t=> [7," },
+             { "$db_url = 2;", "$db_url = 7;" } }) {
+        size_t at = text.find(from);
+        if (at == std::string::npos)
+            throw std::logic_error("the stock links.def holds no " + from);
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A record of that directory: its address at 7, and at 2 what the column
+// named URL held before the keeper moved it.
+std::string SiteUrlRecord(int id, std::string_view before, std::string_view url)
+{
+    return std::to_string(id) + "|Old " + std::to_string(id) + "|" + std::string(before) + "|1-Jan-2026|Arts||About|"
+        + std::string(url) + "|Kim|kim@example.com|0|No|No|0|0|Yes||No\n";
+}
+
+}
+
+TEST(SiteImportInMemory, DuplicatesAreLookedForInTheColumnOfDbUrl)
+{
+    TMemorySite site;
+    const std::string held
+        = SiteUrlRecord(1, "http://", "http://held.example/") + SiteUrlRecord(3, "http://old.example/", "http://b.example/");
+    site.Files.WriteFile(PathInFolder("site", "links.def"), SiteUrlLinksDef());
+    site.Files.WriteFile(LinksDb, held);
+    site.Import.Values.ContactName = "Kim";
+    site.Import.Values.ContactEmail = "kim@example.com";
+
+    TSiteResult refused = site.Run("<a href=http://held.example/><b>H</b></a>\nH<br>");
+    EXPECT_FALSE(refused.Written);
+    ASSERT_EQ(refused.Check.Problems.Count, 1);
+    EXPECT_EQ(refused.Check.Problems.First[0].Text, "\"http://held.example/\" is a duplicate of id 1 in links.db");
+
+    // What column 2 holds is no address of the directory's; the new record's
+    // address goes to 7, the column named URL keeping its default.
+    TSiteResult written = site.Run("<a href=http://old.example/><b>O</b></a>\nAbout O<br>");
+    ASSERT_TRUE(written.Written) << written.Check.Problems.First[0].Text;
+    EXPECT_EQ(site.Files.FileBytes(LinksDb),
+        held + "7|O|http://|22-Dec-2026|Arts||About O|http://old.example/|Kim|kim@example.com|0|No|No|0|0|Yes||No\n");
+}
+
+// The data folder named: the admin folder above it holds links.def, which
+// the import reads; without one there, the record is the LINKS 2.5 one.
+TEST(SiteImportInMemory, DataFolderNamedTakesTheLinksDefOfTheFolderAboveIt)
+{
+    struct TCase {
+        const char* Name;
+        std::string Folder;
+        std::optional<std::string> LinksDef;
+    };
+    const TCase cases[] = {
+        { "a data folder", Data, PathInFolder("site", "links.def") },
+        { "a data folder with a separator after it", PathInFolder(Data, ""), PathInFolder("site", "links.def") },
+        { "the admin folder", "site", PathInFolder("site", "links.def") },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemoryFileSystem files;
+        files.WriteFile(LinksDb, "");
+        files.WriteFile(PathInFolder("site", "links.def"), "%db_def = (ID => [0, 'numer', 5, 8, 1, '', '']);\n");
+        EXPECT_EQ(FindSiteFiles(files, row.Folder).LinksDef, row.LinksDef);
+    }
+    TMemoryFileSystem bare;
+    bare.WriteFile(LinksDb, "");
+    EXPECT_EQ(FindSiteFiles(bare, Data).LinksDef, std::nullopt);
+    EXPECT_EQ(FindSiteFiles(bare, Data).LinksDb, LinksDb);
+}
+
+// Through the data folder, the rules of links.def hold: before, a data
+// folder named gave no links.def, and the 18 standard fields went into a
+// directory whose columns are others.
+TEST(SiteImportInMemory, DataFolderNamedIsImportedIntoByItsLinksDef)
+{
+    TMemorySite site;
+    site.Files.WriteFile(PathInFolder("site", "links.def"),
+        ReadWholeFile(std::string(LINKS_DEF_FIXTURES) + "/links-edited.def"));
+    site.Import.Values.ContactName = "Kim";
+    site.Import.Values.ContactEmail = "nobody";
+
+    site.Import.Files = FindSiteFiles(site.Files, Data);
+    site.Import.OpenInput = MemorySourceOpener(SampleList(1));
+    SettleEncoding(site.Import);
+    RefuseValuesTheSiteRejects(site.Import);
+    TSiteResult result = ImportIntoSite(site.Import, site.Events, [](const TSiteCheck&) {});
+
+    EXPECT_FALSE(result.Written);
+    ASSERT_EQ(result.Check.Problems.Count, 1);
+    EXPECT_EQ(result.Check.Problems.First[0].Text, "Contact Email: Invalid format");
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
 }

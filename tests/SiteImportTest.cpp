@@ -687,6 +687,143 @@ TEST(SiteImport, LinksDefThatCannotBeReadNamesItsLine)
     EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
 }
 
+// The links.def every directory ships, whose 18 columns are those of the
+// record written without one, and a keeper's edit of it: its title column
+// renamed and a column added before the address, the index variables moved
+// with them.
+std::string StockLinksDef()
+{
+    return ReadWholeFile(std::string(LINKS_DEF_FIXTURES) + "/links.def");
+}
+
+std::string EditedLinksDef()
+{
+    return ReadWholeFile(std::string(LINKS_DEF_FIXTURES) + "/links-edited.def");
+}
+
+// A contact, as the stock file's columns may not be blank.
+std::vector<std::string> WithContact(std::vector<std::string> arguments)
+{
+    const std::vector<std::string> values { "-d", "22-Dec-2026", "-c", "Arts", "--name", "Kim", "--email",
+        "kim@example.com" };
+    arguments.insert(arguments.begin(), values.begin(), values.end());
+    return arguments;
+}
+
+// The admin folder named, and the data folder in it, which the directory's
+// scripts read through the same links.def.
+const char* const AdminAndDataFolder[] = { ".", "data" };
+
+TEST(SiteImport, StockLinksDefWritesTheDirectorysOwnRecord)
+{
+    for (const char* folder : AdminAndDataFolder) {
+        SCOPED_TRACE(folder);
+        TTemporaryDirectory directory;
+        WriteAdminFolder(directory, StockLinksDef());
+        WriteWholeFile(directory / "links.cfg", "1;\n");
+        WriteWholeFile(directory / "list.html", SampleList(2));
+
+        TProcessResult result = Import(directory, WithContact({ "list.html" }), folder);
+
+        ASSERT_EQ(result.ExitStatus, 0) << result.Error;
+        EXPECT_EQ(result.Error.find("warning"), std::string::npos) << result.Error;
+        EXPECT_EQ(ReadWholeFile(directory / "data/links.db"),
+            TDirectory().LinksDb
+                + "7|Title 1|http://site1.example/|22-Dec-2026|Arts||About 1||Kim|kim@example.com|0|No|No|0|0|Yes||No\n"
+                  "8|Title 2|http://site2.example/|22-Dec-2026|Arts||About 2||Kim|kim@example.com|0|No|No|0|0|Yes||No\n");
+    }
+}
+
+TEST(SiteImport, StockLinksDefsRulesHoldThroughEitherFolder)
+{
+    std::string title76 = "<a href=http://long.example/><b>" + std::string(76, 't') + "</b></a>\nD<br>";
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        std::string List;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        { "a blank contact name", WithContact({ "--name=", "list.html" }), SampleList(1),
+            "quorvane-convert: list.html:1: Contact Name: Can not be left blank\n" },
+        { "an e-mail address out of its pattern", WithContact({ "--email=nobody", "list.html" }), SampleList(1),
+            "quorvane-convert: list.html:1: Contact Email: Invalid format\n" },
+        { "a title beyond its 75 bytes", WithContact({ "list.html" }), title76,
+            "quorvane-convert: list.html:1: Title: Too long\n" },
+    };
+    for (const TCase& row : cases) {
+        for (const char* folder : AdminAndDataFolder) {
+            SCOPED_TRACE(std::string(row.Name) + " through " + folder);
+            TTemporaryDirectory directory;
+            WriteAdminFolder(directory, StockLinksDef());
+            WriteWholeFile(directory / "list.html", row.List);
+
+            TProcessResult result = Import(directory, row.Arguments, folder);
+
+            EXPECT_EQ(result.ExitStatus, 1);
+            EXPECT_EQ(result.Error, row.Error + NothingWritten);
+            EXPECT_EQ(ReadWholeFile(directory / "data/links.db"), TDirectory().LinksDb);
+        }
+    }
+}
+
+// No --column: the title goes to 'Site Name' by $db_title and the address to
+// column 3 by $db_url, where duplicates are looked for too.
+TEST(SiteImport, KeepersLinksDefTakesEachValueWhereItsIndexVariableSays)
+{
+    const std::string held = "1|Old 1|Japan|http://a.example/|1-Jan-2026|Arts||About||Kim|kim@example.com|0|No|No|0|"
+                             "0|Yes||No\n";
+    for (const char* folder : AdminAndDataFolder) {
+        SCOPED_TRACE(folder);
+        TTemporaryDirectory directory;
+        WriteAdminFolder(directory, EditedLinksDef());
+        WriteWholeFile(directory / "data/links.db", held);
+        WriteWholeFile(directory / "list.html", SampleList(1));
+        WriteWholeFile(directory / "again.html", "<a href=http://a.example/><b>A</b></a>\nAgain<br>");
+
+        TProcessResult result = Import(directory, WithContact({ "list.html" }), folder);
+        ASSERT_EQ(result.ExitStatus, 0) << result.Error;
+        EXPECT_EQ(ReadWholeFile(directory / "data/links.db"),
+            held + "7|Title 1|Korea|http://site1.example/|22-Dec-2026|Arts||About 1||Kim|kim@example.com|0|No|No|0|0|"
+                   "Yes||No\n");
+
+        TProcessResult again = Import(directory, WithContact({ "again.html" }), folder);
+        EXPECT_EQ(again.ExitStatus, 1);
+        EXPECT_EQ(again.Error,
+            "quorvane-convert: again.html:1: \"http://a.example/\" is a duplicate of id 1 in links.db\n"
+                + NothingWritten);
+    }
+}
+
+// quorvane-export reads the admin folder's links.def as the import does.
+TEST(SiteExport, ReadsTheLinksDefOfTheAdminFolder)
+{
+    struct TCase {
+        const char* Name;
+        std::string LinksDef;
+        std::string Db;
+    };
+    const TCase cases[] = {
+        { "the stock links.def", StockLinksDef(), DirectoryRecord(1, "http://a.example/") },
+        { "a keeper's links.def", EditedLinksDef(),
+            "1|Old 1|Japan|http://a.example/|1-Jan-2026|Arts||About||Kim|kim@example.com|0|No|No|0|0|Yes||No\n" },
+    };
+    for (const TCase& row : cases) {
+        for (const char* folder : AdminAndDataFolder) {
+            SCOPED_TRACE(std::string(row.Name) + " through " + folder);
+            TTemporaryDirectory directory;
+            WriteAdminFolder(directory, row.LinksDef);
+            WriteWholeFile(directory / "data/links.db", row.Db);
+
+            TProcessResult result = RunProcess({ EXPORT_PROGRAM, "--site", folder, "--format", "list" },
+                { directory.Path().string() });
+
+            EXPECT_EQ(result.ExitStatus, 0) << result.Error;
+            EXPECT_EQ(result.Output, "<a href=http://a.example/><b>Old 1</b></a>\nAbout<br>");
+        }
+    }
+}
+
 }
 
 namespace {
