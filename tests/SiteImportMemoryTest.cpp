@@ -784,6 +784,11 @@ TEST(SiteImportInMemory, DuplicatesAreLookedForInTheColumnOfDbUrl)
     EXPECT_FALSE(refused.Written);
     ASSERT_EQ(refused.Check.Problems.Count, 1);
     EXPECT_EQ(refused.Check.Problems.First[0].Text, "\"http://held.example/\" is a duplicate of id 1 in links.db");
+    ASSERT_EQ(refused.Check.Warnings.Count, 1);
+    EXPECT_EQ(refused.Check.Warnings.First[0].Text,
+        "warning: " + PathInFolder("site", "links.def")
+            + ":51: $db_url names column 7 (\"Site URL\"), not the column named URL (2): the address goes to column "
+              "7, as the directory's scripts take it");
 
     // What column 2 holds is no address of the directory's; the new record's
     // address goes to 7, the column named URL keeping its default.
