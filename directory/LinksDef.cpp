@@ -1322,8 +1322,8 @@ private:
             if (std::optional<std::string> name = NamedInText(token.Text))
                 Fail(token,
                     // TRANSLATORS: %1 a variable's name, as db_def.
-                    Substitute(_("the quoted text here names %1, and code in a text (eval, a symbolic reference) "
-                                 "may change it where this reader does not see"),
+                    Substitute(_("the quoted text here names %1: code in a text (eval, a symbolic reference) may "
+                                 "change it, and this reader does not run it"),
                         { *name }));
             const TToken* last = Before(scan, 1);
             if (token.Substitutes && !(last && last->Is("=~")))
@@ -1478,8 +1478,8 @@ private:
     [[noreturn]] void FailUnknownKey(const TToken& read) const
     {
         // TRANSLATORS: %1 a Perl variable, as $db_def; keys %db_def is Perl and stays as it is.
-        Fail(read, Substitute(_("code reads %1 here a level deep by a key that may be none of its columns, and Perl "
-                                "adds a column for such a key: read it so only in a loop over keys %db_def"),
+        Fail(read, Substitute(_("code reads %1 here a level deep by a key that may name no column, and Perl then "
+                                "adds that column: read it so only in a loop over keys %db_def"),
             { read.Text }));
     }
 

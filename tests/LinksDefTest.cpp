@@ -828,23 +828,23 @@ const std::vector<TRefusal> SettingRefusals = EndedAsLinksDef({
     { "an alias", TwoColumns + "*db_def = \\%columns;\n",
         "links.def:5: code uses *db_def here, which this reader does not run: set it only as %db_def = (...);" },
     { "code in a text", TwoColumns + "eval '$db_def{ID}[3] = 9';\n",
-        "links.def:5: the quoted text here names db_def, and code in a text (eval, a symbolic reference) may "
-        "change it where this reader does not see" },
+        "links.def:5: the quoted text here names db_def: code in a text (eval, a symbolic reference) may change "
+        "it, and this reader does not run it" },
     { "the symbol table", TwoColumns + "${ $::{db_delim} } = ',';\n",
         "links.def:5: code reaches the symbol table here ($::), which this reader does not run" },
     { "an entry read by a name it lacks", TwoColumns + "$x = $db_def{Gone}[0];\n",
         "links.def:5: code reads the column Gone here, which %db_def does not have: Perl adds it, a column of no "
         "fields" },
     { "an entry read by other keys", TwoColumns + "for (qw(Gone)) { $x = $db_def{$_}[0]; }\n",
-        "links.def:5: code reads $db_def here a level deep by a key that may be none of its columns, and Perl "
-        "adds a column for such a key: read it so only in a loop over keys %db_def" },
+        "links.def:5: code reads $db_def here a level deep by a key that may name no column, and Perl then adds "
+        "that column: read it so only in a loop over keys %db_def" },
     { "keys and one more", TwoColumns + "@c = sort { $db_def{$a}[0] <=> $db_def{$b}[0] } keys %db_def, 'Gone';\n",
-        "links.def:5: code reads $db_def here a level deep by a key that may be none of its columns, and Perl "
-        "adds a column for such a key: read it so only in a loop over keys %db_def" },
+        "links.def:5: code reads $db_def here a level deep by a key that may name no column, and Perl then adds "
+        "that column: read it so only in a loop over keys %db_def" },
     { "the loop's key changed before the read",
         TwoColumns + "foreach (keys %db_def) {\n    s/e/E/;\n    $x = $db_def{$_}[0];\n}\n",
-        "links.def:7: code reads $db_def here a level deep by a key that may be none of its columns, and Perl "
-        "adds a column for such a key: read it so only in a loop over keys %db_def" },
+        "links.def:7: code reads $db_def here a level deep by a key that may name no column, and Perl then adds "
+        "that column: read it so only in a loop over keys %db_def" },
     { "${db_delim} another delimiter", TwoColumns + "${db_delim} = ',';\n",
         "links.def:5: the records' delimiter $db_delim is ',', and records are written with '|' only" },
     { "*db_delim another delimiter", TwoColumns + "*db_delim = \\',';\n",
