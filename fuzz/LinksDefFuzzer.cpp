@@ -1,9 +1,10 @@
 // A directory's links.def over arbitrary bytes: read as Perl reads it, its
 // patterns compiled and tried on values made of the same bytes. Whatever the
 // bytes, the reader ends with columns or a refusal naming the file, the
-// columns make one record (positions 0 to n-1, names once), and every value
-// gets a verdict or a refusal within the matcher's limit: nothing else is
-// thrown, nothing hangs.
+// columns make one record (positions 0 to n-1, names once), each index
+// variable names a column of its own and $db_key one of the columns, and
+// every value gets a verdict or a refusal within the matcher's limit:
+// nothing else is thrown, nothing hangs.
 
 #include "fuzz/FuzzCheck.h"
 #include "directory/ColumnRules.h"
@@ -11,6 +12,7 @@
 #include "directory/SiteError.h"
 #include "testkit/MemoryStream.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,6 +28,19 @@ void CheckColumns(const TLinksDef& definition)
         FUZZ_CHECK(names.insert(column.Name).second);
         FUZZ_CHECK(definition.Find(column.Name) == &column);
         FUZZ_CHECK(column.MaxLength >= 0);
+    }
+    std::set<int> indexed;
+    for (TIndexVariable variable : IndexVariables) {
+        std::optional<TIndexSetting> index = definition.Index(variable);
+        if (!index)
+            continue;
+        FUZZ_CHECK(index->Position >= 0 && static_cast<size_t>(index->Position) < definition.Columns().size());
+        FUZZ_CHECK(indexed.insert(index->Position).second);
+    }
+    if (definition.Key()) {
+        const TColumn* key = definition.Find(definition.Key()->Name);
+        FUZZ_CHECK(key != nullptr);
+        FUZZ_CHECK(!indexed.contains(key->Position));
     }
 }
 
