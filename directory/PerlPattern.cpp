@@ -42,6 +42,12 @@ bool IsAsciiDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
+// Whether `c` is one of `bytes`, the end of the pattern (0) never.
+bool IsOneOf(unsigned char c, std::string_view bytes)
+{
+    return c != 0 && bytes.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 bool IsUpperName(std::string_view name)
 {
     for (unsigned char c : name) {
@@ -395,7 +401,7 @@ private:
     {
         unsigned char letter = Peek(1);
         Before_ = EBefore::Item;
-        if (LettersPassedThrough.find(static_cast<char>(letter)) != std::string_view::npos && letter != 0) {
+        if (IsOneOf(letter, LettersPassedThrough)) {
             Write(std::string(1, static_cast<char>(letter)), 2);
             AfterLetterEscape_ = true;
             return;
@@ -479,9 +485,9 @@ private:
     // Up to `most` of `bytes`, after at most `leadLength` bytes of `lead`.
     void CopyWhile(std::string_view lead, size_t leadLength, std::string_view bytes, size_t most)
     {
-        if (leadLength > 0 && Peek() != 0 && lead.find(static_cast<char>(Peek())) != std::string_view::npos)
+        if (leadLength > 0 && IsOneOf(Peek(), lead))
             Copy(1);
-        for (size_t copied = 0; copied < most && Peek() != 0 && bytes.find(static_cast<char>(Peek())) != std::string_view::npos; ++copied)
+        for (size_t copied = 0; copied < most && IsOneOf(Peek(), bytes); ++copied)
             Copy(1);
     }
 
@@ -503,7 +509,8 @@ private:
         if (rest.starts_with("(*")) {
             // A verb, or a group of Perl 5.28's written words, (*pla:...).
             size_t end = rest.find_first_of(":)");
-            if (end != std::string_view::npos && rest[end] == ':' && end > 2 && !IsUpperName(rest.substr(2, end - 2))) {
+            const bool written = end != std::string_view::npos && end > 2 && rest[end] == ':';
+            if (written && !IsUpperName(rest.substr(2, end - 2))) {
                 OpenGroup(end + 1, Extended_);
                 return;
             }
@@ -647,7 +654,7 @@ private:
     bool SetFollows(size_t ahead) const
     {
         if (Peek(ahead) == '\\')
-            return Peek(ahead + 1) != 0 && ClassSetLetters.find(static_cast<char>(Peek(ahead + 1))) != std::string_view::npos;
+            return IsOneOf(Peek(ahead + 1), ClassSetLetters);
         return Peek(ahead) == '[' && Peek(ahead + 1) == ':' && PosixClassLength(At_ + ahead) > 0;
     }
 
@@ -674,11 +681,11 @@ private:
             return EElement::Byte;
         }
         unsigned char letter = Peek(1);
-        if (letter != 0 && LettersPassedThroughInAClass.find(static_cast<char>(letter)) != std::string_view::npos) {
+        if (IsOneOf(letter, LettersPassedThroughInAClass)) {
             Write(std::string(1, static_cast<char>(letter)), 2);
             return EElement::Byte;
         }
-        if (ClassSetLetters.find(static_cast<char>(letter)) != std::string_view::npos && letter != 0) {
+        if (IsOneOf(letter, ClassSetLetters)) {
             Copy(2);
             if (letter == 'p' || letter == 'P') {
                 size_t close = Perl_.find('}', At_);
@@ -690,10 +697,15 @@ private:
             return EElement::Byte;
         if (letter == 'x' || letter == 'o') {
             Copy(2);
-            CopyBraced();
+            if (Peek() == '{')
+                CopyBraced();
+            else if (letter == 'x')
+                CopyWhile("", 0, "0123456789abcdefABCDEF", 2);
             return EElement::Byte;
         }
         Copy(letter == 'c' ? 3 : 2);
+        if (IsAsciiDigit(letter))
+            CopyWhile("", 0, "01234567", 2);
         return EElement::Byte;
     }
 };
@@ -743,12 +755,15 @@ TPerlPattern::TPerlPattern(const std::string& pattern)
     pcre2_set_parens_nest_limit(context.get(), ParenthesesNestingLimit);
     // Bytes, not UTF-8 nor Unicode's classes: the value's encoding is the
     // directory's, and Perl reads a byte string by ASCII's rules. Perl lets
-    // groups share a name; it no longer knows \C. No repeat is made
-    // possessive behind the pattern's back: PCRE2 10.42 does so where what
-    // follows can still take a byte of it, as for .*\R on "a\rb" and for
-    // \W+ before (?:a)?+\N on "\r\r ".
-    const uint32_t options
-        = PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C | PCRE2_DUPNAMES | PCRE2_NO_AUTO_POSSESS;
+    // groups share a name; it no longer knows \C. Two of PCRE2 10.42's
+    // shortcuts are left out, as they misjudge some patterns: a repeat made
+    // possessive where what follows can still take a byte of it (.*\R on
+    // "a\rb", \W+ before (?:a)?+\N on "\r\r "), and the shortest value a
+    // match needs, which it counts too long for a backreference inside its
+    // own group ((x|\1?)\s on "a\r"); the matcher is at most some 15% slower
+    // so.
+    const uint32_t options = PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C | PCRE2_DUPNAMES
+        | PCRE2_NO_AUTO_POSSESS | PCRE2_NO_START_OPTIMIZE;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
     Compiled_->Code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(spelt.data()), spelt.size(), options, &error,
@@ -789,7 +804,8 @@ bool TPerlPattern::Matches(std::string_view value) const
     if (result == PCRE2_ERROR_MATCHLIMIT)
         why = Substitute(_("it takes more than %1 steps"), { std::to_string(MatchLimit) });
     else if (result == PCRE2_ERROR_DEPTHLIMIT || result == PCRE2_ERROR_HEAPLIMIT)
-        why = Substitute(_("it holds more than %1 points to go back to at once"), { std::to_string(Compiled_->DepthLimit) });
+        why = Substitute(
+            _("it holds more than %1 points to go back to at once"), { std::to_string(Compiled_->DepthLimit) });
     else
         why = Pcre2Message(result);
     // TRANSLATORS: %1 a Perl pattern, %2 why its matcher gave up.

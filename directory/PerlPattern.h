@@ -45,9 +45,9 @@
 //     repeat sees what an earlier round took where Perl forgets it in some
 //     patterns (^(a(b)?)+\2$ on "abab", ^(?:x(a)?)+\1$ on "xaxa",
 //     ((?(1)a|b)\N){2} on "baa\r"), and sees nothing of what a negative
-//     lookahead's failed try, or a backtracked round of a possessive repeat
-//     of a group that may match nothing, took, where Perl keeps it
-//     ((?!(a)b)a\1 on "aa");
+//     lookahead's failed try, a failed alternative of a repeated atomic
+//     group, or a backtracked round of a possessive repeat of a group that
+//     may match nothing took, where Perl keeps it ((?!(a)b)a\1 on "aa");
 //   - where Perl 5.36 errs: a pattern that starts with a lookahead that may
 //     match nothing, then a class ((?=\d{0})\w on "a", ^(?=\s*)\S+$ on "b"),
 //     which Perl's optimiser refuses; \R under a quantifier, which Perl
@@ -57,11 +57,10 @@
 //   - a pattern that holds \p or \P, for which Perl reads \w \s \b, POSIX
 //     classes and case folding by Unicode's rules on the bytes 128 to 255
 //     as Latin-1 letters (^\p{L}\w$ on "a\xE9").
-// In a differential of 960,000 generated pairs of small patterns and values
-// (leaving out a lookahead first, a quantifier on an assertion or \R, {n,m}
-// with n > m, and a reference to a group in a negative lookahead), one
-// answer differed, in what a group holds: (?>(\v)\N+?|a*+)+\1 on
-// "\r_\n\n", where Perl keeps the \n of a failed alternative.
+// In a differential of 3,200,000 generated pairs of small patterns and
+// values (leaving out a lookahead first, a quantifier on an assertion or \R,
+// {n,m} with n > m, and a reference to a group in a negative lookahead or a
+// branch reset), every answer was Perl's.
 
 #include <memory>
 #include <string>

@@ -127,7 +127,9 @@ std::optional<std::vector<EVerdict>> PerlsVerdicts(const std::vector<TPair>& pai
     std::vector<EVerdict> verdicts;
     std::ifstream answers(output, std::ios::binary);
     for (std::string line; std::getline(answers, line);)
-        verdicts.push_back(line == "match" ? EVerdict::Match : line == "no match" ? EVerdict::NoMatch : EVerdict::Refused);
+        verdicts.push_back(line == "match"  ? EVerdict::Match
+                : line == "no match"        ? EVerdict::NoMatch
+                                            : EVerdict::Refused);
     answers.close();
     fs::remove_all(folder);
     if (status != 0 || verdicts.size() != pairs.size())
@@ -475,6 +477,8 @@ TEST(PerlPattern, AnswersAsPerlWhereEnginesDiffer)
         { "a group repeated no times, lazily", "^(a)(?:x|y){0}?b$", "ab" },
         { "a group repeated no times, then its backreference", "^(a){0}\\1?b$", "b" },
         { ". repeated before \\R", ".*\\R", "a\rb" },
+        { "a repeat before an optional possessive group", "\\W+(?:a)?+\\N", "\r\r " },
+        { "a backreference inside its group that may match nothing", "(x|\\1?)\\s", "a\r" },
         { "\\N repeated before \\R", "\\N+\\Rb", "a\r\rb" },
         { "\\R takes CR LF whole", "^\\R$", "\r\n" },
         { "\\R takes CR alone", "^\\R\\n$", "\r\n" },
@@ -546,8 +550,9 @@ public:
     {
     }
 
-    // None starts with a lookahead, even inside groups: Perl 5.36 misjudges
-    // such patterns where the lookahead may match nothing (PerlPattern.h).
+    // None starts with a lookahead, even inside groups or after ^ or \K:
+    // Perl 5.36 misjudges such patterns where the lookahead may match
+    // nothing (PerlPattern.h).
     std::string Pattern()
     {
         for (;;) {
@@ -556,7 +561,7 @@ public:
             std::string_view start = pattern;
             for (bool opened = true; opened;) {
                 opened = false;
-                for (std::string_view opener : { "^", "(?:", "(?>", "(?|", "(" }) {
+                for (std::string_view opener : { "^", "\\K", "(?:", "(?>", "(?|", "(" }) {
                     if (!start.starts_with("(?=") && start.starts_with(opener)) {
                         start.remove_prefix(opener.size());
                         opened = true;
@@ -611,7 +616,8 @@ private:
     {
         static const char* const quantifiers[] = { "*", "+", "?", "*?", "+?", "??", "*+", "++", "?+", "{2}", "{1,2}",
             "{,2}", "{2,}", "{ 1 , 2 }", "{0}" };
-        static const std::set<std::string_view> unrepeated = { "^", "$", "\\b", "\\B", "\\A", "\\z", "\\Z", "\\K", "\\R" };
+        static const std::set<std::string_view> unrepeated
+            = { "^", "$", "\\b", "\\B", "\\A", "\\z", "\\Z", "\\K", "\\R" };
         std::string atom = Atom(depth);
         if (Pick(3) == 0 && !unrepeated.contains(atom))
             atom += quantifiers[Pick(std::size(quantifiers))];
@@ -635,8 +641,10 @@ private:
                 ++Groups_;
             return group;
         }
-        if (Groups_ > 0 && Pick(8) == 0)
-            return Pick(2) ? "\\" + std::to_string(1 + Pick(Groups_)) : "(?(" + std::to_string(1 + Pick(Groups_)) + ")a|b)";
+        if (Groups_ > 0 && Pick(8) == 0) {
+            const std::string group = std::to_string(1 + Pick(Groups_));
+            return Pick(2) ? "\\" + group : "(?(" + group + ")a|b)";
+        }
         return bytes[Pick(std::size(bytes))];
     }
 };
