@@ -1147,47 +1147,80 @@ private:
     // the variable of a loop over keys %db_def (foreach, the $a and $b of
     // sort, the $_ of map and grep, a statement ending "for keys %db_def").
 
-    // A read a level deep by a variable, waiting for what that variable
-    // walks.
-    struct TPendingRead {
-        std::string Variable;
-        TToken Token;
-    };
-
-    // A bracket open in the statement.
-    struct TOpen {
-        TToken Token;
-        // A list whose elements a call or a loop gets as themselves, able to
-        // change them.
-        bool Aliases = false;
+    // What few brackets hold beyond their kind, kept apart so that a bracket
+    // open costs little however deep they nest.
+    struct TDetail {
         // The first read inside, should the list be assigned to.
         std::optional<TToken> Read;
         // A foreach's ( ): its variable, and the tokens directly inside.
         std::optional<std::string> HeaderOf;
         std::vector<TToken> Listed;
-        // A block that binds loop variables: a foreach's body, a sort, map or
-        // grep block.
+        // A block that binds loop variables: a foreach's body, known at
+        // once to walk keys %db_def or not, or a sort, map or grep block,
+        // known at its close; the first read a level deep by one of them
+        // waits for that.
         std::vector<std::string> Binds;
-        bool WalksKeys = false; // a foreach body over keys %db_def
-        bool Spoiled = false;   // $_ changed inside: no key any longer
-        bool Resolved = false;  // a foreach body: known at once
-        std::vector<TPendingRead> Pending;
+        bool Known = false;
+        bool WalksKeys = false;
+        bool Spoiled = false; // $_ changed inside: no key any longer
+        std::optional<TToken> Waiting;
+    };
+
+    static constexpr uint32_t NoDetail = UINT32_MAX;
+
+    // A bracket open in the statement.
+    struct TOpen {
+        char Bracket = '(';
+        // A list whose elements a call or a loop gets as themselves, able to
+        // change them.
+        bool Aliases = false;
+        uint32_t Detail = NoDetail; // in Details, which the open ones' hold in order
+        size_t Line = 0;
+    };
+
+    // A foreach's list just closed: its variable, and whether it walks
+    // keys %db_def.
+    struct TLoopBody {
+        std::string Variable;
+        bool WalksKeys = false;
     };
 
     struct TStatementScan {
         std::vector<TOpen> Open;
+        std::vector<TDetail> Details;
         // The last four tokens, the newest last.
         std::deque<TToken> Recent;
         // for or foreach just read, and its variable.
         std::optional<std::string> Header;
-        // A foreach's list just closed over keys %db_def: its variable.
-        std::optional<std::string> Body;
+        std::optional<TLoopBody> Body;
+        // For each loop variable, the open blocks that bind it, innermost
+        // last, as indexes into Open.
+        std::unordered_map<std::string, std::vector<size_t>> Binders;
         // A statement that ends in "for LIST": the tokens of the list.
         bool PostfixLoop = false;
         std::vector<TToken> PostfixList;
         bool TopicChanged = false;
-        std::vector<TPendingRead> Pending;
+        // The first read a level deep by $_ bound by no block.
+        std::optional<TToken> Waiting;
+        // Inside the subscripts of an entry: a use there is refused, which
+        // also bounds how deep the scan goes.
+        bool InEntry = false;
     };
+
+    static TDetail* DetailOf(TStatementScan& scan, size_t open)
+    {
+        uint32_t detail = scan.Open[open].Detail;
+        return detail == NoDetail ? nullptr : &scan.Details[detail];
+    }
+
+    static TDetail& DetailFor(TStatementScan& scan, size_t open)
+    {
+        if (scan.Open[open].Detail == NoDetail) {
+            scan.Open[open].Detail = static_cast<uint32_t>(scan.Details.size());
+            scan.Details.emplace_back();
+        }
+        return scan.Details[scan.Open[open].Detail];
+    }
 
     const TToken* Before(const TStatementScan& scan, size_t back) const
     {
@@ -1306,9 +1339,10 @@ private:
     {
         if (token.Kind == TTokenKind::End) {
             if (!scan.Open.empty())
-                Fail(scan.Open.back().Token,
+                FailAt(FileName_, scan.Open.back().Line,
                     // TRANSLATORS: %1 a bracket, (, [ or {.
-                    Substitute(_("the %1 here is never closed, which Perl refuses"), { scan.Open.back().Token.Text }));
+                    Substitute(_("the %1 here is never closed, which Perl refuses"),
+                        { std::string(1, scan.Open.back().Bracket) }));
             return;
         }
         if (token.Kind == TTokenKind::Variable && ScanUse(scan, token))
@@ -1359,8 +1393,9 @@ private:
     // for, up to the few a walk of keys %db_def takes.
     void List(TStatementScan& scan, const TToken& token)
     {
-        if (!scan.Open.empty() && scan.Open.back().HeaderOf) {
-            std::vector<TToken>& listed = scan.Open.back().Listed;
+        TDetail* header = scan.Open.empty() ? nullptr : DetailOf(scan, scan.Open.size() - 1);
+        if (header && header->HeaderOf) {
+            std::vector<TToken>& listed = header->Listed;
             if (listed.size() < 8)
                 listed.push_back(token);
         } else if (scan.Open.empty() && scan.PostfixLoop && scan.PostfixList.size() < 8) {
@@ -1391,13 +1426,11 @@ private:
     // $_ is changed: it holds no key of %db_def from here on.
     void ChangeTopic(TStatementScan& scan)
     {
-        for (auto open = scan.Open.rbegin(); open != scan.Open.rend(); ++open) {
-            if (std::find(open->Binds.begin(), open->Binds.end(), "$_") != open->Binds.end()) {
-                open->Spoiled = true;
-                return;
-            }
-        }
-        scan.TopicChanged = true;
+        auto binders = scan.Binders.find("$_");
+        if (binders != scan.Binders.end() && !binders->second.empty())
+            DetailFor(scan, binders->second.back()).Spoiled = true;
+        else
+            scan.TopicChanged = true;
     }
 
     void OpenBracket(TStatementScan& scan, const TToken& token)
@@ -1405,10 +1438,12 @@ private:
         List(scan, token);
         const TToken* last = Before(scan, 1);
         TOpen open;
-        open.Token = token;
+        open.Bracket = token.Text[0];
+        open.Line = token.Line;
+        TDetail detail;
         bool inherits = InAliasedList(scan);
         if (token.Is("(")) {
-            open.HeaderOf = std::exchange(scan.Header, std::nullopt);
+            detail.HeaderOf = std::exchange(scan.Header, std::nullopt);
             bool call = last
                 && (last->Kind == TTokenKind::Variable || last->Is("->") || last->Is(")") || last->Is("]")
                     || last->Is("}")
@@ -1417,16 +1452,15 @@ private:
                             { "if", "unless", "while", "until", "elsif", "and", "or", "not", "xor", "return",
                                 "defined", "exists", "ref", "scalar", "length", "lc", "uc", "lcfirst", "ucfirst",
                                 "join", "push", "unshift", "print", "printf", "sprintf", "warn", "die", "keys" })));
-            open.Aliases = call || open.HeaderOf.has_value() || inherits;
+            open.Aliases = call || detail.HeaderOf.has_value() || inherits;
         } else if (token.Is("{") && last && last->Kind == TTokenKind::Word && token.Brace == TBrace::TermBlock
             && IsOneOf(last->Text, { "sort", "map", "grep" })) {
-            open.Binds = last->Text == "sort" ? std::vector<std::string> { "$a", "$b" }
-                                              : std::vector<std::string> { "$_" };
-            open.Aliases = false;
+            detail.Binds = last->Text == "sort" ? std::vector<std::string> { "$a", "$b" }
+                                                : std::vector<std::string> { "$_" };
         } else if (token.Is("{") && scan.Body) {
-            open.Binds = { *scan.Body };
-            open.WalksKeys = true;
-            open.Resolved = true;
+            detail.Binds = { scan.Body->Variable };
+            detail.Known = true;
+            detail.WalksKeys = scan.Body->WalksKeys;
         } else {
             // do and eval give their value as itself; subscripts, hashes and
             // arrays made anew, and other blocks, do not.
@@ -1434,45 +1468,58 @@ private:
                 && inherits;
         }
         scan.Body.reset();
-        scan.Open.push_back(std::move(open));
+        for (const std::string& variable : detail.Binds)
+            scan.Binders[variable].push_back(scan.Open.size());
+        scan.Open.push_back(open);
+        if (detail.HeaderOf || !detail.Binds.empty())
+            DetailFor(scan, scan.Open.size() - 1) = std::move(detail);
     }
 
     void CloseBracket(TStatementScan& scan, const TToken& token)
     {
         scan.Body.reset();
-        if (scan.Open.empty() || ClosingOf(scan.Open.back().Token.Text[0]) != token.Text[0])
+        if (scan.Open.empty() || ClosingOf(scan.Open.back().Bracket) != token.Text[0])
             // TRANSLATORS: %1 a bracket, ), ] or }.
             Fail(token, Substitute(_("this %1 closes nothing opened before it, which Perl refuses"), { token.Text }));
-        TOpen open = std::move(scan.Open.back());
+        TDetail open;
+        if (scan.Open.back().Detail != NoDetail) {
+            open = std::move(scan.Details.back());
+            scan.Details.pop_back();
+        }
         scan.Open.pop_back();
-        if (open.HeaderOf && WalksKeys(open.Listed))
-            scan.Body = *open.HeaderOf;
-        if (!open.Binds.empty() && !open.Resolved)
+        for (const std::string& variable : open.Binds)
+            scan.Binders[variable].pop_back();
+        if (open.HeaderOf)
+            scan.Body = TLoopBody { *open.HeaderOf, WalksKeys(open.Listed) };
+        if (!open.Binds.empty() && !open.Known)
             ResolveBlock(open);
         if (open.Read && token.Is(")") && StartsChange())
             FailUse(*open.Read);
-        if (open.Read && !scan.Open.empty() && !scan.Open.back().Read)
-            scan.Open.back().Read = open.Read;
+        if (open.Read && !scan.Open.empty()) {
+            TDetail& outer = DetailFor(scan, scan.Open.size() - 1);
+            if (!outer.Read)
+                outer.Read = std::move(open.Read);
+        }
     }
 
     // A sort, map or grep block's reads by its variables are of keys when
     // what it sorts, maps or greps is keys %db_def and no more.
-    void ResolveBlock(const TOpen& block)
+    void ResolveBlock(const TDetail& block)
     {
-        if (block.Pending.empty())
+        if (!block.Waiting)
             return;
         bool overKeys = Peek().IsWord("keys") && CanonicalName(Peek(1)) == "%db_def"
             && (Peek(2).Kind == TTokenKind::End || Peek(2).Is(")") || Peek(2).Is(";") || Peek(2).Is("}"));
         if (!overKeys || block.Spoiled)
-            FailUnknownKey(block.Pending.front().Token);
+            FailUnknownKey(*block.Waiting);
     }
 
     void FinishStatement(const TStatementScan& scan)
     {
-        if (scan.Pending.empty())
+        if (!scan.Waiting)
             return;
         if (!scan.PostfixLoop || !WalksKeys(scan.PostfixList) || scan.TopicChanged)
-            FailUnknownKey(scan.Pending.front().Token);
+            FailUnknownKey(*scan.Waiting);
     }
 
     [[noreturn]] void FailUnknownKey(const TToken& read) const
@@ -1496,6 +1543,8 @@ private:
         std::optional<std::string_view> setting = SettingOf(name);
         if (!setting)
             return false;
+        if (scan.InEntry)
+            FailUse(token);
         char sigil = name[0];
         bool columns = *setting == ColumnsSetting;
         if (sigil == '*' || sigil == '&' || (columns && sigil == '@' && Peek().Is("{")))
@@ -1521,14 +1570,18 @@ private:
             ScanEntry(scan, token);
         else if (!ReadsBefore(scan))
             FailUse(token);
-        if (!scan.Open.empty() && !scan.Open.back().Read)
-            scan.Open.back().Read = token;
+        if (!scan.Open.empty()) {
+            TDetail& inside = DetailFor(scan, scan.Open.size() - 1);
+            if (!inside.Read)
+                inside.Read = token;
+        }
         return true;
     }
 
     // $db_def{KEY} and the subscripts after it.
     void ScanEntry(TStatementScan& scan, const TToken& variable)
     {
+        scan.InEntry = true;
         std::vector<TToken> key = TakeGroup(scan);
         bool deep = false;
         for (;;) {
@@ -1539,6 +1592,7 @@ private:
             TakeGroup(scan);
             deep = true;
         }
+        scan.InEntry = false;
         if (!ReadsBefore(scan))
             FailUse(variable);
         // Before %db_def is set, what Perl adds to it goes with its setting.
@@ -1603,18 +1657,19 @@ private:
     // for may yet bind it.
     void ReadByVariable(TStatementScan& scan, const std::string& key, const TToken& read)
     {
-        for (auto open = scan.Open.rbegin(); open != scan.Open.rend(); ++open) {
-            if (std::find(open->Binds.begin(), open->Binds.end(), key) == open->Binds.end())
-                continue;
-            if (open->Spoiled || (open->Resolved && !open->WalksKeys))
+        auto binders = scan.Binders.find(key);
+        if (binders != scan.Binders.end() && !binders->second.empty()) {
+            TDetail& open = DetailFor(scan, binders->second.back());
+            if (open.Spoiled || (open.Known && !open.WalksKeys))
                 FailUnknownKey(read);
-            if (!open->Resolved)
-                open->Pending.push_back({ key, read });
+            if (!open.Known && !open.Waiting)
+                open.Waiting = read;
             return;
         }
         if (key != "$_")
             FailUnknownKey(read);
-        scan.Pending.push_back({ key, read });
+        if (!scan.Waiting)
+            scan.Waiting = read;
     }
 
     // $db_delim = '|'; and *db_delim = \'|';, which makes $db_delim '|'.

@@ -758,6 +758,11 @@ const std::vector<TReadCase> SettingsRead = [] {
         { "a loop with a variable of its own",
             TwoColumns + "foreach my $column (keys %db_def) { $lengths{$column} = $db_def{$column}[3]; }\n",
             TwoColumnsRead },
+        { "loops over keys inside one another", TwoColumns
+                + "foreach my $outer (keys %db_def) {\n"
+                  "    foreach (sort keys %db_def) { $pairs{$outer}{$_} = $db_def{$outer}[3] + $db_def{$_}[3]; }\n"
+                  "    $after = $db_def{$outer}[0];\n}\n",
+            TwoColumnsRead },
         { "a statement ending in a loop over keys", TwoColumns + "$sorts{$_} = $db_def{$_}[1] for keys %db_def;\n",
             TwoColumnsRead },
         { "the columns sorted by position",
@@ -798,8 +803,9 @@ TEST(LinksDef, PassesOverWhatOnlyReadsItsSettings)
     for (const TReadCase& row : SettingsRead) {
         SCOPED_TRACE(row.Name);
         EXPECT_EQ(ReadFailure(row.Text), ReadWithoutComplaint);
-        if (ReadFailure(row.Text) == ReadWithoutComplaint)
+        if (ReadFailure(row.Text) == ReadWithoutComplaint) {
             EXPECT_EQ(ColumnsOf(ReadDef(row.Text)), row.Columns);
+        }
     }
 }
 
@@ -838,6 +844,12 @@ const std::vector<TRefusal> SettingRefusals = EndedAsLinksDef({
     { "an entry read by other keys", TwoColumns + "for (qw(Gone)) { $x = $db_def{$_}[0]; }\n",
         "links.def:5: code reads $db_def here a level deep by a key that may name no column, and Perl then adds "
         "that column: read it so only in a loop over keys %db_def" },
+    { "a loop over other keys inside one over keys",
+        TwoColumns + "foreach (keys %db_def) { foreach (qw(Gone)) { $x = $db_def{$_}[0]; } }\n",
+        "links.def:5: code reads $db_def here a level deep by a key that may name no column, and Perl then adds "
+        "that column: read it so only in a loop over keys %db_def" },
+    { "a setting read in an entry's key", TwoColumns + "$x = $db_def{$db_key}[0];\n",
+        "links.def:5: code uses $db_key here, which this reader does not run: set it only as $db_key = 'ID';" },
     { "keys and one more", TwoColumns + "@c = sort { $db_def{$a}[0] <=> $db_def{$b}[0] } keys %db_def, 'Gone';\n",
         "links.def:5: code reads $db_def here a level deep by a key that may name no column, and Perl then adds "
         "that column: read it so only in a loop over keys %db_def" },
@@ -997,7 +1009,7 @@ struct TOracleCase {
     std::string Name;
     std::string Text;
     // Where this reader refuses the file: what Perl does with it.
-    std::optional<TPerl> Refused;
+    std::optional<TPerl> Refused = std::nullopt;
 };
 
 // Every fixture of these tests: the files, the texts of the tables.
