@@ -100,9 +100,18 @@ void RefuseUnlessRegularOrMissing(TFileSystem& fileSystem, const std::string& pa
 
 void RefuseUnusableSiteFiles(TFileSystem& fileSystem, const TSiteFiles& files)
 {
-    std::vector<std::pair<const std::string*, TFileIdentity>> seen;
-    for (const std::string* path : { &files.LinksDb, &files.IdFile, &files.Validate, &files.Categories,
-             files.LinksDef ? &*files.LinksDef : nullptr }) {
+    // What each file is to the directory, and the option that names it
+    // where there is one: the same path may stand for two of them.
+    struct TSiteFile {
+        const std::string* Path;
+        const char* Role;
+    };
+    const TSiteFile roles[] = { { &files.LinksDb, "links.db (--db)" }, { &files.IdFile, "linksid.txt (--id-file)" },
+        { &files.Validate, "validate.db" }, { &files.Categories, "categories.db (--categories)" },
+        { files.LinksDef ? &*files.LinksDef : nullptr, "links.def" } };
+    std::vector<std::pair<const TSiteFile*, TFileIdentity>> seen;
+    for (const TSiteFile& file : roles) {
+        const std::string* path = file.Path;
         if (!path)
             continue;
         TPathLook look = fileSystem.LookAtPath(*path);
@@ -114,9 +123,10 @@ void RefuseUnusableSiteFiles(TFileSystem& fileSystem, const TSiteFiles& files)
         // the run would wait for itself.
         for (const auto& [earlier, identity] : seen) {
             if (identity == *look.Identity)
-                throw ESiteFileError(
-                    Substitute(_("%1 and %2 are one file: the directory keeps them apart"), { *path, *earlier }));
+                // TRANSLATORS: %1 and %3 paths, %2 and %4 what they are to the directory, as "links.db (--db)".
+                throw ESiteFileError(Substitute(_("%1 as %2 and %3 as %4 are one file: the directory keeps them apart"),
+                    { *path, file.Role, *earlier->Path, earlier->Role }));
         }
-        seen.emplace_back(path, *look.Identity);
+        seen.emplace_back(&file, *look.Identity);
     }
 }

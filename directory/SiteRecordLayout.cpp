@@ -134,7 +134,15 @@ TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vec
         Takes_[position] = value;
     }
     for (const TColumnText& text : texts) {
-        size_t position = columnOf("--value '" + text.Column + "=" + text.Text + "'", text.Column);
+        std::string option = "--value '" + text.Column + "=" + text.Text + "'";
+        size_t position = columnOf(option, text.Column);
+        // Every record has its own id, title and address: one text for all
+        // would leave them no column.
+        if (std::optional<TRecordValue> taken = Takes_[position];
+            taken == TRecordValue::Id || taken == TRecordValue::Title || taken == TRecordValue::Url)
+            // TRANSLATORS: %1 the option as given, %2 the column, %3 what it takes, as "the id".
+            throw ESiteError(Substitute(_("%1: the column '%2' takes %3 of each record, not one text for all"),
+                { option, text.Column, _(ValueNames[size_t(*taken)].Called) }));
         Takes_[position] = std::nullopt;
         Texts_[position] = text.Text;
     }

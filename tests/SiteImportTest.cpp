@@ -252,7 +252,8 @@ const std::vector<TSiteCase>& SiteCases()
             .Error = "quorvane-convert: data/linksid.txt: a symbolic link to \"gone.txt\", which names no file\n",
             .Change = [](const fs::path& root) { fs::create_symlink("gone.txt", root / "data/linksid.txt"); } },
         { .Name = "IdFileThatIsLinksDb", .Arguments = With({ "--id-file", "other.txt", "list.html" }), .ExitStatus = 1,
-            .Error = "quorvane-convert: other.txt and data/links.db are one file: the directory keeps them apart\n",
+            .Error = "quorvane-convert: other.txt as linksid.txt (--id-file) and data/links.db as links.db (--db) are "
+                     "one file: the directory keeps them apart\n",
             .Change = [](const fs::path& root) { fs::create_hard_link(root / "data/links.db", root / "other.txt"); } },
         { .Name = "NoCategoriesFile", .Arguments = With({ "list.html" }), .ExitStatus = 1,
             .Error = "quorvane-convert: data/categories.db: no such file\n",
@@ -674,6 +675,17 @@ TEST(SiteImport, ValueGivesAColumnOneTextInEveryRecord)
     ASSERT_EQ(result.ExitStatus, 0) << result.Error;
     std::string added = ReadWholeFile(directory / "data/links.db").substr(TDirectory().LinksDb.size());
     EXPECT_EQ(AsTheDirectoryReadsIt(added.substr(0, added.find('\n')), 18)[15], "Acme=Inc");
+
+    // The id, the title and the address are each record's own.
+    const std::pair<const char*, const char*> own[] = { { "ID=7", "ID' takes the id" },
+        { "URL=http://x.example/", "URL' takes the address" } };
+    for (const auto& [value, refusal] : own) {
+        SCOPED_TRACE(value);
+        result = Import(directory, MappedWith({ "--value", value, "list.html" }), ".");
+        EXPECT_EQ(result.ExitStatus, 2);
+        EXPECT_EQ(result.Error, "quorvane-convert: --value '" + std::string(value) + "': the column '"
+                + std::string(refusal) + " of each record, not one text for all\n");
+    }
 }
 
 TEST(SiteImport, LinksDefThatCannotBeReadNamesItsLine)
