@@ -19,6 +19,12 @@ namespace {
 // on a title of four words that ends in punctuation (166,080 steps for
 // "Welcome to my homepage!"), which tries each split of each word.
 constexpr uint32_t MatchLimit = 10'000'000;
+// Where the matcher that follows every way through the pattern at once can
+// answer, backtracking is given this many steps first: most values answer
+// within them, faster than by the other.
+constexpr uint32_t StepsBeforeTheOtherMatcher = 100'000;
+// The room, in ints, of that matcher: some thousand ways at each byte.
+constexpr size_t WaysThroughThePattern = 20'000;
 // The memory that nested backtracking points may take for one value. Each
 // costs one frame, whose size follows the number of groups; the limit on
 // their number is computed with the frame of a 64-bit build, the larger, so
@@ -731,14 +737,58 @@ std::string Pcre2Message(int error)
     return reinterpret_cast<const char*>(text);
 }
 
+// Whether PCRE2's other matcher, which follows every way through the
+// pattern at once and so never backtracks, answers as Perl does: where the
+// pattern has no backreference (that matcher refuses them), no atomic group
+// and no possessive repeat (it locks in their longest match where Perl
+// locks in the first), no \K and no verb. Looked for in the spelt text
+// without telling a class or an escape apart: a stray "++" in a class only
+// leaves a pattern without the second try.
+bool AnsweredWithoutBacktracking(std::string_view spelt, const pcre2_code* code)
+{
+    uint32_t backreferences = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_BACKREFMAX, &backreferences);
+    if (backreferences > 0)
+        return false;
+    for (std::string_view sign : { "(?>", "(*", "\\K", "++", "*+", "?+", "}+" }) {
+        if (spelt.find(sign) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 }
 
 struct TPerlPattern::TCompiled {
     std::string Pattern;
     std::unique_ptr<pcre2_code, TCodeDeleter> Code;
     std::unique_ptr<pcre2_match_context, TMatchContextDeleter> Limits;
+    // The first try's, where the other matcher can answer.
+    std::unique_ptr<pcre2_match_context, TMatchContextDeleter> FirstLimits;
     uint32_t DepthLimit = 0;
 };
+
+namespace {
+
+// The other matcher's answer, where backtracking gave up: it takes each byte
+// once for all the ways through the pattern, as Perl, remembering what it
+// has tried, answers such values at once. Empty when it cannot answer
+// either (its room for the ways through runs out).
+std::optional<bool> AnswerWithoutBacktracking(
+    const pcre2_code* code, pcre2_match_context* limits, std::string_view value)
+{
+    std::unique_ptr<pcre2_match_data, TMatchDataDeleter> data(pcre2_match_data_create(1, nullptr));
+    std::vector<int> ways(WaysThroughThePattern);
+    int result = pcre2_dfa_match(code, reinterpret_cast<PCRE2_SPTR>(value.data()), value.size(), 0, 0, data.get(),
+        limits, ways.data(), ways.size());
+    if (result >= 0)
+        return true;
+    if (result == PCRE2_ERROR_NOMATCH)
+        return false;
+    return std::nullopt;
+}
+
+}
 
 TPerlPattern::TPerlPattern(const std::string& pattern)
     : Compiled_(std::make_unique<TCompiled>())
@@ -783,6 +833,10 @@ TPerlPattern::TPerlPattern(const std::string& pattern)
     // same on both builds, is what gives up first.
     size_t heapKiB = ((size_t { Compiled_->DepthLimit } + 2) * frameSize + 1023) / 1024 + 1;
     pcre2_set_heap_limit(Compiled_->Limits.get(), static_cast<uint32_t>(heapKiB));
+    if (AnsweredWithoutBacktracking(spelt, Compiled_->Code.get())) {
+        Compiled_->FirstLimits.reset(pcre2_match_context_copy(Compiled_->Limits.get()));
+        pcre2_set_match_limit(Compiled_->FirstLimits.get(), StepsBeforeTheOtherMatcher);
+    }
 }
 
 TPerlPattern::~TPerlPattern() = default;
@@ -794,8 +848,22 @@ bool TPerlPattern::Matches(std::string_view value) const
     // One pair of offsets, as only whether it matches is asked; the frames
     // of backtracking go with it, so nothing is kept between values.
     std::unique_ptr<pcre2_match_data, TMatchDataDeleter> data(pcre2_match_data_create(1, nullptr));
-    int result = pcre2_match(Compiled_->Code.get(), reinterpret_cast<PCRE2_SPTR>(value.data()), value.size(), 0, 0,
-        data.get(), Compiled_->Limits.get());
+    auto backtrack = [&](pcre2_match_context* limits) {
+        return pcre2_match(Compiled_->Code.get(), reinterpret_cast<PCRE2_SPTR>(value.data()), value.size(), 0, 0,
+            data.get(), limits);
+    };
+    int result = PCRE2_ERROR_MATCHLIMIT;
+    if (Compiled_->FirstLimits) {
+        result = backtrack(Compiled_->FirstLimits.get());
+        if (result == PCRE2_ERROR_MATCHLIMIT || result == PCRE2_ERROR_DEPTHLIMIT || result == PCRE2_ERROR_HEAPLIMIT) {
+            if (std::optional<bool> answer
+                = AnswerWithoutBacktracking(Compiled_->Code.get(), Compiled_->Limits.get(), value))
+                return *answer;
+            result = backtrack(Compiled_->Limits.get());
+        }
+    } else {
+        result = backtrack(Compiled_->Limits.get());
+    }
     if (result >= 0)
         return true;
     if (result == PCRE2_ERROR_NOMATCH)

@@ -28,10 +28,13 @@
 // tests/PerlPatternTest.cpp (alike on both builds):
 //   - it gives up where a value takes more than 10,000,000 steps of
 //     backtracking (some 0.1 s here), or holds more points to go back to at
-//     once than 16 MiB of them: Perl, remembering what it has tried, answers
-//     at once. ^(\w+\s?)+$ answers a title of four words and a "!" (166,080
-//     steps) or five (882,100), not "Links to the best pages about gardening
-//     now!" under ^([\w-]+\s?)*$, nor ^(a+)+$ on 25 a's and a b;
+//     once than 16 MiB of them, in a pattern that holds a backreference, an
+//     atomic group, a possessive repeat, \K or a verb: Perl, remembering
+//     what it has tried, answers at once. A pattern without any of them that
+//     backtracking has not answered in 100,000 steps is answered by PCRE2's
+//     other matcher, which follows every way through the pattern at once and
+//     never backtracks: ^(\w+\s?)+$ on any title, ^(a+)+$ on 25 a's and a
+//     b, ^(a+)+\1?$ gives up;
 //   - refused though Perl takes them: \N{name}, code points above 255
 //     (\x{100}, \400), \b{wb} and its kind, (?a) (?u) (?d) (?l) (?p), an
 //     unknown POSIX name such as [[:a:]], which Perl takes for text,

@@ -264,14 +264,15 @@ TEST(PerlPattern, PlacesARefusalInThePatternAsWritten)
 
 TEST(PerlPattern, GivesUpOnACatastrophicValueNamingThePattern)
 {
-    // Each a more doubles the ways to split the a's among the groups.
-    TPerlPattern pattern("^(a+)+$");
+    // Each a more doubles the ways to split the a's among the groups; the
+    // backreference keeps the matcher that never backtracks out.
+    TPerlPattern pattern("^(a+)+\\1?$");
     try {
         pattern.Matches(std::string(32, 'a') + "b");
         ADD_FAILURE() << "answered";
     } catch (const std::runtime_error& givenUp) {
         EXPECT_EQ(std::string(givenUp.what()),
-            "the pattern '^(a+)+$' gave up on this value: it takes more than 10000000 steps");
+            "the pattern '^(a+)+\\1?$' gave up on this value: it takes more than 10000000 steps");
     }
     // The matcher is fit for the next value.
     EXPECT_TRUE(pattern.Matches("aaaa"));
@@ -281,7 +282,9 @@ TEST(PerlPattern, GivesUpOnACatastrophicValueNamingThePattern)
 // Twenty groups nested in one another, around a word and a blank.
 const std::string TwentyNestedGroups = std::string(20, '(') + "\\w+\\s?" + std::string(20, ')');
 
-TEST(PerlPattern, GivesUpWhereBacktrackingExplodes)
+// Where backtracking explodes and the pattern holds what only backtracking
+// can match (a backreference, an atomic group, a possessive repeat).
+TEST(PerlPattern, GivesUpWhereBacktrackingExplodesAndOnlyItCanMatch)
 {
     struct TCase {
         const char* Name;
@@ -289,9 +292,10 @@ TEST(PerlPattern, GivesUpWhereBacktrackingExplodes)
         std::string Value;
     };
     const TCase cases[] = {
-        { "a title of 44 bytes that ends in !", "^([\\w-]+\\s?)*$", "Links to the best pages about gardening now!" },
-        { "26 bytes", "^(a+)+$", std::string(25, 'a') + "b" },
-        { "600 bytes through twenty groups", "^" + TwentyNestedGroups + "*$", Repeated("word ", 119) + "word!" },
+        { "a title of 44 bytes that ends in !, a backreference", "^([\\w-]+\\s?)*\\1?$",
+            "Links to the best pages about gardening now!" },
+        { "26 bytes, an atomic group", "^(?>x?)(a+)+$", std::string(25, 'a') + "b" },
+        { "26 bytes, a possessive repeat", "^(a+)+x?+$", std::string(25, 'a') + "b" },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
@@ -313,6 +317,16 @@ TEST(PerlPattern, AnswersRealisticRulesOnRealisticValues)
         { "words only, on a title that ends in !", "^(\\w+\\s?)+$", "Welcome to my homepage!", false },
         { "words only, on a title of words", "^(\\w+\\s?)+$", "Welcome to my homepage", true },
         { "words only, on a title of five words and !", "^(\\w+\\s?)+$", "The Best Free Games on the Web!", false },
+        // Backtracking gives up on these; the matcher that follows every way
+        // at once answers, as Perl does.
+        { "words only, on a title of four words and .", "^(\\w+\\s?)+$", "Gardening tips for beginners.", false },
+        { "a title of 44 bytes that ends in !", "^([\\w-]+\\s?)*$", "Links to the best pages about gardening now!",
+            false },
+        { "26 bytes", "^(a+)+$", std::string(25, 'a') + "b", false },
+        { "600 bytes through twenty groups", "^" + TwentyNestedGroups + "*$", Repeated("word ", 119) + "word!",
+            false },
+        { "600 bytes through twenty groups, one more word", "^" + TwentyNestedGroups + "*$",
+            Repeated("word ", 120), true },
         { "a title of 44 bytes", "^([\\w-]+\\s?)*$", "Links to the best pages about gardening now-", true },
         { "100 words", "^(\\w+\\s?)*$", Repeated("word ", 100), true },
         { "alternatives over 498 bytes", "^(a|b|c)*$", Repeated("abc", 166), true },
@@ -486,6 +500,14 @@ TEST(PerlPattern, AnswersAsPerlWhereEnginesDiffer)
         { "a condition on a name that no group has", "(?(<nope>)a|b)", "b" },
         { "a condition on a quoted name that no group has", "(?('nope')a|b)", "b" },
         { "words only on a title that ends in !", "^(\\w+\\s?)+$", "Welcome to my homepage!" },
+        { "words only on a title that ends in .", "^(\\w+\\s?)+$", "Gardening tips for beginners." },
+        { "words and hyphens on a longer title", "^([\\w-]+\\s?)*$", "Links to the best pages about gardening now!" },
+        // Where backtracking takes too long and the other matcher answers.
+        { "repeats of a repeat", "^(a+)+$", std::string(25, 'a') + "b" },
+        { "alternatives that overlap", "^(a|aa)+$", std::string(40, 'a') + "b" },
+        { "alternatives that overlap, all taken", "^(a|aa)+$", std::string(40, 'a') },
+        { "two repeats in a repeat", "(x+x+)+y", std::string(30, 'x') },
+        { "words in a lookahead", "^(?=(\\w+\\s?)*$).", Repeated("word ", 30) + "!" },
         { "a backreference inside its group", "^(a\\1?){4}$", "aaaaaaaaaa" },
         { "a backreference to a group a repeat may skip", "^(?:x(a)?)+\\1$", "xaxa", EVerdict::Match },
         { "a repeat of a group an assertion lets match nothing", "^(?:(?=a)|a){2}$", "a" },
