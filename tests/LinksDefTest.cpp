@@ -1220,11 +1220,11 @@ TEST(ColumnRules, TriesAPatternAsItsQuotesMakeItAndPerlsEngineReadsIt)
 TEST(ColumnRules, TellsOfAPatternThatGivesUpAsAProblemOfTheValue)
 {
     TLinksDef definition
-        = ReadDef(ColumnsDef("ID => [0, 'numer', 5, 8, 1, '', ''],\nTitle => [1, 'alpha', 40, 75, 1, '', '^(a+)+$'],\n"));
+        = ReadDef(ColumnsDef("ID => [0, 'numer', 5, 8, 1, '', ''],\nTitle => [1, 'alpha', 40, 75, 1, '', '^(a+)+\\1?$'],\n"));
     TColumnRules rules(definition);
     const TColumn& title = *definition.Find("Title");
     std::string refusal = rules.Refusal(title, std::string(32, 'a') + "b").value_or("");
-    EXPECT_TRUE(refusal.starts_with("the pattern '^(a+)+$' gave up on this value: ")) << refusal;
+    EXPECT_TRUE(refusal.starts_with("the pattern '^(a+)+\\1?$' gave up on this value: ")) << refusal;
     EXPECT_TRUE(refusal.ends_with(" (links.def:2)")) << refusal;
     EXPECT_EQ(rules.Refusal(title, "aaa"), std::nullopt);
     EXPECT_EQ(rules.Refusal(title, "aab").value_or(""), "Invalid format");
