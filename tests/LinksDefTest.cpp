@@ -981,27 +981,18 @@ TEST(SiteRecordLayout, TheColumnOfTheNameTheIndexDisagreesWithTakesItsDefault)
 // TLinksDef's reading in the lines of tests/LinksDefPerl.h.
 std::vector<std::string> PerlLinesOf(const TLinksDef& definition)
 {
-    auto hexed = [](const std::string& bytes) {
-        static const char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (unsigned char c : bytes) {
-            hex += digits[c >> 4];
-            hex += digits[c & 15];
-        }
-        return hex;
-    };
     std::vector<std::string> lines;
     for (const TColumn& column : definition.Columns())
-        lines.push_back("column " + hexed(column.Name) + " " + std::to_string(column.Position) + " "
-            + hexed(column.Type) + " " + std::to_string(column.MaxLength) + " " + (column.NotNull ? "1" : "0") + " "
-            + (column.DefaultIsToday ? "&get_date" : hexed(column.Default)) + " " + hexed(column.Pattern));
+        lines.push_back("column " + HexOf(column.Name) + " " + std::to_string(column.Position) + " "
+            + HexOf(column.Type) + " " + std::to_string(column.MaxLength) + " " + (column.NotNull ? "1" : "0") + " "
+            + (column.DefaultIsToday ? "&get_date" : HexOf(column.Default)) + " " + HexOf(column.Pattern));
     const char* const names[] = { "db_url", "db_title", "db_category", "db_modified", "db_contact_name",
         "db_contact_email" };
     for (size_t i = 0; i < IndexVariables.size(); ++i) {
         std::optional<TIndexSetting> index = definition.Index(IndexVariables[i]);
         lines.push_back(std::string(names[i]) + " " + (index ? std::to_string(index->Position) : "-"));
     }
-    lines.push_back("db_key " + (definition.Key() ? hexed(definition.Key()->Name) : "-"));
+    lines.push_back("db_key " + (definition.Key() ? HexOf(definition.Key()->Name) : "-"));
     return lines;
 }
 

@@ -10,6 +10,7 @@
 #include "directory/LinksDef.h"
 #include "directory/PerlPattern.h"
 #include "testkit/MemoryStream.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,17 +65,6 @@ struct TPair {
     std::string Value;
 };
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 // Bytes outside printable ASCII as \xhh, for the messages of a failure.
 std::string Printable(const std::string& bytes)
 {
@@ -119,7 +109,7 @@ std::optional<std::vector<EVerdict>> PerlsVerdicts(const std::vector<TPair>& pai
     {
         std::ofstream lines(input, std::ios::binary);
         for (const TPair& pair : pairs)
-            lines << Hex(pair.Pattern) << ' ' << Hex(pair.Value) << '\n';
+            lines << HexOf(pair.Pattern) << ' ' << HexOf(pair.Value) << '\n';
     }
     const std::string command
         = "perl \"" + script.string() + "\" <\"" + input.string() + "\" >\"" + output.string() + "\"";
@@ -169,6 +159,26 @@ void ExpectPerlsVerdicts(const std::vector<TPerlRow>& rows)
     }
 }
 
+// A pair whose verdict the test writes out: TPerlPattern must give it, and
+// perl, where there is one, too.
+struct TWrittenCase {
+    const char* Name;
+    std::string Pattern;
+    std::string Value;
+    bool Matches;
+};
+
+void ExpectWrittenVerdicts(const std::vector<TWrittenCase>& cases)
+{
+    std::vector<TPerlRow> rows;
+    for (const TWrittenCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(TPerlPattern(row.Pattern).Matches(row.Value), row.Matches);
+        rows.push_back({ row.Name, row.Pattern, row.Value });
+    }
+    ExpectPerlsVerdicts(rows);
+}
+
 std::string Repeated(const std::string& text, int times)
 {
     std::string result;
@@ -181,13 +191,7 @@ std::string Repeated(const std::string& text, int times)
 // Perl 5.36's verdicts written out; perl, where there is one, confirms them.
 TEST(PerlPattern, MatchesAsPerlOnWhatDirectoriesWrite)
 {
-    struct TCase {
-        const char* Name;
-        const char* Pattern;
-        const char* Value;
-        bool Matches;
-    };
-    const TCase cases[] = {
+    const std::vector<TWrittenCase> cases = {
         { "digits", "^\\d+$", "123", true },
         { "digits and a letter", "^\\d+$", "12a", false },
         { "a digit anywhere", "\\d", "a1", true },
@@ -225,13 +229,7 @@ TEST(PerlPattern, MatchesAsPerlOnWhatDirectoriesWrite)
         { "a - after a class starts no range", "^[\\d-z]+$", "y", false },
         { "an empty lookahead", "^(?=)a", "a", true },
     };
-    std::vector<TPerlRow> rows;
-    for (const TCase& row : cases) {
-        SCOPED_TRACE(row.Name);
-        EXPECT_EQ(TPerlPattern(row.Pattern).Matches(row.Value), row.Matches);
-        rows.push_back({ row.Name, row.Pattern, row.Value });
-    }
-    ExpectPerlsVerdicts(rows);
+    ExpectWrittenVerdicts(cases);
 }
 
 TEST(PerlPattern, RefusesWhatPerlRefuses)
@@ -307,13 +305,7 @@ TEST(PerlPattern, GivesUpWhereBacktrackingExplodesAndOnlyItCanMatch)
 // out: Perl answers each of them at once.
 TEST(PerlPattern, AnswersRealisticRulesOnRealisticValues)
 {
-    struct TCase {
-        const char* Name;
-        std::string Pattern;
-        std::string Value;
-        bool Matches;
-    };
-    const TCase cases[] = {
+    const std::vector<TWrittenCase> cases = {
         { "words only, on a title that ends in !", "^(\\w+\\s?)+$", "Welcome to my homepage!", false },
         { "words only, on a title of words", "^(\\w+\\s?)+$", "Welcome to my homepage", true },
         { "words only, on a title of five words and !", "^(\\w+\\s?)+$", "The Best Free Games on the Web!", false },
@@ -336,13 +328,7 @@ TEST(PerlPattern, AnswersRealisticRulesOnRealisticValues)
         { "600 bytes in twenty groups", "^" + std::string(20, '(') + "[a-z]+" + std::string(20, ')') + "$",
             std::string(600, 'a'), true },
     };
-    std::vector<TPerlRow> rows;
-    for (const TCase& row : cases) {
-        SCOPED_TRACE(row.Name);
-        EXPECT_EQ(TPerlPattern(row.Pattern).Matches(row.Value), row.Matches);
-        rows.push_back({ row.Name, row.Pattern, row.Value });
-    }
-    ExpectPerlsVerdicts(rows);
+    ExpectWrittenVerdicts(cases);
 }
 
 // Perl's readings that other engines read otherwise, what PCRE2's syntax

@@ -133,6 +133,18 @@ std::vector<std::string> SucceededRunCalls(const std::vector<std::string>& logLi
     return calls;
 }
 
+std::string HexOf(std::string_view bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
 std::string SampleList(int count, std::string_view lineBreak)
 {
     std::string list;

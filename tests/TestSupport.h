@@ -50,6 +50,10 @@ std::vector<std::string> FailedRunCalls(const std::vector<std::string>& logLines
 // The calls of a run that succeeded after logging these lines.
 std::vector<std::string> SucceededRunCalls(const std::vector<std::string>& logLines);
 
+// The bytes as lowercase hexadecimal digits, two a byte: how the tests hand
+// bytes to perl and read its answers back, whatever the bytes.
+std::string HexOf(std::string_view bytes);
+
 // A link list of `count` well-formed links, "http://site<n>.example/", "Title <n>", "About <n>".
 std::string SampleList(int count, std::string_view lineBreak = "\n");
 // The log lines of the first `count` links of SampleList.
