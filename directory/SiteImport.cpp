@@ -618,9 +618,12 @@ void SettleRun(const TRecordsFound& found, int64_t written, TSiteResult& result)
 {
     TRunSummary& run = result.Run;
     if (found.Kept == written) {
-        // A page build's rename after the writing took them into the new file.
+        // A page build's rename after the writing took them into the new
+        // file, or they were written again.
         if (run.Failure && run.Failure->Kind == TFailureKind::DbReplaced)
             run.Failure.reset();
+        result.LostToRewrite = 0;
+        result.NotAsWritten.clear();
         run.RecordsWritten = written;
         run.LastNumber = run.FirstNumber + static_cast<int32_t>(written) - 1;
         return;
@@ -814,6 +817,8 @@ private:
             return;
         THeldIds ids;
         TRecordsFound found = FindRecordsIn(*linksDb, ids);
+        // As links.db stands, should the writing again fail.
+        SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
         if (found.Missing() > 0) {
             try {
                 PutBack(found, std::move(linksDb));
@@ -824,8 +829,8 @@ private:
                 return;
             ids = THeldIds();
             found = FindRecordsIn(*linksDb, ids);
+            SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
         }
-        SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
         ForEachRecordIn(*Import_.FileSystem, Import_.Files.Validate, Layout_.Keys(), [&](int32_t id, std::string_view) {
             ids.Add(id);
             return true;

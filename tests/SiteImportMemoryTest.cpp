@@ -314,6 +314,29 @@ TEST(SiteImportInMemory, RecordsThatARewriteOfLinksDbTookOutArePutBackAndTheCutN
     }
 }
 
+// Writing again what a rewrite took out keeps the writer's promise: a block
+// that fails takes the records it wrote back out, and the import fails by
+// what is missing.
+TEST(SiteImportInMemory, WritingAgainThatFailsLeavesLinksDbAsTheRewriteLeftIt)
+{
+    TMemorySite site;
+    site.Files.AfterAppendTo(LinksDb, [&] {
+        site.Files.RewriteFile(LinksDb, DbBefore);
+        site.Files.FailWriteAfter(LinksDb, 10, "No space left on device");
+    });
+
+    TSiteResult result = site.Run();
+
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+    EXPECT_EQ(result.PutBack, 0);
+    EXPECT_EQ(result.Run.RecordsWritten, 0);
+    EXPECT_EQ(result.LostToRewrite, 2);
+    ASSERT_TRUE(result.Run.Failure);
+    EXPECT_EQ(result.Run.Failure->Kind, TFailureKind::DbReplaced);
+    EXPECT_EQ(result.LookAgainFailure, LinksDb + ": cannot write: No space left on device");
+    EXPECT_EQ(site.Files.FileBytes(IdFile), "8");
+}
+
 struct TFullDiskCase {
     const char* Name;
     std::string DbBefore;
