@@ -118,8 +118,12 @@ void TakeOwnerAndModeOf(int descriptor, const std::string& model)
         if (::stat(folder.c_str(), &status) != 0)
             return;
     }
-    (void)::fchown(descriptor, status.st_uid, status.st_gid);
-    (void)::fchmod(descriptor, status.st_mode & 0666);
+    if (::fchown(descriptor, status.st_uid, status.st_gid) != 0) {
+        // Not root: the file stays the process's own, with the mode below.
+    }
+    if (::fchmod(descriptor, status.st_mode & 0666) != 0) {
+        // The mode the file was created with stays.
+    }
 }
 
 }
