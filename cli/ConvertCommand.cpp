@@ -26,7 +26,7 @@ int Check(const TCommandLine& line)
                 Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
             },
             [&](const TLinkText& link, int64_t anchorLine) {
-                for (const std::string& warning : WarningsOfLink(link))
+                for (const std::string& warning : WarningsOfLink(link, AddressQuotesOf(reader)))
                     Report(InputName(line) + ":" + std::to_string(anchorLine) + ": " + warning);
             });
     } catch (const ELinkConversionError&) {

@@ -68,6 +68,7 @@ public:
     // What was read as the format says but is likely not what was meant, in
     // the order found: the first lone CR, an anchor line that ends the input.
     const std::vector<TInputWarning>& Warnings() const override { return Warnings_; }
+    bool AddressesKeepClosingQuotes() const override { return true; }
 
 private:
     // Checked on every link: only the throw is out of line.

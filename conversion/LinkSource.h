@@ -85,6 +85,11 @@ public:
     // where the entry has one.
     virtual bool GivesDatesAdded() const { return false; }
 
+    // Whether an address may end in the quote that closed its attribute,
+    // href="...": the two-line list takes an address up to the ">"; a
+    // source that reads attributes has their quotes gone already.
+    virtual bool AddressesKeepClosingQuotes() const { return false; }
+
     // The entries left out so far; none for a source that leaves none out.
     virtual const TLeftOutEntries& LeftOut() const
     {

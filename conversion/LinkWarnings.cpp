@@ -31,12 +31,18 @@ bool EndsInQuote(std::string_view url)
 
 }
 
-std::vector<std::string> WarningsOfLink(const TLinkText& link)
+TAddressQuotes AddressQuotesOf(const TLinkSource& source)
+{
+    return source.AddressesKeepClosingQuotes() ? TAddressQuotes::MayBeTheAttributes : TAddressQuotes::AreTheAddresses;
+}
+
+std::vector<std::string> WarningsOfLink(const TLinkText& link, TAddressQuotes quotes)
 {
     // Most links have nothing to warn of, which one look at each value tells.
     const TScanKernel& kernel = ActiveScanKernel();
+    const bool quoteToTell = quotes == TAddressQuotes::MayBeTheAttributes && EndsInQuote(link.Url);
     if (!HoldsTildeOrBackquote(kernel, link.Title) && !HoldsTildeOrBackquote(kernel, link.Url)
-        && !HoldsTildeOrBackquote(kernel, link.Description) && !EndsInQuote(link.Url)) [[likely]]
+        && !HoldsTildeOrBackquote(kernel, link.Description) && !quoteToTell) [[likely]]
         return {};
     std::vector<std::string> warnings;
     const std::pair<const char*, std::string_view> values[] = {
@@ -52,7 +58,7 @@ std::vector<std::string> WarningsOfLink(const TLinkText& link)
         if (ReadsBackChanged(value))
             warnings.push_back(Substitute(_(message), { value }));
     }
-    if (EndsInQuote(link.Url))
+    if (quoteToTell)
         warnings.push_back(Substitute(
             _("warning: the address \"%1\" ends in a quote, which visitors would be sent to: write it without quotes"),
             { link.Url }));

@@ -80,17 +80,20 @@ struct TListText {
     // Read again after the check found every value valid: a value already
     // in links.db's encoding is taken as it is.
     bool Checked = false;
+    // An address may end in the quote of its href="...", which the
+    // directory does not hold (the two-line list's).
+    bool ClosingQuotes = false;
 };
 
-TListText ListTextOf(const TSiteImport& import, std::optional<TEncoding> sourceEncoding)
+TListText ListTextOf(const TSiteImport& import, std::optional<TEncoding> sourceEncoding, bool closingQuotes)
 {
     bool web = sourceEncoding.has_value();
-    return { import.InputEncoding.value_or(sourceEncoding.value_or(*import.DbEncoding)), web };
+    return { import.InputEncoding.value_or(sourceEncoding.value_or(*import.DbEncoding)), web, false, closingQuotes };
 }
 
 TListText CheckedTextOf(const TSiteImport& import, const TSiteCheck& check)
 {
-    TListText text = ListTextOf(import, check.SourceEncoding);
+    TListText text = ListTextOf(import, check.SourceEncoding, check.ClosingQuotes);
     text.Checked = true;
     return text;
 }
@@ -156,7 +159,7 @@ void TakeSiteLink(const TSiteImport& import, const TListText& text, const TLinkP
     site.Url.Take(import, text, link.Url, N_("the address: %1"));
     site.Title.Take(import, text, link.Title, N_("the title: %1"));
     site.Description.Take(import, text, link.Description, N_("the description: %1"));
-    site.QuoteLeftOut = site.Url.Text.ends_with('"') || site.Url.Text.ends_with('\'');
+    site.QuoteLeftOut = text.ClosingQuotes && (site.Url.Text.ends_with('"') || site.Url.Text.ends_with('\''));
     if (site.QuoteLeftOut)
         site.Url.Text.remove_suffix(1);
     site.Category.clear();
@@ -253,7 +256,7 @@ public:
             Check_.Warnings.Add(line, Substitute(_("warning: the address \"%1\" and any other quoted one are written "
                                                    "without their closing quote, as the directory holds addresses"),
                 { site.Url.Text }));
-        for (std::string& warning : WarningsOfLink(record))
+        for (std::string& warning : WarningsOfLink(record, AddressQuotesOf(Source_)))
             Check_.Warnings.Add(line, std::move(warning));
         TKeyHash key = AddressKey(TrimmedAsTheDirectory(record.Url));
         std::optional<std::string> duplicate = DuplicateOf(key, line, record.Url);
@@ -338,7 +341,8 @@ private:
                                  "encoding its text is in with --input-encoding"),
                         { ShownInMessage(*charset) }));
         }
-        Text_ = ListTextOf(Import_, Check_.SourceEncoding);
+        Check_.ClosingQuotes = Source_.AddressesKeepClosingQuotes();
+        Text_ = ListTextOf(Import_, Check_.SourceEncoding, Check_.ClosingQuotes);
         GivesDates_ = Source_.GivesDatesAdded();
     }
 

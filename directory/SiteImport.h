@@ -135,6 +135,8 @@ struct TSiteCheck {
     // The encoding the list's source named for its values (a bookmark
     // file's charset), which they are converted from.
     std::optional<TEncoding> SourceEncoding;
+    // The source's addresses may end in the quote of their href="...".
+    bool ClosingQuotes = false;
     // The entries the source left out by design (a bookmark file's other
     // schemes and separators).
     TLeftOutEntries LeftOut;

@@ -41,8 +41,10 @@ TEST(LinkWarnings, NameEachValueThatReadsBackOtherwise)
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Link.Title + " " + row.Link.Description);
-        EXPECT_EQ(WarningsOfLink(row.Link), row.Expected);
+        EXPECT_EQ(WarningsOfLink(row.Link, TAddressQuotes::MayBeTheAttributes), row.Expected);
     }
+    // A bookmark's address ending in a quote is the address's own.
+    EXPECT_TRUE(WarningsOfLink(TLinkRecord { "http://a/'", "T", "D" }, TAddressQuotes::AreTheAddresses).empty());
 }
 
 TEST(DirectoryDate, TakesRealDatesInTheDirectorysFormOnly)

@@ -679,6 +679,26 @@ TEST(SiteImportInMemory, BookmarkTextIsConvertedFromTheFilesCharset)
         DbBefore + BookmarkRecord(7, "\xC7\xD1 &#128512;", "http://ko.example/", "15-Mar-2020", "Arts"));
 }
 
+// A bookmark's attribute has lost its quotes already: an address that ends
+// in a quote of its own keeps it, and no warning meant for the list's
+// href="..." is given.
+TEST(SiteImportInMemory, BookmarkAddressesKeepTheirOwnTrailingQuotes)
+{
+    TBookmarkSite site;
+    const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                             "<DT><A HREF=\"https://q.example.com/say'hi'\" ADD_DATE=\"1584273600\">Say</A>\n"
+                             "<DT><A HREF=\"https://q.example.com/?q=&quot;x&quot;\" ADD_DATE=\"1584273600\">Q</A>\n"
+                             "</DL><p>\n";
+
+    TSiteResult result = site.Run(file);
+
+    ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+    EXPECT_TRUE(result.Check.Warnings.Empty()) << result.Check.Warnings.First[0].Text;
+    EXPECT_EQ(site.Files.FileBytes(LinksDb),
+        DbBefore + BookmarkRecord(7, "Say", "https://q.example.com/say'hi'", "15-Mar-2020", "Arts")
+            + BookmarkRecord(8, "Q", "https://q.example.com/?q=\"x\"", "15-Mar-2020", "Arts"));
+}
+
 namespace {
 
 struct TBrowserCase {
