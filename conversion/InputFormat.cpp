@@ -157,6 +157,7 @@ public:
     }
     const TLeftOutEntries& LeftOut() const override { return Reader_ ? Reader_->LeftOut() : TLinkSource::LeftOut(); }
     bool GivesDatesAdded() const override { return Reader_ && Reader_->GivesDatesAdded(); }
+    bool AddressesKeepClosingQuotes() const override { return Reader_ && Reader_->AddressesKeepClosingQuotes(); }
     std::optional<std::string> ValuesCharset() const override
     {
         return Reader_ ? Reader_->ValuesCharset() : std::nullopt;
