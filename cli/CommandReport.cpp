@@ -73,6 +73,26 @@ std::string DescribeLeftOut(const TLeftOutEntry& entry)
 
 }
 
+std::string LeftOutByKind(const TLeftOutEntries& leftOut)
+{
+    std::string text;
+    auto add = [&](int64_t count, const char* part) {
+        if (count > 0)
+            text += (text.empty() ? "" : ", ") + Counted(part, count);
+    };
+    int64_t count = leftOut.CountOf(TLeftOutKind::OtherScheme);
+    // TRANSLATORS: parts of "left out: 2 separators, 1 link of another scheme than http and https".
+    add(count, P_("%1 link of another scheme than http and https", "%1 links of other schemes than http and https",
+                   count));
+    count = leftOut.CountOf(TLeftOutKind::NoAddress);
+    add(count, P_("%1 entry without a web address", "%1 entries without a web address", count));
+    count = leftOut.CountOf(TLeftOutKind::Separator);
+    add(count, P_("%1 separator", "%1 separators", count));
+    count = leftOut.CountOf(TLeftOutKind::TooLong);
+    add(count, P_("%1 entry longer than a value is kept", "%1 entries longer than a value is kept", count));
+    return text;
+}
+
 void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut)
 {
     for (const TLeftOutEntry& entry : leftOut.First)

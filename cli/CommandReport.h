@@ -37,6 +37,9 @@ void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& 
 // "INPUT:LINE: left out: javascript: address" for each entry kept, then
 // "and N more" for those beyond.
 void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut);
+// How many entries of each kind were left out: "2 separators, 1 link of
+// another scheme than http and https"; empty for none.
+std::string LeftOutByKind(const TLeftOutEntries& leftOut);
 
 // "3 records (42 to 44) appended to links.db"
 std::string RecordsAppended(const TRunSummary& summary, std::string_view linksDb);

@@ -36,7 +36,9 @@ int Check(const TCommandLine& line)
     }
     ReportWarnings(line, reader.Warnings());
     ReportLeftOut(line, reader.LeftOut());
-    std::string leftOut = reader.LeftOut().Count > 0 ? Counted(_(", %1 left out"), reader.LeftOut().Count) : "";
+    std::string leftOut = reader.LeftOut().Count > 0
+        ? Substitute(_(", left out: %1"), { LeftOutByKind(reader.LeftOut()) })
+        : "";
     Report(InputName(line) + ": " + Counted(P_("%1 link", "%1 links", summary.Links), summary.Links) + ", "
         + Counted(P_("%1 malformed pair", "%1 malformed pairs", summary.MalformedPairs), summary.MalformedPairs)
         + leftOut);
@@ -62,6 +64,9 @@ int Convert(const TCommandLine& line)
     if (!summary.Succeeded())
         return ReportFailedRun(line, summary);
     Report(RecordsAppended(summary, line.LinksDbPath));
+    // A plain run names no entry it left out, but says how many it did.
+    if (summary.LeftOut.Count > 0)
+        Report(InputName(line) + ": " + Substitute(_("left out: %1"), { LeftOutByKind(summary.LeftOut) }));
     // Every record is in: a failure status would invite a second run, which
     // would append them all again.
     if (!output.Failure().empty())

@@ -296,7 +296,7 @@ int Check(const TCommandLine& line, const TSiteImport& import)
     int64_t read = static_cast<int64_t>(check.Links.size());
     std::string findings = Counted(P_("%1 link read", "%1 links read", read), read);
     if (check.LeftOut.Count > 0)
-        findings += Counted(_(", %1 left out"), check.LeftOut.Count);
+        findings += Substitute(_(", left out: %1"), { LeftOutByKind(check.LeftOut) });
     if (check.Skipped.Count > 0)
         findings += Counted(_(", %1 skipped"), check.Skipped.Count);
     int64_t first = check.FirstId, last = check.FirstId + check.LinksToWrite - 1;

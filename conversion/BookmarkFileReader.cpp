@@ -428,7 +428,5 @@ bool TBookmarkFileReader::FinishAnchor(TLinkText& link)
 
 void TBookmarkFileReader::LeaveOut(int64_t line, TLeftOutKind kind, std::string scheme)
 {
-    if (LeftOut_.First.size() < TLeftOutEntries::Kept)
-        LeftOut_.First.push_back({ line, kind, std::move(scheme) });
-    ++LeftOut_.Count;
+    LeftOut_.Add({ line, kind, std::move(scheme) });
 }

@@ -39,6 +39,24 @@ struct TLeftOutEntries {
     static constexpr size_t Kept = 100;
     std::vector<TLeftOutEntry> First;
     int64_t Count = 0;
+    // How many of each kind, by the kind's value.
+    std::vector<int64_t> CountOfKind;
+
+    void Add(TLeftOutEntry entry)
+    {
+        size_t kind = static_cast<size_t>(entry.Kind);
+        if (CountOfKind.size() <= kind)
+            CountOfKind.resize(kind + 1);
+        ++CountOfKind[kind];
+        ++Count;
+        if (First.size() < Kept)
+            First.push_back(std::move(entry));
+    }
+    int64_t CountOf(TLeftOutKind kind) const
+    {
+        size_t at = static_cast<size_t>(kind);
+        return at < CountOfKind.size() ? CountOfKind[at] : 0;
+    }
 };
 
 class TLinkSource {

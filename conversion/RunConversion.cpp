@@ -87,6 +87,7 @@ void RunConversion(const TRunSettings& settings, TRunPlan& plan, TRunEvents& eve
     summary.RecordsWritten = writer.RecordsAppended();
     summary.LastNumber = NumberAfter(summary.FirstNumber, summary.RecordsWritten);
     summary.Warnings = reader.Warnings();
+    summary.LeftOut = reader.LeftOut();
     plan.End(summary);
     if (summary.Succeeded())
         events.Succeeded(summary);

@@ -7,6 +7,7 @@
 // log lines and summary. The outcome comes through here and nowhere else.
 
 #include "conversion/Conversion.h"
+#include "conversion/LinkSource.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,9 @@ struct TRunSummary {
     int32_t LastNumber = 0;
     std::optional<TRunFailure> Failure;
     std::vector<TInputWarning> Warnings;
+    // The entries the source left out by design (a bookmark file's other
+    // schemes, separators).
+    TLeftOutEntries LeftOut;
 
     bool Succeeded() const { return !Failure; }
 };

@@ -63,7 +63,8 @@ std::string ManyBookmarkletsChecked()
     for (int line = 6; line < 106; ++line)
         report += "quorvane-convert: list.html:" + std::to_string(line) + ": left out: javascript: address\n";
     return report + "quorvane-convert: list.html: and 2 more left out\n"
-                    "quorvane-convert: list.html: 1 link, 0 malformed pairs, 102 left out\n";
+                    "quorvane-convert: list.html: 1 link, 0 malformed pairs, left out: 102 links of other schemes "
+                    "than http and https\n";
 }
 
 const std::string Malformed = SampleList(1) + "\n<a href=https://b/><b>B</b></a>\nD<br>\n<a href=http://c/>C</a>\nE<br>";
@@ -134,14 +135,16 @@ const std::vector<TCommandCase>& CommandCases()
             BookmarkFile, std::nullopt, 0,
             "https://news.example/?a=1&b=2\nTom &amp; Jerry's caf\xC3\xA9\nCartoons, and more\n"
             "http://plain.example/\nhttp://plain.example/\n\n",
-            "quorvane-convert: 2 records (7 to 8) appended to links.db\n",
+            "quorvane-convert: 2 records (7 to 8) appended to links.db\n"
+            "quorvane-convert: list.html: left out: 1 link of another scheme than http and https, 1 separator\n",
             "7|Tom &amp; Jerry's caf\xC3\xA9|https://news.example/?a=1&b=2|1-Jan-2001|Web||Cartoons, and more||Kim|"
             "kim@example.com|0|No|No|0|0|Yes||No\n"
             "8|http://plain.example/|http://plain.example/|1-Jan-2001|Web||||Kim|kim@example.com|0|No|No|0|0|Yes||No\n" },
         { "CheckNamesBookmarksLeftOut", { "--check", "list.html" }, BookmarkFile, std::nullopt, 0, "",
             "quorvane-convert: list.html:11: left out: javascript: address\n"
             "quorvane-convert: list.html:13: left out: separator\n"
-            "quorvane-convert: list.html: 2 links, 0 malformed pairs, 2 left out\n",
+            "quorvane-convert: list.html: 2 links, 0 malformed pairs, left out: 1 link of another scheme than http "
+            "and https, 1 separator\n",
             std::nullopt },
         { "CheckNamesTheFirstHundredLeftOut", { "--check", "list.html" }, ManyBookmarklets(), std::nullopt, 0, "",
             ManyBookmarkletsChecked(), std::nullopt },

@@ -217,7 +217,8 @@ const std::vector<TSiteCase>& SiteCases()
             .Error = "quorvane-convert: list.html:3: skipped: \"http://a.example/\" is a duplicate of id 1 in links.db\n"
                      "quorvane-convert: list.html:4: left out: separator\n"
                      "quorvane-convert: list.html:5: left out: place: address\n"
-                     "quorvane-convert: list.html: 2 links read, 2 left out, 1 skipped; 1 link would be written as id 7\n" },
+                     "quorvane-convert: list.html: 2 links read, left out: 1 link of another scheme than http and https, "
+                     "1 separator, 1 skipped; 1 link would be written as id 7\n" },
 
         // The id file: read whole, raised in place, never lowered.
         { .Name = "IdFileWithLeadingZeros", .Arguments = With({ "list.html" }),
