@@ -1,6 +1,7 @@
 #include "cli/ExportCommand.h"
 
 #include "cli/StandardStreams.h"
+#include "cli/StopSignals.h"
 #include "cli/SystemText.h"
 #include "directory/DirectoryExport.h"
 #include "directory/SiteError.h"
@@ -8,6 +9,7 @@
 #include "directory/SiteImport.h"
 #include "directory/SiteRecordCheck.h"
 #include "platform/FileError.h"
+#include "platform/ReplacedFile.h"
 #include "platform/SystemFileSystem.h"
 #include "platform/Translation.h"
 #include "platform/UnrepresentableText.h"
@@ -116,7 +118,13 @@ TEncoding DbEncodingOf(const TExportLine& line, TFileSystem& fileSystem, const s
     return shown.value_or(TEncoding::Utf8);
 }
 
-TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem)
+// A file the export reads, and what it is to the directory.
+struct TReadFile {
+    std::string Path;
+    const char* Role;
+};
+
+TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem, std::vector<TReadFile>& read)
 {
     TDirectoryExport request;
     request.FileSystem = &fileSystem;
@@ -128,57 +136,93 @@ TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem)
     request.LinksDb = files ? files->LinksDb : *line.LinksDb;
     if (fileSystem.LookAtPath(request.LinksDb).Kind != TPathKind::Regular)
         throw ESiteFileError(request.LinksDb + ": " + _("no such file"));
+    read.push_back({ request.LinksDb, "links.db" });
+    if (files) {
+        read.push_back({ files->IdFile, "linksid.txt" });
+        read.push_back({ files->Validate, "validate.db" });
+        read.push_back({ files->Categories, "categories.db" });
+        if (files->LinksDef)
+            read.push_back({ *files->LinksDef, "links.def" });
+    }
     request.DbEncoding = DbEncodingOf(line, fileSystem, request.LinksDb);
     if (files)
         request.Layout = TSiteRecordCheck(fileSystem, *files, {}, {}, request.DbEncoding).RecordLayout();
     return request;
 }
 
-// The file written: standard output, or the file named, made anew.
+// Written over, a file of the directory would be lost before it was read
+// whole: links.db read into the file that replaces it leaves it empty.
+void RefuseOutputRead(TFileSystem& fileSystem, const std::string& output, const std::vector<TReadFile>& read)
+{
+    std::optional<TFileIdentity> written = fileSystem.LookAtPath(output).Identity;
+    if (!written)
+        return;
+    for (const TReadFile& file : read) {
+        if (fileSystem.LookAtPath(file.Path).Identity == written)
+            // TRANSLATORS: %1 the file to write, %2 a file of the directory, %3 what it is to the directory.
+            throw ESiteFileError(Substitute(_("%1 (--output) is %2, the directory's %3 that the export reads: "
+                                              "nothing was written"),
+                { output, file.Path, file.Role }));
+    }
+}
+
+// The file written: standard output as it comes, or the file named, written
+// beside it and put in its place once whole, so that a failed export leaves
+// the file as it was. A signal removes the half-written file.
 class TExportOutput {
 public:
     explicit TExportOutput(const std::optional<std::string>& path)
-        : Path_(path.value_or(""))
+        : Path_(path && *path != "-" ? *path : "")
     {
-        if (!path)
+        if (Path_.empty())
             return;
-        File_ = std::fopen(path->c_str(), "wb");
-        if (!File_)
-            throw ESiteFileError(*path + ": " + _("cannot be written"));
+        File_.emplace(Path_);
+        try {
+            StopSignals_.MakeRemovedOnStop([&] { return File_->Create(); });
+        } catch (const EFileError& failure) {
+            throw ESiteFileError(failure.Path() + ": " + _("cannot be written") + ": " + failure.Reason());
+        }
     }
-    ~TExportOutput()
-    {
-        if (File_)
-            std::fclose(File_);
-    }
-    TExportOutput(const TExportOutput&) = delete;
-    TExportOutput& operator=(const TExportOutput&) = delete;
 
     void Write(std::string_view bytes)
     {
         if (!File_) {
             if (std::string failure = WriteStandardOutput(bytes); !failure.empty())
                 throw ESiteFileError(Substitute(_("standard output: %1"), { failure }));
-        } else if (std::fwrite(bytes.data(), 1, bytes.size(), File_) != bytes.size()) {
-            throw ESiteFileError(Path_ + ": " + _("cannot be written"));
+            return;
+        }
+        try {
+            File_->Write(bytes);
+        } catch (const EFileError& failure) {
+            throw ESiteFileError(Path_ + ": " + _("cannot be written") + ": " + failure.Reason());
         }
     }
     void Close()
     {
-        if (File_ && std::fclose(std::exchange(File_, nullptr)) != 0)
-            throw ESiteFileError(Path_ + ": " + _("cannot be written"));
+        if (!File_)
+            return;
+        try {
+            File_->Replace();
+        } catch (const EFileError& failure) {
+            throw ESiteFileError(Path_ + ": " + _("cannot be written") + ": " + failure.Reason());
+        }
     }
     std::string Name() const { return Path_.empty() ? _("standard output") : Path_; }
 
 private:
     std::string Path_;
-    std::FILE* File_ = nullptr;
+    // Declared before the file: the file goes first, its removal with it.
+    TStopSignals StopSignals_;
+    std::optional<TReplacedFile> File_;
 };
 
 int Export(const TExportLine& line)
 {
     TFileSystem& fileSystem = SystemFileSystem();
-    TDirectoryExport request = RequestOf(line, fileSystem);
+    std::vector<TReadFile> read;
+    TDirectoryExport request = RequestOf(line, fileSystem, read);
+    if (line.Output && *line.Output != "-")
+        RefuseOutputRead(fileSystem, *line.Output, read);
     TExportOutput output(line.Output);
     TExportResult result = ExportDirectory(request, [&](std::string_view bytes) { output.Write(bytes); });
     output.Close();
@@ -208,7 +252,9 @@ std::string ExportHelpText()
            "                       holding it as data/; its links.db is read through\n"
            "                       links.def's columns\n"
            "      --db FILE        a links.db of the 18-field LINKS 2.5 record\n"
-           "  -o, --output FILE    the file to write (default: standard output)\n"
+           "  -o, --output FILE    the file to write, never one the export reads; it is\n"
+           "                       replaced once written whole (default, or -: standard\n"
+           "                       output)\n"
            "      --format bookmarks|list\n"
            "                       a bookmark file, its categories as folders (default),\n"
            "                       or the two-line link list, leaving out and listing the\n"
