@@ -241,6 +241,8 @@ void TBookmarkFileReader::HandleBetween(TTokenKind kind)
 {
     if (kind == TTokenKind::End) {
         Ended_ = true;
+        if (std::optional<int64_t> line = Tokens_.UnclosedCommentLine())
+            Warnings_.push_back({ TInputWarningKind::UnclosedComment, *line });
         return;
     }
     if (kind == TTokenKind::Text)

@@ -98,6 +98,7 @@ enum class TFailureKind {
 enum class TInputWarningKind {
     LoneCarriageReturn,     // dropped, so the text on both sides of it joined
     DescriptionLineMissing, // the input ended after an anchor line
+    UnclosedComment,        // a comment opened here ran to the end of the input
 };
 
 struct TInputWarning {

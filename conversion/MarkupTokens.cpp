@@ -46,6 +46,7 @@ void TMarkupTokens::Open(std::unique_ptr<TByteSource> source)
     Position_ = End_ = 0;
     Exhausted_ = false;
     Line_ = TokenLine_ = 1;
+    UnclosedCommentLine_.reset();
 }
 
 void TMarkupTokens::Close()
@@ -113,28 +114,25 @@ TTokenKind TMarkupTokens::ReadMarkup()
             Take();
             return TTokenKind::Text;
         }
-        return SkipPast(">") ? TTokenKind::Text : TTokenKind::End;
+        return SkipPastClose() ? TTokenKind::Text : TTokenKind::End;
     }
     if (c == '!') {
         Take();
-        bool comment = TakeIf('-') && TakeIf('-');
-        return SkipPast(comment ? "-->" : ">") ? TTokenKind::Text : TTokenKind::End;
+        if (TakeIf('-')) {
+            if (TakeIf('-'))
+                return SkipComment() ? TTokenKind::Text : TTokenKind::End;
+        }
+        return SkipPastClose() ? TTokenKind::Text : TTokenKind::End;
     }
     if (c == '?')
-        return SkipPast(">") ? TTokenKind::Text : TTokenKind::End;
+        return SkipPastClose() ? TTokenKind::Text : TTokenKind::End;
     Text_ = "<";
     return TTokenKind::Text;
 }
 
-// Skips to the end of `stop`, ">" or "-->"; false when the input ends first.
-bool TMarkupTokens::SkipPast(std::string_view stop)
+// Skips past the next ">"; false when the input ends first.
+bool TMarkupTokens::SkipPastClose()
 {
-    std::string_view before = stop.substr(0, stop.size() - 1);
-    char recent[2] = { 0, 0 };
-    auto remember = [&recent](char c) {
-        recent[0] = recent[1];
-        recent[1] = c;
-    };
     for (;;) {
         if (Position_ == End_ && !Refill())
             return false;
@@ -143,16 +141,69 @@ bool TMarkupTokens::SkipPast(std::string_view stop)
         const char* closing = static_cast<const char*>(std::memchr(start, '>', available));
         size_t length = closing ? closing - start : available;
         Line_ += LineFeedsIn(start, start + length);
-        for (size_t i = length - std::min<size_t>(length, 2); i < length; ++i)
-            remember(start[i]);
         Position_ += length;
-        if (!closing)
-            continue;
-        ++Position_;
-        if (before.empty() || (recent[0] == '-' && recent[1] == '-'))
+        if (closing) {
+            ++Position_;
             return true;
-        remember('>');
+        }
     }
+}
+
+// After "<!--", to the end of the comment as an HTML5 tokenizer finds it:
+// "<!-->" and "<!--->" are whole comments, "--!>" closes one as "-->"
+// does, and one never closed runs to the end of the input (false, its line
+// kept for a warning).
+bool TMarkupTokens::SkipComment()
+{
+    int64_t opened = TokenLine_;
+    if (TakeIf('>'))
+        return true;
+    // The dashes just read: none, "-", "--" or "--!".
+    enum { InText, Dash, DashDash, DashDashBang } state = InText;
+    if (TakeIf('-')) {
+        if (TakeIf('>'))
+            return true;
+        state = Dash;
+    }
+    for (;;) {
+        if (state == InText) {
+            // Most of a comment is text: find its next dash at once.
+            if (Position_ == End_ && !Refill())
+                break;
+            const char* start = Buffer_.get() + Position_;
+            size_t available = End_ - Position_;
+            const char* dash = static_cast<const char*>(std::memchr(start, '-', available));
+            size_t length = dash ? dash - start : available;
+            Line_ += LineFeedsIn(start, start + length);
+            Position_ += length;
+            if (!dash)
+                continue;
+        }
+        int c = Take();
+        if (c == EndOfInput)
+            break;
+        switch (state) {
+        case InText:
+            state = Dash;
+            break;
+        case Dash:
+            state = c == '-' ? DashDash : InText;
+            break;
+        case DashDash:
+            if (c == '>')
+                return true;
+            state = c == '!' ? DashDashBang : c == '-' ? DashDash : InText;
+            break;
+        case DashDashBang:
+            if (c == '>')
+                return true;
+            state = c == '-' ? Dash : InText;
+            break;
+        }
+    }
+    if (!UnclosedCommentLine_)
+        UnclosedCommentLine_ = opened;
+    return false;
 }
 
 bool TMarkupTokens::TakeIf(char expected)

@@ -60,6 +60,9 @@ public:
     std::string_view Text() const { return Text_; }
     // The line the current token begins on, counted from 1.
     int64_t Line() const { return TokenLine_; }
+    // The line of a comment that the input ended inside, which took the
+    // rest of the input, as a browser reads it.
+    std::optional<int64_t> UnclosedCommentLine() const { return UnclosedCommentLine_; }
 
 private:
     static constexpr int EndOfInput = -1;
@@ -85,7 +88,8 @@ private:
 
     bool TakeIf(char expected);
     void SkipSpaces();
-    bool SkipPast(std::string_view stop);
+    bool SkipPastClose();
+    bool SkipComment();
     bool ReadTag(TTokenKind kind);
     bool ReadAttribute(bool keep);
     bool ReadName(std::string& name, size_t maxLength, TNameEnd end, bool& tooLong);
@@ -104,6 +108,7 @@ private:
     bool Exhausted_ = false;
     int64_t Line_ = 1;
     int64_t TokenLine_ = 1;
+    std::optional<int64_t> UnclosedCommentLine_;
     std::string Name_;
     bool NameTooLong_ = false;
     std::string AttributeName_;

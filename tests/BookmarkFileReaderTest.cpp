@@ -43,6 +43,7 @@ struct TReadResult {
     std::vector<TLeftOutEntry> LeftOut;
     int64_t LeftOutCount = 0;
     std::optional<TFailureKind> Failure;
+    std::vector<TInputWarning> Warnings;
 };
 
 TReadResult ReadAll(TLinkSource& reader)
@@ -61,6 +62,7 @@ TReadResult ReadAll(TLinkSource& reader)
     }
     result.LeftOut = reader.LeftOut().First;
     result.LeftOutCount = reader.LeftOut().Count;
+    result.Warnings = reader.Warnings();
     reader.Close();
     return result;
 }
@@ -189,6 +191,7 @@ struct TReaderCase {
     std::vector<TSeenLink> Links;
     std::vector<TLeftOutEntry> LeftOut = {};
     std::optional<TFailureKind> Failure = std::nullopt;
+    std::vector<TInputWarning> Warnings = {};
 };
 
 const std::string Megabyte(1024 * 1024, 'A');
@@ -237,6 +240,31 @@ const std::vector<TReaderCase>& ReaderCases()
             { { 6, "http://a.example/", "T", "a &lt;tag&gt; &amp; 'quote'" } } },
         { "LessThanThatBeginsNoTagIsText", Bookmarks("<DT><A HREF=\"http://a.example/\">1 < 2</A>\n"),
             { { 6, "http://a.example/", "1 < 2", "" } } },
+
+        // Comments, as an HTML5 tokenizer ends them.
+        { "ShortestCommentsCloseAtOnce",
+            Bookmarks("<DT><A HREF=\"http://a.example/\">A</A>\n<!--->\n<DT><A HREF=\"http://b.example/\">B</A>\n"
+                      "<!-->\n<DT><A HREF=\"http://c.example/\">C</A>\n<!-- note -->\n"
+                      "<DT><A HREF=\"http://d.example/\">D</A>\n"),
+            { { 6, "http://a.example/", "A", "" }, { 8, "http://b.example/", "B", "" },
+                { 10, "http://c.example/", "C", "" }, { 12, "http://d.example/", "D", "" } } },
+        { "CommentClosedByDashDashBang",
+            Bookmarks("<!-- old --!>\n<DT><A HREF=\"http://a.example/\">A</A>\n<!-- x --!-->\n"
+                      "<DT><A HREF=\"http://b.example/\">B</A>\n<!-- y ---->\n"
+                      "<DT><A HREF=\"http://c.example/\">C</A>\n"),
+            { { 7, "http://a.example/", "A", "" }, { 9, "http://b.example/", "B", "" },
+                { 11, "http://c.example/", "C", "" } } },
+        { "CommentRunsPastDashesNotBeforeTheClose",
+            Bookmarks("<!-- a -- > <DT><A HREF=\"http://hidden.example/\">H</A> --! > -!> -->\n"
+                      "<DT><A HREF=\"http://a.example/\">A</A>\n"),
+            { { 7, "http://a.example/", "A", "" } } },
+        { "DeclarationWithOneDashClosesAtTheNextCloseBracket",
+            Bookmarks("<!-x>\n<DT><A HREF=\"http://a.example/\">A</A>\n"), { { 7, "http://a.example/", "A", "" } } },
+        { "UnclosedCommentHoldsTheRestAndIsWarnedOf",
+            Bookmarks("<DT><A HREF=\"http://a.example/\">A</A>\n<!-- a note\n"
+                      "<DT><A HREF=\"http://b.example/\">B</A>\n"),
+            { { 6, "http://a.example/", "A", "" } }, {}, std::nullopt,
+            { { TInputWarningKind::UnclosedComment, 7 } } },
 
         // Descriptions.
         { "DescriptionOverSeveralLinesJoinedBySpaces",
@@ -393,6 +421,7 @@ TEST(BookmarkFileReader, ReadsEachBrowsersFileAsItsUserSeesIt)
             EXPECT_EQ(result.LeftOut, row.LeftOut);
             EXPECT_EQ(result.LeftOutCount, static_cast<int64_t>(row.LeftOut.size()));
             EXPECT_EQ(result.Failure, row.Failure);
+            EXPECT_EQ(result.Warnings, row.Warnings);
         }
     }
 }
