@@ -115,11 +115,14 @@ TBookmarkFileWriter::TBookmarkFileWriter(TOutput output, std::string_view charse
               "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=";
     Buffer_ += charset;
     Buffer_ += "\">\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n";
+    Buffer_ += "    <DT><H3 UNFILED_BOOKMARKS_FOLDER=\"true\">";
+    Buffer_ += RootFolder;
+    Buffer_ += "</H3>\n    <DL><p>\n";
 }
 
 void TBookmarkFileWriter::Indent()
 {
-    Buffer_.append(4 * (Open_.size() + 1), ' ');
+    Buffer_.append(4 * (Open_.size() + 2), ' ');
 }
 
 void TBookmarkFileWriter::EnterFolder(std::string_view path)
@@ -161,7 +164,7 @@ void TBookmarkFileWriter::AddLink(
 void TBookmarkFileWriter::Finish()
 {
     EnterFolder({});
-    Buffer_ += "</DL><p>\n";
+    Buffer_ += "    </DL><p>\n</DL><p>\n";
     Flush();
 }
 

@@ -5,7 +5,10 @@
 // the folders, nested <DT><H3> each with its own <DL><p>, and one
 // <DT><A HREF="..." ADD_DATE="..."> line per link, a <DD> line after it for
 // a description. Tags in capitals, attributes in double quotes, four spaces
-// a level. Links come folder by folder, each folder's once.
+// a level. Links come folder by folder, each folder's once. Every folder and
+// link lies in one root folder marked as the browsers' other bookmarks
+// (UNFILED_BOOKMARKS_FOLDER), so that a reader takes that one for the
+// browser's root and never a folder of the links, whatever its name.
 
 #include <cstdint>
 #include <functional>
@@ -26,8 +29,11 @@ public:
     // `charset` is what the META tag names ("UTF-8").
     TBookmarkFileWriter(TOutput output, std::string_view charset);
 
+    // The root folder's name, what browsers call the folder it stands for.
+    static constexpr std::string_view RootFolder = "Other bookmarks";
+
     // The folder of the links that follow, its names joined with "/"; empty
-    // for the top list. Opens and closes the folders on the way.
+    // for the root folder. Opens and closes the folders on the way.
     void EnterFolder(std::string_view path);
     // A link of the folder entered last; the values as text (not HTML), the
     // date added in seconds since 1970 where there is one.

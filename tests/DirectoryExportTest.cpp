@@ -87,21 +87,24 @@ TEST(DirectoryExport, WritesTheCategoriesAsFoldersAndTheValuesAsHtml)
     std::string written = Exported(files, TExportFormat::Bookmarks, &result);
 
     EXPECT_EQ(written,
-        Header + "    <DT><A HREF=\"https://top.example/\" ADD_DATE=\"" + noon + "\">Plain</A>\n"
-            "    <DD>About\n"
-            "    <DT><H3>Arts</H3>\n"
-            "    <DL><p>\n"
-            "        <DT><A HREF=\"http://art.example/%22q%22\">A|B &lt;b&gt;</A>\n"
-            "    </DL><p>\n"
-            "    <DT><H3>Computers</H3>\n"
-            "    <DL><p>\n"
-            "        <DT><A HREF=\"http://tools.example/\" ADD_DATE=\"" + noon + "\">Tools</A>\n"
-            "        <DT><H3>Linux</H3>\n"
+        Header + "    <DT><H3 UNFILED_BOOKMARKS_FOLDER=\"true\">Other bookmarks</H3>\n"
+                 "    <DL><p>\n"
+                 "        <DT><A HREF=\"https://top.example/\" ADD_DATE=\"" + noon + "\">Plain</A>\n"
+            "        <DD>About\n"
+            "        <DT><H3>Arts</H3>\n"
             "        <DL><p>\n"
-            "            <DT><A HREF=\"http://kernel.example/?a=1&amp;b=2\" ADD_DATE=\"" + noon
+            "            <DT><A HREF=\"http://art.example/%22q%22\">A|B &lt;b&gt;</A>\n"
+            "        </DL><p>\n"
+            "        <DT><H3>Computers</H3>\n"
+            "        <DL><p>\n"
+            "            <DT><A HREF=\"http://tools.example/\" ADD_DATE=\"" + noon + "\">Tools</A>\n"
+            "            <DT><H3>Linux</H3>\n"
+            "            <DL><p>\n"
+            "                <DT><A HREF=\"http://kernel.example/?a=1&amp;b=2\" ADD_DATE=\"" + noon
             + "\">Kernel &amp; co</A>\n"
-              "            <DD>Line two\n"
-              "            <DT><A HREF=\"http://shell.example/\" ADD_DATE=\"" + noon + "\">Shell</A>\n"
+              "                <DD>Line two\n"
+              "                <DT><A HREF=\"http://shell.example/\" ADD_DATE=\"" + noon + "\">Shell</A>\n"
+              "            </DL><p>\n"
               "        </DL><p>\n"
               "    </DL><p>\n"
               "</DL><p>\n");
@@ -174,18 +177,11 @@ std::vector<std::string> ValuesOf(const std::string& db)
     return values;
 }
 
-}
-
-// A directory exported and its file imported with its folders as
-// categories into an empty directory with the same categories: the same
-// addresses, titles, categories, dates and descriptions.
-TEST(DirectoryExport, ImportOfTheExportGivesTheSameLinksBack)
+// The records of `before` exported and the file imported with its folders
+// as categories into an empty directory with `categories`: the values of
+// the records written, without their ids, sorted.
+std::vector<std::string> ExportedAndImportedBack(const std::string& before, const std::string& categories)
 {
-    const std::string categories = "1|Arts|\n2|Computers|\n3|Computers/Linux|\n";
-    const std::string before = Record(1, "Kernel &amp; co", "http://kernel.example/?a=1&b=2", "15-Mar-2020",
-                                   "Computers/Linux", "Two words")
-        + Record(2, "A~~B", "http://art.example/", "1-Jan-2010", "Arts", "")
-        + Record(3, "Tools", "https://tools.example/", "29-Feb-2024", "Computers", "With ~~ a pipe");
     TMemoryFileSystem files;
     files.WriteFile(PathInFolder("old", "links.db"), before);
     TDirectoryExport request;
@@ -202,7 +198,7 @@ TEST(DirectoryExport, ImportOfTheExportGivesTheSameLinksBack)
     import.Files = FindSiteFiles(files, "new");
     import.OpenInput = MemorySourceOpener(exported);
     import.MakeLinkSource = LinkSourceMaker(TInputFormat::Recognized);
-    import.Values = { "", "bookmarks.html", "1-Jan-2026", "Arts", "Kim", "kim@example.com" };
+    import.Values = { "", "bookmarks.html", "1-Jan-2026", "Other", "Kim", "kim@example.com" };
     import.Placement.FolderCategories = true;
     import.Placement.DatesAdded = true;
     SettleEncoding(import);
@@ -210,12 +206,47 @@ TEST(DirectoryExport, ImportOfTheExportGivesTheSameLinksBack)
     TNoEvents events;
     TSiteResult result = ImportIntoSite(import, events, [](const TSiteCheck&) {});
 
-    ASSERT_TRUE(result.Written) << (result.Check.Problems.Empty() ? "" : result.Check.Problems.First[0].Text);
-    std::vector<std::string> expected = ValuesOf(before);
-    std::vector<std::string> after = ValuesOf(*files.FileBytes(PathInFolder(data, "links.db")));
-    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(result.Written) << (result.Check.Problems.Empty() ? "" : result.Check.Problems.First[0].Text);
+    std::vector<std::string> after = ValuesOf(files.FileBytes(PathInFolder(data, "links.db")).value_or(""));
     std::sort(after.begin(), after.end());
-    EXPECT_EQ(after, expected);
+    return after;
+}
+
+}
+
+// A directory exported and its file imported with its folders as
+// categories into an empty directory with the same categories: the same
+// addresses, titles, categories, dates and descriptions, whatever the
+// categories are named, browsers' root folders' names among them.
+TEST(DirectoryExport, ImportOfTheExportGivesTheSameLinksBack)
+{
+    struct TCase {
+        const char* Name;
+        std::string Categories;
+        std::string Before;
+    };
+    const TCase cases[] = {
+        { "escapes, dates and nested folders", "1|Arts|\n2|Computers|\n3|Computers/Linux|\n4|Other|\n",
+            Record(1, "Kernel &amp; co", "http://kernel.example/?a=1&b=2", "15-Mar-2020", "Computers/Linux",
+                "Two words")
+                + Record(2, "A~~B", "http://art.example/", "1-Jan-2010", "Arts", "")
+                + Record(3, "Tools", "https://tools.example/", "29-Feb-2024", "Computers", "With ~~ a pipe") },
+        { "categories named as browsers name their roots",
+            "1|Favorites|\n2|Favorites/Music|\n3|\xEC\xA6\x90\xEA\xB2\xA8\xEC\xB0\xBE\xEA\xB8\xB0|\n4|Music|\n"
+            "5|Favourites/Music|\n6|Other|\n",
+            Record(1, "One", "http://one.example/", "15-Mar-2020", "Favorites", "")
+                + Record(2, "Two", "http://two.example/", "15-Mar-2020", "Favorites/Music", "")
+                + Record(3, "Three", "http://three.example/", "15-Mar-2020",
+                    "\xEC\xA6\x90\xEA\xB2\xA8\xEC\xB0\xBE\xEA\xB8\xB0", "")
+                + Record(4, "Four", "http://four.example/", "15-Mar-2020", "Music", "")
+                + Record(5, "Five", "http://five.example/", "15-Mar-2020", "Favourites/Music", "") },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        std::vector<std::string> expected = ValuesOf(row.Before);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ExportedAndImportedBack(row.Before, row.Categories), expected);
+    }
 }
 
 namespace {
@@ -266,7 +297,7 @@ TEST(DirectoryExport, ExportsThroughTheLinksDefOfTheAdminFolder)
         EXPECT_EQ(ExportedThroughLinksDef(linksDef, row.Db, TExportFormat::LinkList),
             "<a href=http://one.example/><b>One</b></a>\nAbout one<br>");
         std::string bookmarks = ExportedThroughLinksDef(linksDef, row.Db, TExportFormat::Bookmarks);
-        EXPECT_NE(bookmarks.find("<DT><H3>Arts</H3>\n    <DL><p>\n        <DT><A HREF=\"http://one.example/\" ADD_DATE=\""
+        EXPECT_NE(bookmarks.find("<DT><H3>Arts</H3>\n        <DL><p>\n            <DT><A HREF=\"http://one.example/\" ADD_DATE=\""
                       + std::to_string(*NoonOfDirectoryDate("1-Jan-2020")) + "\">One</A>\n"),
             std::string::npos)
             << bookmarks;
