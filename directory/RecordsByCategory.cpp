@@ -8,6 +8,17 @@
 
 namespace {
 
+// The next name of a path from `at`, empty names skipped; empty at its end.
+std::string_view NextName(std::string_view path, size_t& at)
+{
+    while (at < path.size() && path[at] == '/')
+        ++at;
+    size_t start = at;
+    while (at < path.size() && path[at] != '/')
+        ++at;
+    return path.substr(start, at - start);
+}
+
 // A spool read back one line at a time, its current line held.
 class TRunReader {
 public:
@@ -38,6 +49,20 @@ private:
 
 }
 
+bool CategoryBefore(std::string_view a, std::string_view b)
+{
+    size_t atA = 0;
+    size_t atB = 0;
+    for (;;) {
+        std::string_view nameA = NextName(a, atA);
+        std::string_view nameB = NextName(b, atB);
+        if (nameA.empty() || nameB.empty())
+            return nameA.empty() && !nameB.empty();
+        if (int order = nameA.compare(nameB); order != 0)
+            return order < 0;
+    }
+}
+
 TRecordsByCategory::TRecordsByCategory(TFileSystem& fileSystem, size_t categoryColumn, size_t runBytes)
     : FileSystem_(fileSystem)
     , CategoryColumn_(categoryColumn)
@@ -64,7 +89,7 @@ void TRecordsByCategory::Add(std::string_view line)
 void TRecordsByCategory::SortRun()
 {
     std::stable_sort(
-        Lines_.begin(), Lines_.end(), [this](const TLine& a, const TLine& b) { return CategoryAt(a) < CategoryAt(b); });
+        Lines_.begin(), Lines_.end(), [this](const TLine& a, const TLine& b) { return CategoryBefore(CategoryAt(a), CategoryAt(b)); });
 }
 
 void TRecordsByCategory::Spill()
@@ -116,8 +141,9 @@ void TRecordsByCategory::MergeSpools(const std::function<void(std::string_view l
     }
     // std::*_heap keep the greatest on top: "greater" puts the least there.
     auto later = [&runs](size_t a, size_t b) {
-        int order = runs[a]->Category().compare(runs[b]->Category());
-        return order != 0 ? order > 0 : a > b;
+        if (CategoryBefore(runs[b]->Category(), runs[a]->Category()))
+            return true;
+        return !CategoryBefore(runs[a]->Category(), runs[b]->Category()) && a > b;
     };
     std::make_heap(heap.begin(), heap.end(), later);
     while (!heap.empty()) {

@@ -1,8 +1,11 @@
 #pragma once
 
-// The record lines of a directory's file in the order of their category
-// (byte order), those of one category in the order they came, so that an
-// export writes each category's folder once. Lines are sorted in runs held
+// The record lines of a directory's file in the order of their category,
+// those of one category in the order they came, so that an export writes
+// each category's folder once: categories are ordered as paths, name by
+// name ("Arts", "Arts/Music", "Arts-Crafts"), empty names between slashes
+// left out as the folders leave them out, so that every folder's links and
+// folders come together. Lines are sorted in runs held
 // in memory; once a run passes its bytes it is kept sorted in a spool file,
 // and the runs are merged when read, so memory stays bounded whatever the
 // size of the file. Knows nothing of what the lines become.
@@ -15,6 +18,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Whether the category `a` comes before `b`, name by name, each name by its
+// bytes, a path before the paths below it.
+bool CategoryBefore(std::string_view a, std::string_view b);
 
 class TRecordsByCategory {
 public:

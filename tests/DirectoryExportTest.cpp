@@ -136,21 +136,71 @@ TEST(DirectoryExport, ListFormLeavesOutWhatTheListCannotCarry)
     EXPECT_EQ(result.LeftOut.First[2].Text, "id 4: left out: its description holds \"<\" or a line break");
 }
 
-// Runs of a few bytes, so that every line but the last spills: the merge
-// gives the lines by category, those of one category in the order they came,
-// and leaves no spool behind.
-TEST(RecordsByCategory, MergesSpilledRunsByCategoryKeepingTheOrderWithinOne)
+// Held in memory, and in runs of a few bytes, so that every line but the
+// last spills: the merge gives the lines by category, those of one category
+// in the order they came, and leaves no spool behind. A category's lines
+// and those of the categories below it come together: "/" before any other
+// byte, empty names between slashes as none.
+TEST(RecordsByCategory, GivesTheLinesByCategoryPathKeepingTheOrderWithinOne)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<const char*> Lines;
+        std::vector<std::string> Expected;
+    };
+    const TCase cases[] = {
+        { "categories of one name", { "1|b|x", "2|a|x", "3|c|x", "4|a|y", "5|b|y", "6||z", "7|a|z" },
+            { "6||z", "2|a|x", "4|a|y", "7|a|z", "1|b|x", "5|b|y", "3|c|x" } },
+        { "a folder beside a name that begins with its name", { "1|Arts-Crafts|", "2|Arts/Music|", "3|Arts|", "4|Arts.x|",
+            "5|Arts/Music-Jazz|", "6|Arts/Music/Jazz|" },
+            { "3|Arts|", "2|Arts/Music|", "6|Arts/Music/Jazz|", "5|Arts/Music-Jazz|", "1|Arts-Crafts|", "4|Arts.x|" } },
+        { "empty names", { "1|Arts/Music|", "2|Arts/Jazz|", "3|Arts//Music|", "4|/Arts|", "5|Arts/|" },
+            { "4|/Arts|", "5|Arts/|", "2|Arts/Jazz|", "1|Arts/Music|", "3|Arts//Music|" } },
+    };
+    for (const TCase& row : cases) {
+        for (size_t runBytes : { size_t(1) << 20, size_t(20) }) {
+            SCOPED_TRACE(std::string(row.Name) + (runBytes == 20 ? ", spilled" : ", in memory"));
+            TMemoryFileSystem files;
+            std::vector<std::string> taken;
+            {
+                TRecordsByCategory sorted(files, 1, runBytes);
+                for (const char* line : row.Lines)
+                    sorted.Add(line);
+                sorted.ForEach([&](std::string_view line) { taken.emplace_back(line); });
+            }
+            EXPECT_EQ(taken, row.Expected);
+            EXPECT_FALSE(files.FileBytes("/tmp/quorvane-stdin-1"));
+        }
+    }
+}
+
+// A category, one below it, and one whose name begins with its name: the
+// folder Arts once, holding its link and Music.
+TEST(DirectoryExport, WritesEachFolderOnce)
 {
     TMemoryFileSystem files;
-    std::vector<std::string> taken;
-    {
-        TRecordsByCategory sorted(files, 1, 20);
-        for (const char* line : { "1|b|x", "2|a|x", "3|c|x", "4|a|y", "5|b|y", "6||z", "7|a|z" })
-            sorted.Add(line);
-        sorted.ForEach([&](std::string_view line) { taken.emplace_back(line); });
-    }
-    EXPECT_EQ(taken, (std::vector<std::string> { "6||z", "2|a|x", "4|a|y", "7|a|z", "1|b|x", "5|b|y", "3|c|x" }));
-    EXPECT_FALSE(files.FileBytes("/tmp/quorvane-stdin-1"));
+    files.WriteFile("links.db",
+        Record(1, "Crafts", "http://crafts.example/", "", "Arts-Crafts", "")
+            + Record(2, "Music", "http://music.example/", "", "Arts/Music", "")
+            + Record(3, "Arts", "http://arts.example/", "", "Arts", ""));
+
+    EXPECT_EQ(Exported(files, TExportFormat::Bookmarks),
+        Header + "    <DT><H3 UNFILED_BOOKMARKS_FOLDER=\"true\">Other bookmarks</H3>\n"
+                 "    <DL><p>\n"
+                 "        <DT><H3>Arts</H3>\n"
+                 "        <DL><p>\n"
+                 "            <DT><A HREF=\"http://arts.example/\">Arts</A>\n"
+                 "            <DT><H3>Music</H3>\n"
+                 "            <DL><p>\n"
+                 "                <DT><A HREF=\"http://music.example/\">Music</A>\n"
+                 "            </DL><p>\n"
+                 "        </DL><p>\n"
+                 "        <DT><H3>Arts-Crafts</H3>\n"
+                 "        <DL><p>\n"
+                 "            <DT><A HREF=\"http://crafts.example/\">Crafts</A>\n"
+                 "        </DL><p>\n"
+                 "    </DL><p>\n"
+                 "</DL><p>\n");
 }
 
 namespace {
