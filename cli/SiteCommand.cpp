@@ -137,7 +137,16 @@ TSiteImport ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
     for (const auto& [column, text] : line.ColumnTexts)
         import.ColumnTexts.push_back({ column, text });
     import.DbEncoding = EncodingOf(line.DbEncoding, "--encoding");
-    import.InputEncoding = EncodingOf(line.InputEncoding, "--input-encoding");
+    // The list may be in any encoding the system converts; links.db only in
+    // one of the directory's.
+    if (line.InputEncoding && !EncodingNamed(*line.InputEncoding) && KnowsCharset(*line.InputEncoding))
+        import.InputCharset = line.InputEncoding;
+    else if (line.InputEncoding && !EncodingNamed(*line.InputEncoding))
+        throw ESiteError(Substitute(_("--input-encoding takes an encoding this system converts (utf-8, cp949, "
+                                      "windows-1252, iso-8859-1, ...), not '%1'"),
+            { *line.InputEncoding }));
+    else
+        import.InputEncoding = EncodingOf(line.InputEncoding, "--input-encoding");
     import.ValuesEncoding = SystemTextEncoding();
     import.ValuesLocale = SystemTextEncodingName();
     import.PageBuildWait = BuildWaitOf(line);

@@ -83,17 +83,30 @@ struct TListText {
     // An address may end in the quote of its href="...", which the
     // directory does not hold (the two-line list's).
     bool ClosingQuotes = false;
+    // The list's charset where it is neither of the directory's: its values
+    // go through UTF-8.
+    std::optional<std::string> OtherCharset;
 };
 
-TListText ListTextOf(const TSiteImport& import, std::optional<TEncoding> sourceEncoding, bool closingQuotes)
+// The user's word on the list's encoding first, then what its source says.
+TListText ListTextOf(const TSiteImport& import, const TSiteCheck& check)
 {
-    bool web = sourceEncoding.has_value();
-    return { import.InputEncoding.value_or(sourceEncoding.value_or(*import.DbEncoding)), web, false, closingQuotes };
+    TListText text;
+    text.Web = check.SourceEncoding || check.SourceCharset;
+    text.ClosingQuotes = check.ClosingQuotes;
+    if (import.InputEncoding || import.InputCharset) {
+        text.From = import.InputEncoding.value_or(TEncoding::Utf8);
+        text.OtherCharset = import.InputCharset;
+    } else {
+        text.From = check.SourceEncoding.value_or(*import.DbEncoding);
+        text.OtherCharset = check.SourceCharset;
+    }
+    return text;
 }
 
 TListText CheckedTextOf(const TSiteImport& import, const TSiteCheck& check)
 {
-    TListText text = ListTextOf(import, check.SourceEncoding, check.ClosingQuotes);
+    TListText text = ListTextOf(import, check);
     text.Checked = true;
     return text;
 }
@@ -109,13 +122,18 @@ struct TSiteValue {
     // address: %1") of the value, %1 the conversion's reason.
     void Take(const TSiteImport& import, const TListText& list, std::string_view given, const char* failed)
     {
-        if ((list.Checked && list.From == *import.DbEncoding) || IsAscii(given)) {
+        if ((list.Checked && !list.OtherCharset && list.From == *import.DbEncoding) || IsAscii(given)) {
             Text = given;
             return;
         }
         try {
-            Converted = list.Web ? ConvertWebText(given, list.From, *import.DbEncoding)
-                                 : ConvertText(given, list.From, *import.DbEncoding);
+            std::string utf8;
+            if (list.OtherCharset)
+                utf8 = ConvertToUtf8(given, *list.OtherCharset);
+            std::string_view from = list.OtherCharset ? std::string_view(utf8) : given;
+            TEncoding encoding = list.OtherCharset ? TEncoding::Utf8 : list.From;
+            Converted = list.Web ? ConvertWebText(from, encoding, *import.DbEncoding)
+                                 : ConvertText(from, encoding, *import.DbEncoding);
         } catch (const ETextNotConverted& failure) {
             throw ETextNotConverted(Substitute(_(failed), { failure.what() }));
         }
@@ -335,14 +353,16 @@ private:
     {
         if (std::optional<std::string> charset = Source_.ValuesCharset()) {
             Check_.SourceEncoding = DirectoryEncodingOfCharset(*charset);
-            if (!Check_.SourceEncoding && !Import_.InputEncoding)
+            if (!Check_.SourceEncoding && KnowsCharset(*charset))
+                Check_.SourceCharset = *charset;
+            if (!Check_.SourceEncoding && !Check_.SourceCharset && !Import_.InputEncoding && !Import_.InputCharset)
                 Check_.Problems.Add(line,
-                    Substitute(_("the file's charset \"%1\" is neither UTF-8 nor code page 949 (EUC-KR): name the "
-                                 "encoding its text is in with --input-encoding"),
+                    Substitute(_("the file's charset \"%1\" is not one this system converts: name the encoding its "
+                                 "text is in with --input-encoding"),
                         { ShownInMessage(*charset) }));
         }
         Check_.ClosingQuotes = Source_.AddressesKeepClosingQuotes();
-        Text_ = ListTextOf(Import_, Check_.SourceEncoding, Check_.ClosingQuotes);
+        Text_ = ListTextOf(Import_, Check_);
         GivesDates_ = Source_.GivesDatesAdded();
     }
 
@@ -991,7 +1011,7 @@ void SettleEncoding(TSiteImport& import)
 {
     if (!import.DbEncoding)
         ReadSiteFile(*import.FileSystem, import.Files.LinksDb, [&](TByteSource& source) { import.DbEncoding = DbEncodingShown(source, import.Files.LinksDb); });
-    if (!import.DbEncoding && !import.InputEncoding) {
+    if (!import.DbEncoding && !import.InputEncoding && !import.InputCharset) {
         std::unique_ptr<TByteSource> list = import.OpenInput();
         import.DbEncoding = DetectEncoding(*list);
     }

@@ -80,6 +80,9 @@ struct TSiteImport {
     // The list's encoding, when its values are to be converted into
     // links.db's; empty: its bytes must be valid in links.db's encoding.
     std::optional<TEncoding> InputEncoding;
+    // The list's encoding when it is neither of the directory's (a Western
+    // one, windows-1252): its values are converted into links.db's.
+    std::optional<std::string> InputCharset;
     // The encoding of the values given on the command line; empty when
     // unknown: their bytes must then be valid in links.db's encoding.
     std::optional<TEncoding> ValuesEncoding;
@@ -137,6 +140,9 @@ struct TSiteCheck {
     std::optional<TEncoding> SourceEncoding;
     // The source's addresses may end in the quote of their href="...".
     bool ClosingQuotes = false;
+    // The charset the source named, when it is neither of the directory's
+    // encodings (windows-1252) and the import can convert it.
+    std::optional<std::string> SourceCharset;
     // The entries the source left out by design (a bookmark file's other
     // schemes and separators).
     TLeftOutEntries LeftOut;

@@ -45,6 +45,16 @@ std::string ConvertText(std::string_view text, TEncoding from, TEncoding to);
 // ETextNotConverted for text not valid in `from`.
 std::string ConvertWebText(std::string_view text, TEncoding from, TEncoding to);
 
+// Whether text in the charset `name` can be converted into UTF-8 here: any
+// encoding iconv knows on POSIX; on Windows a code page, named cpNNNN,
+// windows-NNNN or by the labels web pages give the common ones (iso-8859-1,
+// shift_jis, ...).
+bool KnowsCharset(std::string_view name);
+
+// `text` in the charset `name` as UTF-8. Throws ETextNotConverted for text
+// not valid in it, or a charset KnowsCharset does not know.
+std::string ConvertToUtf8(std::string_view text, std::string_view name);
+
 // The first bytes of `text` that hold at most `room` bytes and end at a
 // character's end in the encoding.
 std::string_view CutAtCharacter(std::string_view text, size_t room, TEncoding encoding);

@@ -82,3 +82,22 @@ std::string ConvertText(std::string_view text, TEncoding from, TEncoding to)
         throw ETextNotConverted(Substitute(_("not valid %1, or not to be held in %2"), { NameOf(from), NameOf(to) }));
     return out;
 }
+
+bool KnowsCharset(std::string_view name)
+{
+    iconv_t handle = ::iconv_open("UTF-8", std::string(name).c_str());
+    if (handle == reinterpret_cast<iconv_t>(-1))
+        return false;
+    ::iconv_close(handle);
+    return true;
+}
+
+std::string ConvertToUtf8(std::string_view text, std::string_view name)
+{
+    std::string from(name);
+    std::string out;
+    if (!TConverter::Of(from.c_str(), "UTF-8").Convert(text, out))
+        // TRANSLATORS: %1 a charset's name, as windows-1252.
+        throw ETextNotConverted(Substitute(_("not valid %1"), { from }));
+    return out;
+}

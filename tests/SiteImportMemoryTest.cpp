@@ -679,6 +679,48 @@ TEST(SiteImportInMemory, BookmarkTextIsConvertedFromTheFilesCharset)
         DbBefore + BookmarkRecord(7, "\xC7\xD1 &#128512;", "http://ko.example/", "15-Mar-2020", "Arts"));
 }
 
+struct TWesternCase {
+    const char* Name;
+    std::string File;
+    std::optional<std::string> InputCharset;
+    TEncoding Db;
+    std::string Title; // as links.db holds it
+};
+
+// A file in a Western encoding, named by its META or by --input-encoding,
+// is converted into links.db's encoding; a character that code page 949
+// cannot hold becomes its numeric reference in a web page's text.
+TEST(SiteImportInMemory, WesternEncodingsAreConvertedIntoLinksDbs)
+{
+    const std::string bookmarks = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                                  "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\n"
+                                  "<DL><p>\n<DT><A HREF=\"http://cafe.example/\" ADD_DATE=\"1584273600\">Caf\xE9 \x80</A>\n"
+                                  "</DL><p>\n";
+    const std::string latin1 = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                               "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-1\">\n"
+                               "<DL><p>\n<DT><A HREF=\"http://cafe.example/\" ADD_DATE=\"1584273600\">Caf\xE9</A>\n"
+                               "</DL><p>\n";
+    const TWesternCase cases[] = {
+        { "Windows1252IntoUtf8", bookmarks, std::nullopt, TEncoding::Utf8, "Caf\xC3\xA9 \xE2\x82\xAC" },
+        // Code page 949 holds the euro sign (A2 E6), not the e with acute.
+        { "Windows1252IntoCp949", bookmarks, std::nullopt, TEncoding::Cp949, "Caf&#233; \xA2\xE6" },
+        { "Latin1IntoUtf8", latin1, std::nullopt, TEncoding::Utf8, "Caf\xC3\xA9" },
+        { "NamedByTheUserOverTheMeta", latin1, "windows-1252", TEncoding::Utf8, "Caf\xC3\xA9" },
+    };
+    for (const TWesternCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TBookmarkSite site;
+        site.Import.DbEncoding = row.Db;
+        site.Import.InputCharset = row.InputCharset;
+
+        TSiteResult result = site.Run(row.File);
+
+        ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+        EXPECT_EQ(site.Files.FileBytes(LinksDb),
+            DbBefore + BookmarkRecord(7, row.Title, "http://cafe.example/", "15-Mar-2020", "Arts"));
+    }
+}
+
 // A bookmark's attribute has lost its quotes already: an address that ends
 // in a quote of its own keeps it, and no warning meant for the list's
 // href="..." is given.

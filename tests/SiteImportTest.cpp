@@ -1224,6 +1224,12 @@ TEST(SiteImport, AdminRewritingLinksDbBesideTheImportNeverPassesWithARecordMissi
             passed.push_back(run);
             continue;
         }
+        // The admin empties links.db as the check reads it: nothing is written.
+        if (result.Error.ends_with("quorvane-convert: nothing was written\n")) {
+            EXPECT_EQ(ReadWholeFile(directory / "data/links.db").find("import" + std::to_string(run) + "-"),
+                std::string::npos);
+            continue;
+        }
         EXPECT_NE(result.Error.find("records are not in it as written"), std::string::npos) << result.Error;
         EXPECT_NE(result.Error.find("run the same command again with --skip-duplicates"), std::string::npos);
     }
