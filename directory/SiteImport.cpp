@@ -794,13 +794,26 @@ private:
         }
     }
 
-    TRecordsFound FindRecordsIn(TByteSink& linksDb, THeldIds& ids) const
+    // links.db locked after the scripts' turn and read whole, into `found`
+    // and `ids`; empty when the run's outcome is not known. The admin empties
+    // links.db before it waits for the lock: a read cut short that way is
+    // tried again once it has written.
+    std::unique_ptr<TByteSink> LockAndFind(TRecordsFound& found, THeldIds& ids)
     {
-        try {
-            std::unique_ptr<TByteSource> records = linksDb.ReadFromStart();
-            return FindRecords(*records, Layout_.Keys(), Result_.Run.FirstNumber, Written_.Lines, ids);
-        } catch (const ELinkConversionError& failure) {
-            throw ESiteFileError(Import_.Files.LinksDb + ": " + failure.what());
+        constexpr int Tries = 5;
+        for (int tried = 1;; ++tried) {
+            std::unique_ptr<TByteSink> linksDb = LockAfterTheScriptsTurn();
+            if (!linksDb)
+                return nullptr;
+            try {
+                ids = THeldIds();
+                std::unique_ptr<TByteSource> records = linksDb->ReadFromStart();
+                found = FindRecords(*records, Layout_.Keys(), Result_.Run.FirstNumber, Written_.Lines, ids);
+                return linksDb;
+            } catch (const ELinkConversionError& failure) {
+                if (tried == Tries || failure.Kind() != TFailureKind::DbReadFailed)
+                    throw ESiteFileError(Import_.Files.LinksDb + ": " + failure.what());
+            }
         }
     }
 
@@ -836,11 +849,11 @@ private:
     // the id file looked at again, and every id held twice named.
     void LookAfterTheWriting()
     {
-        std::unique_ptr<TByteSink> linksDb = LockAfterTheScriptsTurn();
+        THeldIds ids;
+        TRecordsFound found;
+        std::unique_ptr<TByteSink> linksDb = LockAndFind(found, ids);
         if (!linksDb)
             return;
-        THeldIds ids;
-        TRecordsFound found = FindRecordsIn(*linksDb, ids);
         // As links.db stands, should the writing again fail.
         SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
         if (found.Missing() > 0) {
@@ -849,10 +862,8 @@ private:
             } catch (const ELinkConversionError& failure) {
                 throw ESiteFileError(Import_.Files.LinksDb + ": " + failure.what());
             }
-            if (!(linksDb = LockAfterTheScriptsTurn()))
+            if (!(linksDb = LockAndFind(found, ids)))
                 return;
-            ids = THeldIds();
-            found = FindRecordsIn(*linksDb, ids);
             SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
         }
         ForEachRecordIn(*Import_.FileSystem, Import_.Files.Validate, Layout_.Keys(), [&](int32_t id, std::string_view) {

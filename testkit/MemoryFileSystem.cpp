@@ -218,6 +218,11 @@ void TMemoryFileSystem::FailRead(const std::string& path, std::string reason)
     Faults_[path].Read = std::move(reason);
 }
 
+void TMemoryFileSystem::ClearFaults(const std::string& path)
+{
+    Faults_.erase(path);
+}
+
 void TMemoryFileSystem::FailWriteAfter(const std::string& path, size_t bytes, std::string reason)
 {
     Faults_[path].WriteRoom = bytes;

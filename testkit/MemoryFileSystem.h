@@ -44,6 +44,8 @@ public:
     void FailOpen(const std::string& path, std::string reason);
     // Every read of the file at `path` fails with `reason`.
     void FailRead(const std::string& path, std::string reason);
+    // The file at `path` works again.
+    void ClearFaults(const std::string& path);
     // Writes to the file at `path` fail with `reason` once `bytes` more
     // bytes have gone into it, leaving what fits as the system does.
     void FailWriteAfter(const std::string& path, size_t bytes, std::string reason);

@@ -314,6 +314,22 @@ TEST(SiteImportInMemory, RecordsThatARewriteOfLinksDbTookOutArePutBackAndTheCutN
     }
 }
 
+// The admin empties links.db before it waits for the lock the import holds:
+// a look cut short that way is taken again once the admin has written.
+TEST(SiteImportInMemory, LookAfterTheWritingCutShortIsTakenAgain)
+{
+    TMemorySite site;
+    site.Files.AfterAppendTo(LinksDb, [&] { site.Files.FailRead(LinksDb, "the file was cut short while it was read"); });
+    site.Files.At(300ms, [&] { site.Files.ClearFaults(LinksDb); });
+
+    TSiteResult result = site.Run();
+
+    EXPECT_TRUE(result.Run.Succeeded());
+    EXPECT_EQ(result.LookAgainFailure, std::nullopt);
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, 7));
+    EXPECT_EQ(site.Files.Elapsed(), 400ms);
+}
+
 // Writing again what a rewrite took out keeps the writer's promise: a block
 // that fails takes the records it wrote back out, and the import fails by
 // what is missing.
