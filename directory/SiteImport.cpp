@@ -19,6 +19,7 @@
 #include "platform/Translation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <limits>
 #include <map>
@@ -191,6 +192,21 @@ void TakeSiteLink(const TSiteImport& import, const TListText& text, const TLinkP
 
 // The title and description cut to their columns' lengths where the import
 // shortens them; true when one was.
+// `kept`, the start of `text`, without a character reference of `text`
+// that it would end inside ("&amp;" cut to "&a"), which the directory's
+// page would show as it is.
+std::string_view WithoutACutReference(std::string_view kept, std::string_view text)
+{
+    size_t ampersand = kept.rfind('&');
+    if (ampersand == std::string_view::npos || kept.find(';', ampersand) != std::string_view::npos)
+        return kept;
+    size_t end = ampersand + 1;
+    auto isNamePart = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '#'; };
+    while (end < text.size() && isNamePart(text[end]))
+        ++end;
+    return end > ampersand + 1 && end < text.size() && text[end] == ';' ? kept.substr(0, ampersand) : kept;
+}
+
 bool FitToColumns(const TSiteImport& import, const TSiteRecordCheck& records, TSiteLink& link)
 {
     if (!import.Shorten)
@@ -203,7 +219,8 @@ bool FitToColumns(const TSiteImport& import, const TSiteRecordCheck& records, TS
         std::string_view trimmed = TrimmedAsTheDirectory(text->Text);
         if (!room || trimmed.size() <= *room || *room <= Mark.size())
             continue;
-        text->Set(std::string(CutAtCharacter(trimmed, *room - Mark.size(), *import.DbEncoding)) + std::string(Mark));
+        std::string_view kept = CutAtCharacter(trimmed, *room - Mark.size(), *import.DbEncoding);
+        text->Set(std::string(WithoutACutReference(kept, trimmed)) + std::string(Mark));
         shortened = true;
     }
     return shortened;

@@ -679,6 +679,28 @@ TEST(SiteImportInMemory, BookmarkFolderWithoutACategoryRefusesUnlessMapped)
 
 // Into a directory in code page 949 a UTF-8 file's Korean is converted, and
 // a character that code page 949 cannot hold stays as its reference.
+// --shorten cuts a title to its column before a character reference, never
+// inside one, which the directory's page would show as it is.
+TEST(SiteImportInMemory, ShortenCutsBeforeACharacterReference)
+{
+    TBookmarkSite site;
+    site.Files.WriteFile("site/links.def", ReadWholeFile(std::string(LINKS_DEF_FIXTURES) + "/links.def"));
+    site.Import.Shorten = true;
+    site.Import.Values.ContactName = "Kim";
+    site.Import.Values.ContactEmail = "kim@example.com";
+    // The title's column holds 75 bytes: 72 and the mark.
+    const std::string title = std::string(68, 'A') + "&amp;" + std::string(10, 'Z');
+    const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"http://tools.example/\" "
+                             "ADD_DATE=\"1584273600\">"
+        + title + "</A>\n</DL><p>\n";
+
+    TSiteResult result = site.Run(file);
+
+    ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+    const std::string added = site.Files.FileBytes(LinksDb)->substr(DbBefore.size());
+    EXPECT_TRUE(added.starts_with("7|" + std::string(68, 'A') + "...|http://tools.example/|")) << added;
+}
+
 TEST(SiteImportInMemory, BookmarkTextIsConvertedFromTheFilesCharset)
 {
     TBookmarkSite site;
@@ -764,6 +786,8 @@ struct TBrowserCase {
     std::string File;
     std::optional<TEncoding> DbEncoding;
     std::string Added;
+    // --root-folder's names.
+    std::vector<std::string> RootFolders = {};
 };
 
 // Each browser's form as the facts of its exporter have it, imported with
@@ -817,6 +841,43 @@ const TBrowserCase BrowserCases[] = {
         std::nullopt,
         "7|De|http://de.example/|15-Mar-2020|Arts||||||0|No|No|0|0|Yes||No\n"
         "8|Fr|http://fr.example/|15-Mar-2020|Computers/Linux||||||0|No|No|0|0|Yes||No\n" },
+    // Chrome in German marks only its bar; its other roots follow the bar,
+    // beside it.
+    { "ChromeInGerman",
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n<!-- This is an automatically generated file.\r\n"
+        "     It will be read and overwritten.\r\n     DO NOT EDIT! -->\r\n"
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
+        "<TITLE>Bookmarks</TITLE>\r\n<H1>Bookmarks</H1>\r\n<DL><p>\r\n"
+        "    <DT><H3 ADD_DATE=\"1584273600\" LAST_MODIFIED=\"1584273600\" PERSONAL_TOOLBAR_FOLDER=\"true\">"
+        "Lesezeichenleiste</H3>\r\n    <DL><p>\r\n        <DT><H3 ADD_DATE=\"1584273600\">Arts</H3>\r\n"
+        "        <DL><p>\r\n            <DT><A HREF=\"http://de.example/\" ADD_DATE=\"1584273600\">De</A>\r\n"
+        "        </DL><p>\r\n    </DL><p>\r\n"
+        "    <DT><H3 ADD_DATE=\"1584273600\" LAST_MODIFIED=\"1584273600\">Weitere Lesezeichen</H3>\r\n"
+        "    <DL><p>\r\n        <DT><H3 ADD_DATE=\"1584273600\">Computers</H3>\r\n        <DL><p>\r\n"
+        "            <DT><A HREF=\"http://weitere.example/\" ADD_DATE=\"1584273600\">Weitere</A>\r\n"
+        "        </DL><p>\r\n    </DL><p>\r\n</DL><p>\r\n",
+        std::nullopt,
+        "7|De|http://de.example/|15-Mar-2020|Arts||||||0|No|No|0|0|Yes||No\n"
+        "8|Weitere|http://weitere.example/|15-Mar-2020|Computers||||||0|No|No|0|0|Yes||No\n" },
+    // Safari's Reading List is a root by its id: its links take the run's
+    // category.
+    { "SafariReadingList",
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<HTML>\n"
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n<Title>Bookmarks</Title>\n"
+        "<H1>Bookmarks</H1>\n<DT><H3 FOLDED>Favourites</H3>\n<DL><p>\n<DT><H3 FOLDED>Computers</H3>\n<DL><p>\n"
+        "<DT><A HREF=\"https://safari.example/\">Safari</A>\n</DL><p>\n</DL><p>\n"
+        "<DT><H3 FOLDED id=\"com.apple.ReadingList\">Reading List</H3>\n<DL><p>\n"
+        "<DT><A HREF=\"https://later.example/\">Later</A>\n<DD>A preview of the page\n</DL><p>\n</HTML>\n",
+        std::nullopt,
+        "7|Safari|https://safari.example/|22-Dec-2026|Computers||||||0|No|No|0|0|Yes||No\n"
+        "8|Later|https://later.example/|22-Dec-2026|Arts||A preview of the page||||0|No|No|0|0|Yes||No\n" },
+    // A root no mark or shape shows, named with --root-folder.
+    { "RootNamedByTheUser",
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Weitere Lesezeichen</H3>\n<DL><p>\n"
+        "<DT><H3>Computers</H3>\n<DL><p>\n<DT><A HREF=\"http://w.example/\" ADD_DATE=\"1584273600\">W</A>\n"
+        "</DL><p>\n</DL><p>\n</DL><p>\n",
+        std::nullopt, "7|W|http://w.example/|15-Mar-2020|Computers||||||0|No|No|0|0|Yes||No\n",
+        { "weitere lesezeichen" } },
     { "LowerCaseUnquoted",
         "<!doctype netscape-bookmark-file-1>\n<dl><p>\n<dt><h3>Computers</h3>\n<dl><p>\n<dt><h3>Linux</h3>\n<dl><p>\n"
         "<dt><a href=http://low.example/ add_date=1584273600 private=1 toread=1>Low</a>\n<dd>Lower case\n"
@@ -835,6 +896,7 @@ TEST(SiteImportInMemory, EachBrowsersFormImportsEveryWebLinkOnce)
         site.Files.WriteFile(Categories, "1|Arts|\n2|Computers|\n3|Computers/Linux|\n");
         site.Import.Placement.FolderCategories = true;
         site.Import.DbEncoding = row.DbEncoding;
+        site.Import.Placement.RootFolders = row.RootFolders;
 
         TSiteResult result = site.Run(row.File);
 
