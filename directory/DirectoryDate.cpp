@@ -1,5 +1,7 @@
 #include "directory/DirectoryDate.h"
 
+#include "platform/LocalTime.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -21,16 +23,47 @@ int DaysIn(int month, int year)
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-// All of `text` as a number of digits only, the first not 0. The digits are
-// looked at first: from_chars would take a minus sign, and "-224" is four
-// bytes long.
-bool ParseDigits(std::string_view text, int& value)
+enum class TLeadingZero { Refused, Taken };
+
+// All of `text` as a number of digits only, the first not 0 unless a
+// leading zero is taken. The digits are looked at first: from_chars would
+// take a minus sign, and "-224" is four bytes long.
+
+bool ParseDigits(std::string_view text, int& value, TLeadingZero zero = TLeadingZero::Refused)
 {
-    if (text.empty() || text.front() == '0'
+    if (text.empty() || (zero == TLeadingZero::Refused && text.front() == '0')
         || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && stop == text.data() + text.size();
+}
+
+std::optional<TDirectoryDay> ParsedDate(std::string_view text, TLeadingZero zero)
+{
+    size_t firstDash = text.find('-');
+    size_t secondDash = text.find('-', firstDash + 1);
+    if (firstDash == std::string_view::npos || secondDash != firstDash + 4)
+        return std::nullopt;
+    std::string_view dayText = text.substr(0, firstDash);
+    std::string_view monthText = text.substr(firstDash + 1, 3);
+    std::string_view yearText = text.substr(secondDash + 1);
+    int day = 0;
+    int year = 0;
+    if (dayText.size() > 2 || !ParseDigits(dayText, day, zero) || day == 0 || yearText.size() != 4
+        || !ParseDigits(yearText, year))
+        return std::nullopt;
+    for (int month = 1; month <= 12; ++month) {
+        if (MonthNames[month - 1] == monthText && day <= DaysIn(month, year))
+            return TDirectoryDay { year, month, day };
+    }
+    return std::nullopt;
+}
+
+constexpr int64_t SecondsADay = 24 * 60 * 60;
+
+int64_t DaysBelow(int64_t seconds)
+{
+    return seconds >= 0 ? seconds / SecondsADay : -((-seconds + SecondsADay - 1) / SecondsADay);
 }
 
 }
@@ -42,22 +75,39 @@ bool IsDirectoryDate(std::string_view text)
 
 std::optional<TDirectoryDay> ParseDirectoryDate(std::string_view text)
 {
-    size_t firstDash = text.find('-');
-    size_t secondDash = text.find('-', firstDash + 1);
-    if (firstDash == std::string_view::npos || secondDash != firstDash + 4)
-        return std::nullopt;
-    std::string_view dayText = text.substr(0, firstDash);
-    std::string_view monthText = text.substr(firstDash + 1, 3);
-    std::string_view yearText = text.substr(secondDash + 1);
-    int day = 0;
-    int year = 0;
-    if (dayText.size() > 2 || !ParseDigits(dayText, day) || yearText.size() != 4 || !ParseDigits(yearText, year))
-        return std::nullopt;
-    for (int month = 1; month <= 12; ++month) {
-        if (MonthNames[month - 1] == monthText && day <= DaysIn(month, year))
-            return TDirectoryDay { year, month, day };
-    }
-    return std::nullopt;
+    return ParsedDate(text, TLeadingZero::Refused);
+}
+
+std::optional<TDirectoryDay> ReadDirectoryDate(std::string_view text)
+{
+    return ParsedDate(text, TLeadingZero::Taken);
+}
+
+// The proleptic Gregorian calendar in eras of 400 years, 146,097 days each,
+// the year begun in March so that the leap day ends it.
+int64_t DaysSince1970(const TDirectoryDay& day)
+{
+    int64_t year = day.Year - (day.Month <= 2 ? 1 : 0);
+    int64_t era = (year >= 0 ? year : year - 399) / 400;
+    int64_t yearOfEra = year - era * 400;
+    int64_t monthFromMarch = day.Month > 2 ? day.Month - 3 : day.Month + 9;
+    int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + day.Day - 1;
+    int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+TDirectoryDay DayAfter1970(int64_t days)
+{
+    int64_t shifted = days + 719468;
+    int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+    int64_t dayOfEra = shifted - era * 146097;
+    int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+    int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return { static_cast<int>(year), month, day };
 }
 
 std::string FormatDirectoryDate(int year, int month, int day)
@@ -67,12 +117,13 @@ std::string FormatDirectoryDate(int year, int month, int day)
 
 std::string DirectoryDateOf(int64_t seconds)
 {
-    // The converter has one thread, so the shared result of localtime is safe.
-    std::time_t time = static_cast<std::time_t>(seconds);
-    const std::tm* local = std::localtime(&time);
-    if (!local)
+    std::optional<int64_t> offset = LocalOffsetAt(seconds);
+    if (!offset)
         return {};
-    return FormatDirectoryDate(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+    TDirectoryDay day = DayAfter1970(DaysBelow(seconds + *offset));
+    if (day.Year < 1000 || day.Year > 9999)
+        return {};
+    return FormatDirectoryDate(day.Year, day.Month, day.Day);
 }
 
 std::string TodayAsDirectoryDate()
@@ -82,17 +133,17 @@ std::string TodayAsDirectoryDate()
 
 std::optional<int64_t> NoonOfDirectoryDate(std::string_view date)
 {
-    std::optional<TDirectoryDay> day = ParseDirectoryDate(date);
+    std::optional<TDirectoryDay> day = ReadDirectoryDate(date);
     if (!day)
         return std::nullopt;
-    std::tm noon {};
-    noon.tm_year = day->Year - 1900;
-    noon.tm_mon = day->Month - 1;
-    noon.tm_mday = day->Day;
-    noon.tm_hour = 12;
-    noon.tm_isdst = -1;
-    std::time_t seconds = std::mktime(&noon);
-    if (seconds == static_cast<std::time_t>(-1) || seconds < 0 || static_cast<int64_t>(seconds) >= (int64_t(1) << 32))
+    int64_t universalNoon = DaysSince1970(*day) * SecondsADay + SecondsADay / 2;
+    // The zone's offset at noon there, looked at again where the first guess
+    // lies across a change of the clocks.
+    std::optional<int64_t> offset = LocalOffsetAt(universalNoon);
+    if (!offset)
         return std::nullopt;
-    return static_cast<int64_t>(seconds);
+    std::optional<int64_t> atNoon = LocalOffsetAt(universalNoon - *offset);
+    if (!atNoon)
+        return std::nullopt;
+    return universalNoon - *atNoon;
 }

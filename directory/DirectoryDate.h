@@ -20,17 +20,30 @@ struct TDirectoryDay {
 // The day a date in the directory's form names; empty for any other text.
 std::optional<TDirectoryDay> ParseDirectoryDate(std::string_view text);
 
+// The day a date names as the directory's scripts read it (their
+// date_to_unix takes the day as a number): its form, and a day with a
+// leading zero ("01-Jan-2020"), which the directory never writes but reads.
+std::optional<TDirectoryDay> ReadDirectoryDate(std::string_view text);
+
+// The days from 1 January 1970 to the day, before it negative; any year.
+int64_t DaysSince1970(const TDirectoryDay& day);
+// The day `days` after 1 January 1970.
+TDirectoryDay DayAfter1970(int64_t days);
+
 // month 1 to 12
 std::string FormatDirectoryDate(int year, int month, int day);
 
 // The day of `seconds` since 1970 in the local time zone; empty for one the
-// system cannot place.
+// system cannot place, or of a year not of four digits. The zone is read
+// once (platform/LocalTime.h), not at every date.
 std::string DirectoryDateOf(int64_t seconds);
 
 // Today in the local time zone.
 std::string TodayAsDirectoryDate();
 
-// The seconds since 1970 of noon, local time, of a date in the directory's
-// form, where it is one and lies below 2^32; empty otherwise. Noon, as a
-// browser shows the day of it in any time zone near the user's.
+// The seconds since 1970 of noon, local time, of a date as the directory
+// reads it (ReadDirectoryDate), before 1970 negative; empty for another
+// text or a day the system cannot place. Noon, as a browser shows the day of
+// it in any time zone near the user's. The days are counted here, not by
+// mktime, which a 32-bit time_t stops in 2038.
 std::optional<int64_t> NoonOfDirectoryDate(std::string_view date);

@@ -53,24 +53,82 @@ const std::string Header = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
 }
 
 // Noon of the day in local time, whatever the zone: what a browser shows as
-// the day, and what an import reads back as the same day.
+// the day, and what an import reads back as the same day; every date the
+// directory reads, a day with a leading zero too, before 1970 and after
+// 2038 and 2106, where a 32-bit count of seconds ends. The system's own
+// conversion of the seconds back is the judge.
 TEST(DirectoryExport, DatesAreNoonOfTheirDayInLocalTime)
 {
-    std::optional<int64_t> noon = NoonOfDirectoryDate("15-Mar-2020");
-    ASSERT_TRUE(noon);
-    std::time_t seconds = static_cast<std::time_t>(*noon);
-    const std::tm* local = std::localtime(&seconds);
-    EXPECT_EQ(local->tm_year, 120);
-    EXPECT_EQ(local->tm_mon, 2);
-    EXPECT_EQ(local->tm_mday, 15);
-    EXPECT_EQ(local->tm_hour, 12);
-    for (const char* none : { "2001년-02월-01일", "31-Feb-2020", "", "1-Jan-2200" })
+    struct TCase {
+        const char* Date;
+        int Year, Month, Day;
+    };
+    const TCase cases[] = {
+        { "15-Mar-2020", 2020, 3, 15 },
+        { "01-Jan-2020", 2020, 1, 1 },
+        { "09-Sep-2009", 2009, 9, 9 },
+        { "1-Jan-1970", 1970, 1, 1 },
+        { "31-Dec-1969", 1969, 12, 31 },
+        { "1-Jan-1900", 1900, 1, 1 },
+        { "31-Dec-1989", 1989, 12, 31 },
+        { "29-Feb-2000", 2000, 2, 29 },
+        { "31-Dec-2037", 2037, 12, 31 },
+        { "19-Jan-2038", 2038, 1, 19 },
+        { "1-Jan-2039", 2039, 1, 1 },
+        { "6-Feb-2106", 2106, 2, 6 },
+        { "8-Feb-2106", 2106, 2, 8 },
+        { "31-Dec-9999", 9999, 12, 31 },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Date);
+        std::optional<int64_t> noon = NoonOfDirectoryDate(row.Date);
+        ASSERT_TRUE(noon);
+        std::time_t seconds = static_cast<std::time_t>(*noon);
+        std::tm local {};
+        ASSERT_TRUE(::localtime_r(&seconds, &local));
+        EXPECT_EQ(local.tm_year + 1900, row.Year);
+        EXPECT_EQ(local.tm_mon + 1, row.Month);
+        EXPECT_EQ(local.tm_mday, row.Day);
+        EXPECT_EQ(local.tm_hour, 12);
+        EXPECT_EQ(local.tm_min, 0);
+        EXPECT_EQ(DirectoryDateOf(*noon), FormatDirectoryDate(row.Year, row.Month, row.Day));
+    }
+    for (const char* none : { "2001년-02월-01일", "31-Feb-2020", "", "00-Jan-2020", "001-Jan-2020", "1-Jan-02020",
+             "1-jan-2020", "1-Jan-20" })
         EXPECT_FALSE(NoonOfDirectoryDate(none)) << none;
+}
+
+// Days counted from the civil date and back, against days written out.
+TEST(DirectoryDate, CountsTheDaysOfTheCalendarBothWays)
+{
+    struct TCase {
+        TDirectoryDay Day;
+        int64_t Days;
+    };
+    const TCase cases[] = {
+        { { 1970, 1, 1 }, 0 },
+        { { 1969, 12, 31 }, -1 },
+        { { 2000, 3, 1 }, 11017 },
+        { { 2038, 1, 19 }, 24855 },
+        { { 2106, 2, 7 }, 49710 },
+        { { 1900, 1, 1 }, -25567 },
+        { { 9999, 12, 31 }, 2932896 },
+        { { 1000, 1, 1 }, -354285 },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Days);
+        EXPECT_EQ(DaysSince1970(row.Day), row.Days);
+        TDirectoryDay back = DayAfter1970(row.Days);
+        EXPECT_EQ(back.Year, row.Day.Year);
+        EXPECT_EQ(back.Month, row.Day.Month);
+        EXPECT_EQ(back.Day, row.Day.Day);
+    }
 }
 
 // The categories as folders, each once, split at "/", the links of none in
 // the top list; escapes decoded, text written as HTML, a quote in an address
-// as %22, a date the directory's form does not hold written as none.
+// as %22, a date with a leading zero as the directory reads it, one it
+// cannot read as none.
 TEST(DirectoryExport, WritesTheCategoriesAsFoldersAndTheValuesAsHtml)
 {
     TMemoryFileSystem files;
@@ -79,9 +137,11 @@ TEST(DirectoryExport, WritesTheCategoriesAsFoldersAndTheValuesAsHtml)
             + Record(2, "A~~B <b>", "http://art.example/\"q\"", "01-Jan-2020", "Arts", "")
             + "not a record\n"
             + Record(3, "Plain", "https://top.example/", "15-Mar-2020", "", "About")
+            + Record(6, "Undated", "http://undated.example/", "15-03-2020", "Arts", "")
             + Record(4, "Tools", "http://tools.example/", "15-Mar-2020", "Computers", "")
             + Record(5, "Shell", "http://shell.example/", "15-Mar-2020", "Computers/Linux", ""));
     std::string noon = std::to_string(*NoonOfDirectoryDate("15-Mar-2020"));
+    std::string newYear = std::to_string(*NoonOfDirectoryDate("1-Jan-2020"));
 
     TExportResult result;
     std::string written = Exported(files, TExportFormat::Bookmarks, &result);
@@ -93,7 +153,8 @@ TEST(DirectoryExport, WritesTheCategoriesAsFoldersAndTheValuesAsHtml)
             "        <DD>About\n"
             "        <DT><H3>Arts</H3>\n"
             "        <DL><p>\n"
-            "            <DT><A HREF=\"http://art.example/%22q%22\">A|B &lt;b&gt;</A>\n"
+            "            <DT><A HREF=\"http://art.example/%22q%22\" ADD_DATE=\"" + newYear + "\">A|B &lt;b&gt;</A>\n"
+            "            <DT><A HREF=\"http://undated.example/\">Undated</A>\n"
             "        </DL><p>\n"
             "        <DT><H3>Computers</H3>\n"
             "        <DL><p>\n"
@@ -108,7 +169,7 @@ TEST(DirectoryExport, WritesTheCategoriesAsFoldersAndTheValuesAsHtml)
               "        </DL><p>\n"
               "    </DL><p>\n"
               "</DL><p>\n");
-    EXPECT_EQ(result.LinksWritten, 5);
+    EXPECT_EQ(result.LinksWritten, 6);
 }
 
 // The list form in links.db's order, nothing after the last description
