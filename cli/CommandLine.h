@@ -58,6 +58,8 @@ struct TCommandLine {
     // (PATH=CATEGORY) that take a category of their own.
     bool FolderCategories = false;
     std::vector<std::pair<std::string, std::string>> FolderMappings;
+    // With --site: first-level folders that are roots like the browsers'.
+    std::vector<std::string> RootFolders;
     // --date was given: it wins over the dates a bookmark file gives.
     bool DateGiven = false;
 };

@@ -127,6 +127,7 @@ TSiteImport ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
     import.Placement.FolderCategories = line.FolderCategories;
     for (const auto& [folder, category] : line.FolderMappings)
         import.Placement.FolderMappings.push_back({ folder, category });
+    import.Placement.RootFolders = line.RootFolders;
     import.Placement.DatesAdded = !line.DateGiven;
     import.Duplicates = line.SkipDuplicates ? TDuplicates::Skip : TDuplicates::Refuse;
     import.SkipInvalid = line.SkipInvalid;

@@ -10,12 +10,19 @@
 namespace {
 
 // The attributes kept, in the order of the tokenizer's list.
-enum TKeptAttribute : size_t { Href, AddDate, Charset, Content, HttpEquiv, ToolbarFolder, UnfiledFolder };
+enum TKeptAttribute : size_t { Href, AddDate, Charset, Content, HttpEquiv, ToolbarFolder, UnfiledFolder, Id };
 
 std::vector<std::string_view> KeptAttributes()
 {
     return { "href", "add_date", "charset", "content", "http-equiv", "personal_toolbar_folder",
-        "unfiled_bookmarks_folder" };
+        "unfiled_bookmarks_folder", "id" };
+}
+
+// The ids Safari gives its own folders: the Reading List in its exports,
+// the bar and the menu in its Bookmarks.plist, which tools copy.
+bool IsSafariRootId(std::string_view id)
+{
+    return id == "com.apple.ReadingList" || id == "BookmarksBar" || id == "BookmarksMenu";
 }
 
 bool IsSpace(char c)
@@ -270,8 +277,10 @@ void TBookmarkFileReader::HandleBetween(TTokenKind kind)
         Place_ = TPlace::Title;
     } else if (name == "h3") {
         // The browsers mark their own root folders so: the bookmarks bar or
-        // toolbar, and the other bookmarks.
-        FolderMarkedRoot_ = Tokens_.Attribute(ToolbarFolder).Present || Tokens_.Attribute(UnfiledFolder).Present;
+        // toolbar, the other bookmarks, Safari's Reading List.
+        FolderIsToolbar_ = Tokens_.Attribute(ToolbarFolder).Present;
+        FolderMarkedRoot_ = FolderIsToolbar_ || Tokens_.Attribute(UnfiledFolder).Present
+            || IsSafariRootId(Tokens_.Attribute(Id).Value);
         FolderText_.clear();
         FolderTextTooLong_ = false;
         Place_ = TPlace::FolderName;
@@ -302,6 +311,7 @@ void TBookmarkFileReader::EndFolderName()
     TakeText(FolderText_, *PendingFolder_);
     PendingFolderTooLong_ = FolderTextTooLong_;
     PendingFolderMarkedRoot_ = FolderMarkedRoot_;
+    PendingFolderIsToolbar_ = FolderIsToolbar_;
     Place_ = TPlace::Between;
 }
 
@@ -320,11 +330,18 @@ void TBookmarkFileReader::OpenFolder()
         if (PendingFolderTooLong_ || length > MaxValueLength) {
             level.TooLong = true;
             ++LevelsTooLong_;
+        } else if (FolderPath_.empty()) {
+            // Only the outermost named folder can be a browser's root. Chrome
+            // and Edge mark only the bar, in any language, and write their
+            // other roots after it, beside it; Firefox writes its menu's own
+            // folders before its toolbar.
+            bool besideToolbar = ToolbarLevel_ && *ToolbarLevel_ == Levels_.size();
+            level.MarkedRoot = PendingFolderMarkedRoot_ || besideToolbar;
+            if (PendingFolderIsToolbar_ && !ToolbarLevel_)
+                ToolbarLevel_ = Levels_.size();
+            FolderPath_ = *name;
         } else {
-            // Only the outermost named folder can be a browser's root.
-            level.MarkedRoot = FolderPath_.empty() && PendingFolderMarkedRoot_;
-            if (!FolderPath_.empty())
-                FolderPath_ += '/';
+            FolderPath_ += '/';
             FolderPath_ += *name;
         }
     }
@@ -346,6 +363,10 @@ void TBookmarkFileReader::CloseFolder()
     FolderPath_.resize(level.PathLength);
     if (level.TooLong)
         --LevelsTooLong_;
+    // The list that held the toolbar closed: the folders that follow are
+    // beside it no more.
+    if (ToolbarLevel_ && Levels_.size() < *ToolbarLevel_)
+        ToolbarLevel_.reset();
 }
 
 // The first META that names a charset counts; the rest are another's, as

@@ -112,6 +112,11 @@ private:
     bool PendingFolderTooLong_ = false;
     bool FolderMarkedRoot_ = false; // the <H3> being read
     bool PendingFolderMarkedRoot_ = false;
+    bool FolderIsToolbar_ = false; // the <H3> being read
+    bool PendingFolderIsToolbar_ = false;
+    // The depth of the list that holds the first toolbar folder of the
+    // file's first level, while that list is open.
+    std::optional<size_t> ToolbarLevel_;
     std::string FolderPath_;
     struct TFolderLevel {
         size_t PathLength;

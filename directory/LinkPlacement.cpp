@@ -58,14 +58,21 @@ TLinkPlacement::TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_
 {
     for (std::string_view name : RootFolderNames)
         RootNames_.push_back(ConvertText(name, TEncoding::Utf8, encoding));
+    RootNames_.insert(RootNames_.end(), Rules_.RootFolders.begin(), Rules_.RootFolders.end());
 }
 
-std::string_view TLinkPlacement::BelowRootFolder(std::string_view folder, bool markedRoot) const
+std::string_view TLinkPlacement::RootFolderOf(std::string_view folder, bool markedRoot) const
 {
     std::string_view first = folder.substr(0, folder.find('/'));
     bool root = markedRoot
         || std::any_of(RootNames_.begin(), RootNames_.end(), [first](const std::string& name) { return EqualsIgnoringCase(first, name); });
-    return root ? folder.substr(std::min(folder.size(), first.size() + 1)) : folder;
+    return root ? first : std::string_view();
+}
+
+std::string_view TLinkPlacement::BelowRootFolder(std::string_view folder, bool markedRoot) const
+{
+    std::string_view root = RootFolderOf(folder, markedRoot);
+    return root.empty() && !markedRoot ? folder : folder.substr(std::min(folder.size(), root.size() + 1));
 }
 
 // The longest mapping that holds the folder, by its path below its root or

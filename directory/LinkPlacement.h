@@ -27,6 +27,9 @@ struct TPlacementRules {
     // A link below a root folder takes its folder path as its category.
     bool FolderCategories = false;
     std::vector<TFolderMapping> FolderMappings;
+    // Names of first-level folders that are roots besides the browsers'
+    // own, matched as those are, ignoring ASCII case.
+    std::vector<std::string> RootFolders;
     // A link takes the date it was added, where it has a plausible one.
     bool DatesAdded = false;
 };
@@ -56,6 +59,9 @@ public:
     // The path below the root folder it begins with; the whole path when it
     // begins with none, empty for a root folder itself.
     std::string_view BelowRootFolder(std::string_view folder, bool markedRoot = false) const;
+    // The root folder `folder` begins with, by its mark, its name or the
+    // rules; empty when it begins with none. For saying which were taken.
+    std::string_view RootFolderOf(std::string_view folder, bool markedRoot = false) const;
 
 private:
     const TFolderMapping* MappingOf(std::string_view folder, bool markedRoot) const;

@@ -28,6 +28,8 @@ struct TSeenLink {
     std::string Description;
     std::string Folder = {};
     std::optional<int64_t> AddedAt = std::nullopt;
+    // Its outermost folder is a browser's root by the file's marks or shape.
+    bool InRoot = false;
 
     friend bool operator==(const TSeenLink&, const TSeenLink&) = default;
 };
@@ -35,7 +37,8 @@ struct TSeenLink {
 void PrintTo(const TSeenLink& link, std::ostream* out)
 {
     *out << link.Line << " [" << link.Url << "] [" << link.Title << "] [" << link.Description << "] ["
-         << link.Folder << "] " << (link.AddedAt ? std::to_string(*link.AddedAt) : "no date");
+         << link.Folder << "] " << (link.AddedAt ? std::to_string(*link.AddedAt) : "no date")
+         << (link.InRoot ? " in a root" : "");
 }
 
 struct TReadResult {
@@ -55,7 +58,7 @@ TReadResult ReadAll(TLinkSource& reader)
             if (!reader.ReadLink(link))
                 break;
             result.Links.push_back({ reader.LinkLine(), std::string(link.Url), std::string(link.Title),
-                std::string(link.Description), std::string(link.Folder), link.AddedAt });
+                std::string(link.Description), std::string(link.Folder), link.AddedAt, link.OutermostFolderIsRoot });
         }
     } catch (const ELinkConversionError& failure) {
         result.Failure = failure.Kind();
@@ -201,14 +204,14 @@ const std::vector<TReaderCase>& ReaderCases()
     static const std::vector<TReaderCase> cases = {
         // Each browser's own form.
         { "ChromeFoldersDatesAndIcons", ChromeFile,
-            { { 11, "https://news.example/?a=1&b=2", "News &amp; Weather", "", "Bookmarks bar", 1690000100 },
-                { 14, "https://wiki.example/", "Wiki", "", "Bookmarks bar/Work", 1690000300 },
+            { { 11, "https://news.example/?a=1&b=2", "News &amp; Weather", "", "Bookmarks bar", 1690000100, true },
+                { 14, "https://wiki.example/", "Wiki", "", "Bookmarks bar/Work", 1690000300, true },
                 { 17, "http://other.example/", "Other", "", "", 1690000400 } } },
         { "FirefoxDescriptionsPlacesAndBookmarklets", FirefoxFile,
             { { 14, "https://shop.example/item?id=7&ref=mail", "Shop \xE2\x80\x93 Item", "A thing I want, maybe.", "",
                   1700000100 },
-                { 21, "https://docs.example/", "It's the docs", "", "Bookmarks Toolbar", 1700000400 },
-                { 25, "https://blog.example/", "Blog", "", "Other Bookmarks", 1700000600 } },
+                { 21, "https://docs.example/", "It's the docs", "", "Bookmarks Toolbar", 1700000400, true },
+                { 25, "https://blog.example/", "Blog", "", "Other Bookmarks", 1700000600, true } },
             { { 12, TLeftOutKind::OtherScheme, "place" }, { 13, TLeftOutKind::Separator, "" },
                 { 20, TLeftOutKind::OtherScheme, "javascript" } } },
         // Not UTF-8: the non-ASCII reference waits for the edge, the ASCII one reads.
@@ -221,6 +224,38 @@ const std::vector<TReaderCase>& ReaderCases()
         { "LowerCaseAndUnquoted", OtherToolFile,
             { { 6, "https://unquoted.example/path", "Unquoted", "Kept for later", "", 1500000000 },
                 { 8, "https://single.example/?q=a&r=b", "Single", "" } } },
+
+        // Roots by the file's marks and shape, whatever their names.
+        { "ChromeRootsInGermanBesideTheMarkedBar",
+            Bookmarks("<DT><H3 ADD_DATE=\"1690000000\" LAST_MODIFIED=\"1690000500\" PERSONAL_TOOLBAR_FOLDER=\"true\">"
+                      "Lesezeichenleiste</H3>\n<DL><p>\n<DT><A HREF=\"http://a.example/\">A</A>\n</DL><p>\n"
+                      "<DT><H3 ADD_DATE=\"1690000000\" LAST_MODIFIED=\"1690000500\">Weitere Lesezeichen</H3>\n"
+                      "<DL><p>\n<DT><H3>Arts</H3>\n<DL><p>\n<DT><A HREF=\"http://b.example/\">B</A>\n</DL><p>\n"
+                      "</DL><p>\n"),
+            { { 8, "http://a.example/", "A", "", "Lesezeichenleiste", std::nullopt, true },
+                { 14, "http://b.example/", "B", "", "Weitere Lesezeichen/Arts", std::nullopt, true } } },
+        { "FirefoxMenuFoldersBeforeTheToolbarAreNoRoots",
+            Bookmarks("<DT><H3>Mozilla Firefox</H3>\n<DL><p>\n<DT><A HREF=\"http://m.example/\">M</A>\n</DL><p>\n"
+                      "<DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks Toolbar</H3>\n<DL><p>\n"
+                      "<DT><H3>Arts</H3>\n<DL><p>\n<DT><H3>Music</H3>\n<DL><p>\n</DL><p>\n</DL><p>\n</DL><p>\n"
+                      "<DT><H3 UNFILED_BOOKMARKS_FOLDER=\"true\">Other Bookmarks</H3>\n<DL><p>\n"
+                      "<DT><A HREF=\"http://o.example/\">O</A>\n</DL><p>\n"),
+            { { 8, "http://m.example/", "M", "", "Mozilla Firefox" },
+                { 21, "http://o.example/", "O", "", "Other Bookmarks", std::nullopt, true } } },
+        { "FoldersInsideTheBarAreNoRootsBesideIt",
+            Bookmarks("<DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bar</H3>\n<DL><p>\n<DT><H3>Work</H3>\n<DL><p>\n"
+                      "</DL><p>\n<DT><H3>Home</H3>\n<DL><p>\n<DT><A HREF=\"http://h.example/\">H</A>\n</DL><p>\n"
+                      "</DL><p>\n</DL><p>\n<DT><H3>Later</H3>\n<DL><p>\n<DT><A HREF=\"http://l.example/\">L</A>\n"),
+            { { 13, "http://h.example/", "H", "", "Bar/Home", std::nullopt, true },
+                { 19, "http://l.example/", "L", "", "Later" } } },
+        { "SafariReadingListByItsId",
+            "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<HTML>\n"
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n<Title>Bookmarks</Title>\n"
+            "<H1>Bookmarks</H1>\n<DT><H3 FOLDED>Favourites</H3>\n<DL><p>\n<DT><A HREF=\"https://apple.example/\">Apple</A>\n"
+            "</DL><p>\n<DT><H3 FOLDED id=\"com.apple.ReadingList\">Reading List</H3>\n<DL><p>\n"
+            "<DT><A HREF=\"https://read.example/\">Read</A>\n<DD>A preview line\n</DL><p>\n</HTML>\n",
+            { { 8, "https://apple.example/", "Apple", "", "Favourites" },
+                { 12, "https://read.example/", "Read", "A preview line", "Reading List", std::nullopt, true } } },
 
         // Character references.
         { "ReferencesInAddressAllDecoded",

@@ -759,6 +759,38 @@ TEST(SiteImportInMemory, WesternEncodingsAreConvertedIntoLinksDbs)
     }
 }
 
+// The export's links sit in one root folder of its own, marked as Firefox
+// marks its other bookmarks: the directory's categories inside it come
+// back whole, also those named like a browser's root.
+TEST(SiteImportInMemory, CategoriesNamedLikeBrowsersRootsComeBackInsideTheMarkedRoot)
+{
+    TBookmarkSite site;
+    site.Files.WriteFile(Categories, "1|Arts|\n2|Favorites|\n3|Favorites/Music|\n4|Music|\n5|Bookmarks_bar|\n");
+    site.Import.Placement.FolderCategories = true;
+    const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+                             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                             "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+                             "<DT><H3 UNFILED_BOOKMARKS_FOLDER=\"true\">Links</H3>\n<DL><p>\n"
+                             "<DT><H3>Favorites</H3>\n<DL><p>\n"
+                             "<DT><A HREF=\"http://f.example/\" ADD_DATE=\"1584273600\">F</A>\n"
+                             "<DT><H3>Music</H3>\n<DL><p>\n"
+                             "<DT><A HREF=\"http://fm.example/\" ADD_DATE=\"1584273600\">FM</A>\n</DL><p>\n</DL><p>\n"
+                             "<DT><H3>Music</H3>\n<DL><p>\n"
+                             "<DT><A HREF=\"http://m.example/\" ADD_DATE=\"1584273600\">M</A>\n</DL><p>\n"
+                             "<DT><H3>Bookmarks_bar</H3>\n<DL><p>\n"
+                             "<DT><A HREF=\"http://bar.example/\" ADD_DATE=\"1584273600\">B</A>\n</DL><p>\n"
+                             "</DL><p>\n</DL><p>\n";
+
+    TSiteResult result = site.Run(file);
+
+    ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+    EXPECT_EQ(site.Files.FileBytes(LinksDb),
+        DbBefore + BookmarkRecord(7, "F", "http://f.example/", "15-Mar-2020", "Favorites")
+            + BookmarkRecord(8, "FM", "http://fm.example/", "15-Mar-2020", "Favorites/Music")
+            + BookmarkRecord(9, "M", "http://m.example/", "15-Mar-2020", "Music")
+            + BookmarkRecord(10, "B", "http://bar.example/", "15-Mar-2020", "Bookmarks_bar"));
+}
+
 // A bookmark's attribute has lost its quotes already: an address that ends
 // in a quote of its own keeps it, and no warning meant for the list's
 // href="..." is given.
