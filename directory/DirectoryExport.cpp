@@ -95,8 +95,11 @@ void ForEachRecordOf(const TDirectoryExport& request, const std::function<bool(i
 
 std::string_view CharsetOf(TEncoding encoding)
 {
-    // The name browsers give Korean pages; code page 949 holds all of it.
-    return encoding == TEncoding::Utf8 ? "UTF-8" : "EUC-KR";
+    // A label that names code page 949 itself to every reader that knows it:
+    // browsers read it as their EUC-KR, which is code page 949, and Perl as
+    // cp949; "EUC-KR" names the older standard without its 8,822 syllables
+    // (똠, 뷁) to a strict decoder, and "ks_c_5601-1987" does so to Python.
+    return encoding == TEncoding::Utf8 ? "UTF-8" : "windows-949";
 }
 
 TExportResult ExportBookmarks(const TDirectoryExport& request, const std::function<void(std::string_view)>& output)

@@ -172,6 +172,25 @@ TEST(DirectoryExport, WritesTheCategoriesAsFoldersAndTheValuesAsHtml)
     EXPECT_EQ(result.LinksWritten, 6);
 }
 
+// A file of code page 949 names it as browsers and Perl read code page 949,
+// not as EUC-KR, which a strict decoder refuses for 똠 (8C 63).
+TEST(DirectoryExport, NamesCodePage949AsBrowsersReadIt)
+{
+    TMemoryFileSystem files;
+    files.WriteFile("links.db", Record(1, "\xEB\x98\xA0", "http://one.example/", "", "", ""));
+    TDirectoryExport request;
+    request.FileSystem = &files;
+    request.LinksDb = "links.db";
+    request.FileEncoding = TEncoding::Cp949;
+    std::string written;
+    ExportDirectory(request, [&](std::string_view bytes) { written += bytes; });
+
+    EXPECT_NE(written.find("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-949\">\n"),
+        std::string::npos)
+        << written;
+    EXPECT_NE(written.find("<DT><A HREF=\"http://one.example/\">\x8C\x63</A>\n"), std::string::npos) << written;
+}
+
 // The list form in links.db's order, nothing after the last description
 // line; what the list cannot carry is left out and named by its id.
 TEST(DirectoryExport, ListFormLeavesOutWhatTheListCannotCarry)
@@ -291,13 +310,15 @@ std::vector<std::string> ValuesOf(const std::string& db)
 // The records of `before` exported and the file imported with its folders
 // as categories into an empty directory with `categories`: the values of
 // the records written, without their ids, sorted.
-std::vector<std::string> ExportedAndImportedBack(const std::string& before, const std::string& categories)
+std::vector<std::string> ExportedAndImportedBack(
+    const std::string& before, const std::string& categories, TEncoding fileEncoding = TEncoding::Utf8)
 {
     TMemoryFileSystem files;
     files.WriteFile(PathInFolder("old", "links.db"), before);
     TDirectoryExport request;
     request.FileSystem = &files;
     request.LinksDb = PathInFolder("old", "links.db");
+    request.FileEncoding = fileEncoding;
     std::string exported;
     ExportDirectory(request, [&](std::string_view bytes) { exported += bytes; });
 
@@ -335,6 +356,9 @@ TEST(DirectoryExport, ImportOfTheExportGivesTheSameLinksBack)
         const char* Name;
         std::string Categories;
         std::string Before;
+        TEncoding FileEncoding = TEncoding::Utf8;
+        // Where it differs from Before: an empty links.db takes the file's encoding.
+        std::string After = {};
     };
     const TCase cases[] = {
         { "escapes, dates and nested folders", "1|Arts|\n2|Computers|\n3|Computers/Linux|\n4|Other|\n",
@@ -351,12 +375,17 @@ TEST(DirectoryExport, ImportOfTheExportGivesTheSameLinksBack)
                     "\xEC\xA6\x90\xEA\xB2\xA8\xEC\xB0\xBE\xEA\xB8\xB0", "")
                 + Record(4, "Four", "http://four.example/", "15-Mar-2020", "Music", "")
                 + Record(5, "Five", "http://five.example/", "15-Mar-2020", "Favourites/Music", "") },
+        { "code page 949's syllables beyond EUC-KR through a file of code page 949", "1|Arts|\n2|Other|\n",
+            Record(1, "\xEB\x98\xA0 \xEB\xB7\x81", "http://one.example/", "15-Mar-2020", "Arts",
+                "\xEB\xB7\x81"),
+            TEncoding::Cp949,
+            Record(1, "\x8C\x63 \x94\xEE", "http://one.example/", "15-Mar-2020", "Arts", "\x94\xEE") },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
-        std::vector<std::string> expected = ValuesOf(row.Before);
+        std::vector<std::string> expected = ValuesOf(row.After.empty() ? row.Before : row.After);
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(ExportedAndImportedBack(row.Before, row.Categories), expected);
+        EXPECT_EQ(ExportedAndImportedBack(row.Before, row.Categories, row.FileEncoding), expected);
     }
 }
 
