@@ -52,9 +52,8 @@ bool IsUnder(std::string_view path, std::string_view folder)
 
 }
 
-TLinkPlacement::TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_t now)
+TLinkPlacement::TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_t)
     : Rules_(std::move(rules))
-    , Latest_(now + 24 * 60 * 60)
 {
     for (std::string_view name : RootFolderNames)
         RootNames_.push_back(ConvertText(name, TEncoding::Utf8, encoding));
@@ -100,7 +99,7 @@ std::string TLinkPlacement::CategoryOf(std::string_view folder, bool markedRoot)
 
 std::string TLinkPlacement::DateOf(std::optional<int64_t> addedAt) const
 {
-    if (!Rules_.DatesAdded || !addedAt || *addedAt < EarliestAdded || *addedAt > Latest_)
+    if (!Rules_.DatesAdded || !addedAt || *addedAt < 0)
         return {};
     return DirectoryDateOf(*addedAt);
 }

@@ -36,19 +36,18 @@ struct TPlacementRules {
 
 class TLinkPlacement {
 public:
-    // The earliest date taken as added: links kept from before 1990 are
-    // rare, and a 0 or a small number means a tool did not know.
-    static constexpr int64_t EarliestAdded = 631152000; // 1-Jan-1990, UTC
-
-    // The folder names and mappings are in `encoding`, the directory's;
-    // `now` is seconds since 1970.
+    // The folder names and mappings are in `encoding`, the directory's.
+    // `now` (seconds since 1970) bounds no date: the export writes every
+    // date the directory holds, and its import takes each back.
     TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_t now);
 
     // The category of a link in `folder`; empty: the run's. `markedRoot`:
     // its outermost folder is marked a browser's root, whatever its name.
     std::string CategoryOf(std::string_view folder, bool markedRoot = false) const;
     // The date of a link added at `addedAt` (seconds since 1970), in local
-    // time; empty: the run's, also for a date before 1990 or after tomorrow.
+    // time; empty: the run's, also for a date of a year not of four digits,
+    // the only one the directory's form holds. The reader gives no date for
+    // an ADD_DATE of 0, a tool's "unknown".
     std::string DateOf(std::optional<int64_t> addedAt) const;
     // Whether a link may be placed other than the run's values place it.
     bool PlacesLinks() const
@@ -68,5 +67,4 @@ private:
 
     TPlacementRules Rules_;
     std::vector<std::string> RootNames_; // in the directory's encoding
-    int64_t Latest_;
 };

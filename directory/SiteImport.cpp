@@ -344,10 +344,10 @@ public:
         if (DatesOfTheRun_ > 0)
             Check_.Warnings.Add(0,
                 // TRANSLATORS: %2 the import's date, as 22-Dec-2026.
-                Substitute(P_("warning: %1 link has no date added that the directory can use (none, before 1990 or "
-                              "after tomorrow) and take the import's, %2",
-                               "warning: %1 links have no date added that the directory can use (none, before 1990 "
-                               "or after tomorrow) and take the import's, %2",
+                Substitute(P_("warning: %1 link has no date added that the directory can use (none, 0, not a "
+                              "number, or of a year not of four digits) and takes the import's, %2",
+                               "warning: %1 links have no date added that the directory can use (none, 0, not a "
+                               "number, or of a year not of four digits) and take the import's, %2",
                                DatesOfTheRun_),
                     { std::to_string(DatesOfTheRun_), Import_.Values.EntryDate }));
     }
@@ -1071,4 +1071,6 @@ void SettleEncoding(TSiteImport& import)
         mapping.Folder = converted(mapping.Folder, "--map-folder");
         mapping.Category = converted(mapping.Category, "--map-folder");
     }
+    for (std::string& name : import.Placement.RootFolders)
+        name = converted(name, "--root-folder");
 }

@@ -583,7 +583,7 @@ namespace {
 // A browser's export, as Chrome writes one: folders in the bookmarks bar and
 // in other bookmarks, a link directly in the bar, a bookmarklet, dates in
 // seconds and in milliseconds (each at noon UTC, one day in any time zone),
-// one link without a date and one from before 1990.
+// one link without a date and one from 1980.
 const std::string ChromeExport = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
     "<!-- This is an automatically generated file. -->\r\n"
     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
@@ -641,11 +641,49 @@ TEST(SiteImportInMemory, BookmarkFileTakesItsFoldersAsCategoriesAndItsDatesAdded
         DbBefore + BookmarkRecord(7, "Kernel &amp; co", "http://kernel.example/?a=1&b=2", "15-Mar-2020", "Computers/Linux")
             + BookmarkRecord(8, "On the bar", "https://bar.example/", "1-Jan-2010", "Arts")
             + BookmarkRecord(9, "Art", "http://art.example/", "22-Dec-2026", "Arts")
-            + BookmarkRecord(10, "Old", "http://old.example/", "22-Dec-2026", "Arts"));
+            + BookmarkRecord(10, "Old", "http://old.example/", "1-Jan-1980", "Arts"));
     ASSERT_EQ(result.Check.Warnings.Count, 1);
     EXPECT_EQ(result.Check.Warnings.First[0].Text,
-        "warning: 2 links have no date added that the directory can use (none, before 1990 or after tomorrow) and "
-        "take the import's, 22-Dec-2026");
+        "warning: 1 link has no date added that the directory can use (none, 0, not a number, or of a year not of "
+        "four digits) and takes the import's, 22-Dec-2026");
+}
+
+// Every date the directory's form holds comes through, as the export writes
+// it (noon of the day, here in UTC, one day in any time zone near it): the
+// Unix epoch, the years before 1990, 2038 past a 32-bit clock, 2106 past an
+// unsigned one. A 0, the tools' "unknown", a date not all digits, and none,
+// take the import's.
+TEST(SiteImportInMemory, EveryDateTheDirectoryHoldsIsTakenFromItsAddDate)
+{
+    struct TDateCase {
+        const char* Name;
+        std::string AddDate; // the attribute as written
+        std::string Date;    // in the record
+    };
+    const TDateCase cases[] = {
+        { "UnixEpoch", " ADD_DATE=\"43200\"", "1-Jan-1970" },
+        { "LastDayBefore1990", " ADD_DATE=\"631108800\"", "31-Dec-1989" },
+        { "LastDayOf2037", " ADD_DATE=\"2145873600\"", "31-Dec-2037" },
+        { "DayA32BitClockEnds", " ADD_DATE=\"2147515200\"", "19-Jan-2038" },
+        { "After2038", " ADD_DATE=\"2177496000\"", "1-Jan-2039" },
+        { "DayAnUnsigned32BitClockEnds", " ADD_DATE=\"4294900800\"", "6-Feb-2106" },
+        { "InMicroseconds", " ADD_DATE=\"4294900800000000\"", "6-Feb-2106" },
+        { "ZeroIsUnknown", " ADD_DATE=\"0\"", "22-Dec-2026" },
+        { "NegativeIsNoNumber", " ADD_DATE=\"-868878000\"", "22-Dec-2026" },
+        { "Empty", " ADD_DATE=\"\"", "22-Dec-2026" },
+        { "Missing", "", "22-Dec-2026" },
+    };
+    for (const TDateCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TBookmarkSite site;
+        const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"http://d.example/\""
+            + row.AddDate + ">D</A>\n</DL><p>\n";
+
+        TSiteResult result = site.Run(file);
+
+        ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + BookmarkRecord(7, "D", "http://d.example/", row.Date, "Arts"));
+    }
 }
 
 // A category no page is for refuses the import, naming the folder, the
