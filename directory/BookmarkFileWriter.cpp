@@ -20,20 +20,46 @@ bool IsAlphanumeric(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Whether `text` begins with a character reference: "&name;", "&#123;" or
-// "&#x1F;".
+// The names that HTML takes as references in text without their ";"
+// ("&copy 2020" shows "© 2020"), in byte order.
+constexpr std::string_view LegacyNames[] = { "AElig", "AMP", "Aacute", "Acirc", "Agrave", "Aring", "Atilde", "Auml",
+    "COPY", "Ccedil", "ETH", "Eacute", "Ecirc", "Egrave", "Euml", "GT", "Iacute", "Icirc", "Igrave", "Iuml", "LT",
+    "Ntilde", "Oacute", "Ocirc", "Ograve", "Oslash", "Otilde", "Ouml", "QUOT", "REG", "THORN", "Uacute", "Ucirc",
+    "Ugrave", "Uuml", "Yacute", "aacute", "acirc", "acute", "aelig", "agrave", "amp", "aring", "atilde", "auml",
+    "brvbar", "ccedil", "cedil", "cent", "copy", "curren", "deg", "divide", "eacute", "ecirc", "egrave", "eth", "euml",
+    "frac12", "frac14", "frac34", "gt", "iacute", "icirc", "iexcl", "igrave", "iquest", "iuml", "laquo", "lt", "macr",
+    "micro", "middot", "nbsp", "not", "ntilde", "oacute", "ocirc", "ograve", "ordf", "ordm", "oslash", "otilde", "ouml",
+    "para", "plusmn", "pound", "quot", "raquo", "reg", "sect", "shy", "sup1", "sup2", "sup3", "szlig", "thorn", "times",
+    "uacute", "ucirc", "ugrave", "uml", "uuml", "yacute", "yen", "yuml" };
+
+bool IsDigit(char c, bool hexadecimal)
+{
+    return (c >= '0' && c <= '9') || (hexadecimal && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+// Whether `text`, from its "&", begins a character reference as a browser
+// reads one in text: "&name;", a number ("&#39", "&#x1F") with its ";" or
+// without, or a name HTML takes without its ";". Such an "&" is shown as
+// the directory's page shows it, where "&amp;" would show the reference as
+// written.
 bool BeginsReference(std::string_view text)
 {
     size_t at = 1;
     if (at < text.size() && text[at] == '#') {
         ++at;
-        if (at < text.size() && (text[at] == 'x' || text[at] == 'X'))
+        bool hexadecimal = at < text.size() && (text[at] == 'x' || text[at] == 'X');
+        if (hexadecimal)
             ++at;
+        return at < text.size() && IsDigit(text[at], hexadecimal);
     }
     size_t first = at;
     while (at < text.size() && IsAlphanumeric(text[at]) && at - first < 32)
         ++at;
-    return at > first && at < text.size() && text[at] == ';';
+    if (at > first && at < text.size() && text[at] == ';')
+        return true;
+    std::string_view name = text.substr(first, at - first);
+    return std::any_of(std::begin(LegacyNames), std::end(LegacyNames),
+        [name](std::string_view legacy) { return name.starts_with(legacy); });
 }
 
 // An address as an attribute value: a double quote as %22, which ends no

@@ -18,8 +18,10 @@
 #include <vector>
 
 // A value as HTML text: "<" and ">" as "&lt;" and "&gt;", and "&" as
-// "&amp;" unless it begins a character reference (&amp; &#39; &#x27;), so
-// that text that is HTML already is shown as it was.
+// "&amp;" unless it begins a character reference as browsers read one in
+// text (&amp; &#39; &#x27;, and those they take without ";": &copy 2020,
+// &#39), so that text that is HTML already, as the directory's pages show
+// it, is shown as it was.
 std::string HtmlText(std::string_view value);
 
 class TBookmarkFileWriter {

@@ -5,6 +5,7 @@
 
 #include "conversion/InputFormat.h"
 #include "conversion/RunEvents.h"
+#include "directory/BookmarkFileWriter.h"
 #include "directory/DirectoryDate.h"
 #include "directory/DirectoryExport.h"
 #include "directory/RecordsByCategory.h"
@@ -189,6 +190,36 @@ TEST(DirectoryExport, NamesCodePage949AsBrowsersReadIt)
         std::string::npos)
         << written;
     EXPECT_NE(written.find("<DT><A HREF=\"http://one.example/\">\x8C\x63</A>\n"), std::string::npos) << written;
+}
+
+// Text as a browser shows it on the directory's page: an "&" that begins a
+// reference there, with or without its ";", stays; any other is "&amp;".
+TEST(BookmarkFileWriter, TextKeepsTheReferencesABrowserReads)
+{
+    struct TCase {
+        const char* Name;
+        const char* Value;
+        const char* Written;
+    };
+    const TCase cases[] = {
+        { "a named reference", "Tools &amp; Toys", "Tools &amp; Toys" },
+        { "a name taken without its semicolon", "&copy 2020", "&copy 2020" },
+        { "such a name before other letters", "&copyright", "&copyright" },
+        { "such a name before =", "a&lt=b", "a&lt=b" },
+        { "a name never taken without it", "&hellip and", "&amp;hellip and" },
+        { "no name", "AT&T & co", "AT&amp;T &amp; co" },
+        { "part of a name", "&co", "&amp;co" },
+        { "a decimal number", "It&#39;s", "It&#39;s" },
+        { "a decimal number without its semicolon", "It&#39s", "It&#39s" },
+        { "a hexadecimal number without its semicolon", "&#x27 x", "&#x27 x" },
+        { "no digits", "&#; &#x; &#xg", "&amp;#; &amp;#x; &amp;#xg" },
+        { "an ampersand at the end", "R&", "R&amp;" },
+        { "tags and line breaks", "<b>a\r\nb</b>", "&lt;b&gt;a  b&lt;/b&gt;" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(HtmlText(row.Value), row.Written);
+    }
 }
 
 // The list form in links.db's order, nothing after the last description
