@@ -194,6 +194,15 @@ bool ReportCheck(const TCommandLine& line, const TSiteCheck& check)
     }
     ReportFindings(line, check.Skipped, MoreSkipped);
     ReportLeftOut(line, check.LeftOut);
+    if (line.Action == TCommandAction::Check && !check.RootFolders.empty()) {
+        std::string names;
+        for (const std::string& root : check.RootFolders)
+            names += (names.empty() ? "\"" : ", \"") + root + "\"";
+        // TRANSLATORS: %1 the folders' names, each in quotes, as "Bookmarks bar", "Other bookmarks".
+        Report(InputName(line) + ": " + Substitute(_("taken as the browser's root folders, their links' "
+                                                     "categories the folder paths below them: %1"),
+                                            { names }));
+    }
     ReportFindings(line, check.Warnings, MoreWarnings);
     if (check.LinksToWrite == 0)
         Report(InputName(line) + ": " + _("every link is in the directory already; nothing to write"));

@@ -283,6 +283,8 @@ public:
             site.Title.Text = given.Title;
             site.Description.Text = given.Description;
         }
+        if (Placement_.PlacesLinks())
+            NoteRootFolder(Placement_.RootFolderOf(site.Folder.Text, given.OutermostFolderIsRoot));
         if (FitToColumns(Import_, Records_, site))
             ++Shortened_;
         const TLinkText record = site.Text();
@@ -353,6 +355,15 @@ public:
     }
 
 private:
+    void NoteRootFolder(std::string_view root)
+    {
+        std::vector<std::string>& roots = Check_.RootFolders;
+        if (root.empty() || roots.size() >= TSiteCheck::MostRootFolders
+            || std::find(roots.begin(), roots.end(), root) != roots.end())
+            return;
+        roots.emplace_back(root);
+    }
+
     // The bytes of the link's record as the writing formats it.
     uint64_t RecordBytes(int32_t id, const TSiteLink& site)
     {

@@ -146,6 +146,11 @@ struct TSiteCheck {
     // The entries the source left out by design (a bookmark file's other
     // schemes and separators).
     TLeftOutEntries LeftOut;
+    // The folders taken as a browser's roots, whose links take the path
+    // below them: each once, in the order the links meet them, the first
+    // MostRootFolders of them; in links.db's encoding.
+    static constexpr size_t MostRootFolders = 20;
+    std::vector<std::string> RootFolders;
     // Each well-formed link of the list, in order.
     struct TCheckedLink {
         // Part of a hash of its values as the list gave them, to see that

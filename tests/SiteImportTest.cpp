@@ -209,6 +209,19 @@ const std::vector<TSiteCase>& SiteCases()
             .Error = "quorvane-convert: list.html:3: no \"http://\" on the anchor line\n" + NothingWritten },
         { .Name = "CheckWritesNothing", .Arguments = With({ "--check", "list.html" }),
             .Error = "quorvane-convert: list.html: 2 links read; 2 links would be written as ids 7 to 8\n" },
+        { .Name = "CheckNamesTheFoldersTakenAsRoots",
+            .Arguments = { "--check", "-d", "1-Feb-2026", "-c", "Arts", "--name=", "--email=", "--folder-category",
+                "--root-folder", "Sammlung", "list.html" },
+            .List = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                    "<DT><H3>Sammlung</H3>\n<DL><p>\n<DT><A HREF=\"http://s.example/\">S</A>\n</DL><p>\n"
+                    "<DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Lesezeichenleiste</H3>\n<DL><p>\n<DT><H3>Computers</H3>\n"
+                    "<DL><p>\n<DT><H3>Software</H3>\n<DL><p>\n<DT><A HREF=\"http://c.example/\">C</A>\n"
+                    "</DL><p>\n</DL><p>\n</DL><p>\n"
+                    "<DT><H3>Weitere Lesezeichen</H3>\n<DL><p>\n<DT><A HREF=\"http://w.example/\">W</A>\n</DL><p>\n"
+                    "</DL><p>\n",
+            .Error = "quorvane-convert: list.html: taken as the browser's root folders, their links' categories the "
+                     "folder paths below them: \"Sammlung\", \"Lesezeichenleiste\", \"Weitere Lesezeichen\"\n"
+                     "quorvane-convert: list.html: 3 links read; 3 links would be written as ids 7 to 9\n" },
         { .Name = "CheckOfABookmarkFileCountsWhatItLeavesOut", .Arguments = With({ "--check", "--skip-duplicates", "list.html" }),
             .List = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
                     "<DT><A HREF=\"http://a.example/\">Held</A>\n<HR>\n"
