@@ -180,7 +180,8 @@ public:
         try {
             StopSignals_.MakeRemovedOnStop([&] { return File_->Create(); });
         } catch (const EFileError& failure) {
-            throw ESiteFileError(failure.Path() + ": " + _("cannot be written") + ": " + failure.Reason());
+            // Named as the file the user gave: the new one beside it is not theirs.
+            throw ESiteFileError(Path_ + ": " + _("cannot be written") + ": " + failure.Reason());
         }
     }
 
