@@ -25,9 +25,12 @@ done
 
 screen_width=1280
 screen_height=800
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a display no other server holds and says which: a number
+# chosen here could be another run's, whose server goes with it.
+Xvfb -displayfd 3 -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+display=:$(head -n 1 "$work/display")
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
