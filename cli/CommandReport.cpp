@@ -65,8 +65,14 @@ std::string DescribeLeftOut(const TLeftOutEntry& entry)
     case TLeftOutKind::Separator:
         return _("separator");
     case TLeftOutKind::TooLong:
-        return Substitute(_("value or folder path longer than %1 bytes"),
+        return Substitute(_("address, title or description longer than %1 bytes"),
             { std::to_string(TBookmarkFileReader::MaxValueLength) });
+    case TLeftOutKind::FolderTooLong:
+        return Substitute(_("folder name or path longer than %1 bytes"),
+            { std::to_string(TBookmarkFileReader::MaxValueLength) });
+    case TLeftOutKind::TooDeep:
+        return Substitute(_("inside more than %1 nested folders"),
+            { std::to_string(TBookmarkFileReader::MaxFolderDepth) });
     }
     return _("unknown entry");
 }
@@ -90,6 +96,11 @@ std::string LeftOutByKind(const TLeftOutEntries& leftOut)
     add(count, P_("%1 separator", "%1 separators", count));
     count = leftOut.CountOf(TLeftOutKind::TooLong);
     add(count, P_("%1 entry longer than a value is kept", "%1 entries longer than a value is kept", count));
+    count = leftOut.CountOf(TLeftOutKind::FolderTooLong);
+    add(count, P_("%1 entry in a folder path longer than is kept", "%1 entries in a folder path longer than is kept",
+                   count));
+    count = leftOut.CountOf(TLeftOutKind::TooDeep);
+    add(count, P_("%1 entry in folders nested too deep", "%1 entries in folders nested too deep", count));
     return text;
 }
 

@@ -431,8 +431,11 @@ bool TBookmarkFileReader::FinishAnchor(TLinkText& link)
         LeaveOut(AnchorLine_, scheme.empty() ? TLeftOutKind::NoAddress : TLeftOutKind::OtherScheme, scheme);
         return false;
     }
-    if (AnchorTooLong_ || LevelsTooLong_ > 0 || LevelsTooDeep_ > 0) {
-        LeaveOut(AnchorLine_, TLeftOutKind::TooLong);
+    // The depth first: a path of thousands of folders is also too long.
+    if (LevelsTooDeep_ > 0 || LevelsTooLong_ > 0 || AnchorTooLong_) {
+        LeaveOut(AnchorLine_, LevelsTooDeep_ > 0 ? TLeftOutKind::TooDeep
+                : LevelsTooLong_ > 0             ? TLeftOutKind::FolderTooLong
+                                                 : TLeftOutKind::TooLong);
         return false;
     }
     TakeText(TitleText_, Title_);

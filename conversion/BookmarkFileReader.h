@@ -27,9 +27,10 @@
 class TBookmarkFileReader final : public TLinkSource {
 public:
     // No value of a link is longer, and neither is its folder path: a link
-    // with a longer one is left out (TooLong), so that memory stays bounded.
+    // with a longer one is left out (TooLong, FolderTooLong), so that memory
+    // stays bounded.
     static constexpr size_t MaxValueLength = MaxLineLength;
-    // Folders nested deeper than this leave their links out (TooLong).
+    // Folders nested deeper than this leave their links out (TooDeep).
     static constexpr size_t MaxFolderDepth = 1000;
 
     // A smaller buffer serves tests and fuzzers that make tags cross refills.

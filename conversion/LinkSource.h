@@ -22,7 +22,9 @@ enum class TLeftOutKind {
     OtherScheme, // Scheme names it ("javascript", "place")
     NoAddress,   // no address, or one without a scheme
     Separator,
-    TooLong, // a value, or the folder path, longer than a source keeps
+    TooLong,       // a value longer than a source keeps
+    FolderTooLong, // its folder's name or path longer than a source keeps
+    TooDeep,       // inside more folders nested than a source follows
 };
 
 struct TLeftOutEntry {

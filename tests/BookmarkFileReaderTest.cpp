@@ -391,6 +391,10 @@ const std::vector<TReaderCase>& ReaderCases()
             Bookmarks("<!-- <DT><A HREF=\"http://hidden.example/\">H</A> -->\n<?xml x?>\n<!foo>\n"
                       "<DT><A HREF=\"http://a.example/\">A</A>\n"),
             { { 9, "http://a.example/", "A", "" } } },
+        { "FolderNameOverTheCapLeavesItsLinksOut",
+            Bookmarks("<DT><H3>" + Megabyte + "B</H3>\n<DL><p>\n<DT><A HREF=\"http://a.example/\">A</A>\n</DL><p>\n"
+                      "<DT><A HREF=\"http://b.example/\">B</A>\n"),
+            { { 10, "http://b.example/", "B", "" } }, { { 8, TLeftOutKind::FolderTooLong, "" } } },
         { "IconOfAMegabyteSkipped",
             Bookmarks("<DT><A HREF=\"http://a.example/\" ICON=\"data:image/png;base64," + Megabyte
                 + "\" ADD_DATE=\"1600000000\">Big icon</A>\n"),
@@ -487,7 +491,7 @@ TEST(BookmarkFileReader, FoldersNestedTooDeepLeaveTheirLinksOut)
     deep += "\n<DT><A HREF=\"http://top.example/\">T</A>\n";
     TReadResult result = ReadBookmarks(Bookmarks(deep));
     EXPECT_EQ(result.Links, (std::vector<TSeenLink> { { 7, "http://top.example/", "T", "" } }));
-    EXPECT_EQ(result.LeftOut, (std::vector<TLeftOutEntry> { { 6, TLeftOutKind::TooLong, "" } }));
+    EXPECT_EQ(result.LeftOut, (std::vector<TLeftOutEntry> { { 6, TLeftOutKind::TooDeep, "" } }));
 }
 
 TEST(BookmarkFileReader, UnopenedReaderFailsAtFirstUse)

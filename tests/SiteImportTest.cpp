@@ -222,6 +222,19 @@ const std::vector<TSiteCase>& SiteCases()
             .Error = "quorvane-convert: list.html: taken as the browser's root folders, their links' categories the "
                      "folder paths below them: \"Sammlung\", \"Lesezeichenleiste\", \"Weitere Lesezeichen\"\n"
                      "quorvane-convert: list.html: 3 links read; 3 links would be written as ids 7 to 9\n" },
+        { .Name = "CheckNamesTheDepthThatLeftALinkOut", .Arguments = With({ "--check", "list.html" }),
+            .List = [] {
+                std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+                for (int level = 0; level < 1001; ++level)
+                    file += "<DT><H3>F</H3><DL><p>";
+                file += "\n<DT><A HREF=\"http://deep.example/\">Deep</A>\n";
+                for (int level = 0; level < 1001; ++level)
+                    file += "</DL><p>";
+                return file + "\n<DT><A HREF=\"http://new.example/\">New</A>\n</DL><p>\n";
+            }(),
+            .Error = "quorvane-convert: list.html:4: left out: inside more than 1000 nested folders\n"
+                     "quorvane-convert: list.html: 1 link read, left out: 1 entry in folders nested too deep; 1 link "
+                     "would be written as id 7\n" },
         { .Name = "CheckOfABookmarkFileCountsWhatItLeavesOut", .Arguments = With({ "--check", "--skip-duplicates", "list.html" }),
             .List = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
                     "<DT><A HREF=\"http://a.example/\">Held</A>\n<HR>\n"
