@@ -85,13 +85,14 @@ TEST(DirectoryExport, DatesAreNoonOfTheirDayInLocalTime)
         std::optional<int64_t> noon = NoonOfDirectoryDate(row.Date);
         ASSERT_TRUE(noon);
         std::time_t seconds = static_cast<std::time_t>(*noon);
-        std::tm local {};
-        ASSERT_TRUE(::localtime_r(&seconds, &local));
-        EXPECT_EQ(local.tm_year + 1900, row.Year);
-        EXPECT_EQ(local.tm_mon + 1, row.Month);
-        EXPECT_EQ(local.tm_mday, row.Day);
-        EXPECT_EQ(local.tm_hour, 12);
-        EXPECT_EQ(local.tm_min, 0);
+        // The C library's own reading, one thread here.
+        const std::tm* local = std::localtime(&seconds);
+        ASSERT_TRUE(local);
+        EXPECT_EQ(local->tm_year + 1900, row.Year);
+        EXPECT_EQ(local->tm_mon + 1, row.Month);
+        EXPECT_EQ(local->tm_mday, row.Day);
+        EXPECT_EQ(local->tm_hour, 12);
+        EXPECT_EQ(local->tm_min, 0);
         EXPECT_EQ(DirectoryDateOf(*noon), FormatDirectoryDate(row.Year, row.Month, row.Day));
     }
     for (const char* none : { "2001년-02월-01일", "31-Feb-2020", "", "00-Jan-2020", "001-Jan-2020", "1-Jan-02020",
