@@ -298,17 +298,19 @@ void TBookmarkFileReader::GatherText(std::string& gathered, bool& tooLong) const
     gathered.append(piece.substr(0, room));
 }
 
-void TBookmarkFileReader::TakeText(std::string_view gathered, std::string& value)
+void TBookmarkFileReader::TakeText(std::string_view gathered, std::string& value, TEntityUse use)
 {
     CollapseLineBreaks(gathered, Collapsed_);
     value.clear();
-    AppendDecoded(Collapsed_, TEntityUse::Text, Encoding(), value);
+    AppendDecoded(Collapsed_, use, Encoding(), value);
 }
 
 void TBookmarkFileReader::EndFolderName()
 {
     PendingFolder_.emplace();
-    TakeText(FolderText_, *PendingFolder_);
+    // A folder's name becomes a category's, never markup on a page: it is
+    // matched and shown as the browser shows it, "Tools & Toys".
+    TakeText(FolderText_, *PendingFolder_, TEntityUse::Address);
     PendingFolderTooLong_ = FolderTextTooLong_;
     PendingFolderMarkedRoot_ = FolderMarkedRoot_;
     PendingFolderIsToolbar_ = FolderIsToolbar_;

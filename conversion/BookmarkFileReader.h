@@ -13,6 +13,7 @@
 
 #include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
+#include "conversion/HtmlEntities.h"
 #include "conversion/LinkSource.h"
 #include "conversion/MarkupEncoding.h"
 #include "conversion/MarkupTokens.h"
@@ -79,7 +80,7 @@ private:
     void CloseFolder();
     void TakeCharset();
     void GatherText(std::string& gathered, bool& tooLong) const;
-    void TakeText(std::string_view gathered, std::string& value);
+    void TakeText(std::string_view gathered, std::string& value, TEntityUse use = TEntityUse::Text);
     bool FinishAnchor(TLinkText& link);
     void LeaveOut(int64_t line, TLeftOutKind kind, std::string scheme = {});
     TTextEncoding Encoding() const;

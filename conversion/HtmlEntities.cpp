@@ -23,9 +23,9 @@ constexpr std::array<std::string_view, 96> Latin1Names { "nbsp", "iexcl", "cent"
     "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc",
     "uuml", "yacute", "thorn", "yuml" };
 
-constexpr std::array<TNamedEntity, 34> OtherEntities { {
+constexpr std::array<TNamedEntity, 36> OtherEntities { {
     { "amp", U'&' }, { "lt", U'<' }, { "gt", U'>' }, { "quot", U'"' }, { "apos", U'\'' },
-    { "AMP", U'&' }, { "LT", U'<' }, { "GT", U'>' }, { "QUOT", U'"' },
+    { "AMP", U'&' }, { "LT", U'<' }, { "GT", U'>' }, { "QUOT", U'"' }, { "COPY", 0xA9 }, { "REG", 0xAE },
     { "OElig", 0x152 }, { "oelig", 0x153 }, { "Scaron", 0x160 }, { "scaron", 0x161 }, { "Yuml", 0x178 },
     { "fnof", 0x192 }, { "circ", 0x2C6 }, { "tilde", 0x2DC }, { "ensp", 0x2002 }, { "emsp", 0x2003 },
     { "thinsp", 0x2009 }, { "ndash", 0x2013 }, { "mdash", 0x2014 }, { "lsquo", 0x2018 }, { "rsquo", 0x2019 },
@@ -117,33 +117,86 @@ void AppendUtf8(char32_t character, std::string& out)
     }
 }
 
-// The character of the reference between "&" and ";".
-std::optional<char32_t> Referenced(std::string_view reference)
+// The names HTML takes without their ";": the Latin-1 set and these.
+bool IsLegacyName(std::string_view name)
 {
-    if (reference.starts_with('#'))
-        return NumericCharacter(reference.substr(1));
-    return NamedCharacter(reference);
+    constexpr std::string_view others[] = { "amp", "lt", "gt", "quot", "AMP", "LT", "GT", "QUOT", "COPY", "REG" };
+    if (std::find(std::begin(others), std::end(others), name) != std::end(others))
+        return true;
+    return std::find(Latin1Names.begin(), Latin1Names.end(), name) != Latin1Names.end();
+}
+
+bool IsAlphanumeric(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+struct TReference {
+    char32_t Character;
+    size_t Length; // from the "&" on
+};
+
+// The reference at the start of `text` (its "&"), as HTML reads one: a
+// number with or without its ";", a known name with its ";", or a legacy
+// name without it, the longest such; in an attribute not a legacy name
+// followed by "=" or a letter or digit, as "&copy=2" in a query. A name
+// with its ";" that the table lacks (&notin;) is none, rather than a
+// shorter legacy name before it, so that it stays as written and is shown
+// as the browser shows it.
+std::optional<TReference> ReferenceAt(std::string_view text, TEntityUse use)
+{
+    // Digits beyond these reach past U+10FFFF anyway, so a longer reference
+    // is left as written without being read.
+    constexpr size_t LongestDigits = 16;
+    if (text.size() > 1 && text[1] == '#') {
+        size_t at = 2;
+        bool hexadecimal = at < text.size() && (text[at] == 'x' || text[at] == 'X');
+        size_t first = at + (hexadecimal ? 1 : 0);
+        at = first;
+        while (at < text.size() && at - first <= LongestDigits && DigitValue(text[at], hexadecimal ? 16 : 10) >= 0)
+            ++at;
+        if (at == first)
+            return std::nullopt;
+        std::optional<char32_t> character = NumericCharacter(text.substr(2, at - 2));
+        if (!character)
+            return std::nullopt;
+        return TReference { *character, at < text.size() && text[at] == ';' ? at + 1 : at };
+    }
+    // HTML's longest names have 31 letters and digits.
+    constexpr size_t LongestHtmlName = 32;
+    size_t end = 1;
+    while (end < text.size() && end <= LongestHtmlName && IsAlphanumeric(text[end]))
+        ++end;
+    if (end < text.size() && text[end] == ';') {
+        std::string_view name = text.substr(1, end - 1);
+        if (std::optional<char32_t> character = name.size() <= LongestName ? NamedCharacter(name) : std::nullopt)
+            return TReference { *character, end + 1 };
+        return std::nullopt;
+    }
+    for (size_t length = std::min(end - 1, LongestName); length > 0; --length) {
+        std::string_view name = text.substr(1, length);
+        if (!IsLegacyName(name))
+            continue;
+        size_t after = 1 + length;
+        if (use == TEntityUse::Address && after < text.size() && (text[after] == '=' || IsAlphanumeric(text[after])))
+            return std::nullopt;
+        return TReference { *NamedCharacter(name), after };
+    }
+    return std::nullopt;
 }
 
 }
 
 void AppendDecoded(std::string_view written, TEntityUse use, TTextEncoding encoding, std::string& out)
 {
-    // Digits beyond these reach past U+10FFFF anyway, so a longer reference
-    // is left as written without being read.
-    constexpr size_t LongestReference = std::max<size_t>(LongestName, 16);
     size_t copied = 0;
     for (size_t at = written.find('&'); at != std::string_view::npos; at = written.find('&', at + 1)) {
-        std::string_view rest = written.substr(at + 1, LongestReference + 1);
-        size_t semicolon = rest.find(';');
-        if (semicolon == std::string_view::npos)
-            continue;
-        std::optional<char32_t> character = Referenced(rest.substr(0, semicolon));
-        if (!character || IsKeptAsWritten(*character, use, encoding))
+        std::optional<TReference> reference = ReferenceAt(written.substr(at), use);
+        if (!reference || IsKeptAsWritten(reference->Character, use, encoding))
             continue;
         out.append(written.substr(copied, at - copied));
-        AppendUtf8(*character, out);
-        copied = at + 1 + semicolon + 1;
+        AppendUtf8(reference->Character, out);
+        copied = at + reference->Length;
         at = copied - 1;
     }
     out.append(written.substr(copied));

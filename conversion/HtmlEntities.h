@@ -1,10 +1,12 @@
 #pragma once
 
-// The character references of HTML text and attribute values: named ones
-// (&amp;, &nbsp;, the Latin-1 set and a few of punctuation) and numeric ones
-// (&#39;, &#x27;), always ended by ";". One that this table does not know,
-// or one without its ";" (as "&copy=2" in a query string), stays as
-// written. Knows no tags.
+// The character references of HTML text and attribute values, read as HTML
+// reads them: named ones (&amp;, &nbsp;, the Latin-1 set and a few of
+// punctuation) with their ";", the names HTML takes without it (&copy 2020,
+// but in an attribute not &copy=2 as in a query string) and numeric ones
+// with or without it (&#39;, &#x27). A name this table does not know stays
+// as written (&notin;), to be shown as a browser shows it; so does a
+// reference to a character the use keeps. Knows no tags.
 
 #include "conversion/MarkupEncoding.h"
 

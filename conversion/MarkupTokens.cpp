@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,7 @@ void TMarkupTokens::Open(std::unique_ptr<TByteSource> source)
     Exhausted_ = false;
     Line_ = TokenLine_ = 1;
     UnclosedCommentLine_.reset();
+    TextOnlyElement_.clear();
 }
 
 void TMarkupTokens::Close()
@@ -73,6 +75,8 @@ bool TMarkupTokens::Refill()
 
 TTokenKind TMarkupTokens::Next()
 {
+    if (!TextOnlyElement_.empty())
+        return SkipTextOnlyContent();
     for (;;) {
         TokenLine_ = Line_;
         int c = Peek();
@@ -93,6 +97,48 @@ TTokenKind TMarkupTokens::Next()
         Position_ += length;
         Text_ = std::string_view(start, length);
         return TTokenKind::Text;
+    }
+}
+
+// The content of these runs to their end tag as text, never markup, as a
+// browser reads it: a link written inside a <TITLE> is no link.
+bool TMarkupTokens::IsTextOnlyElement(std::string_view name)
+{
+    return name == "title" || name == "textarea" || name == "script" || name == "style" || name == "xmp";
+}
+
+// Skips the content of TextOnlyElement_ and reads its end tag: EndTag, or
+// End when the input ends first. A "</" not followed by the element's name
+// and a space, "/" or ">" is content.
+TTokenKind TMarkupTokens::SkipTextOnlyContent()
+{
+    std::string name = std::exchange(TextOnlyElement_, std::string());
+    for (;;) {
+        if (Position_ == End_ && !Refill())
+            return TTokenKind::End;
+        const char* start = Buffer_.get() + Position_;
+        size_t available = End_ - Position_;
+        const char* opening = static_cast<const char*>(std::memchr(start, '<', available));
+        size_t length = opening ? opening - start : available;
+        Line_ += LineFeedsIn(start, start + length);
+        Position_ += length;
+        if (!opening)
+            continue;
+        TokenLine_ = Line_;
+        Take();
+        if (!TakeIf('/'))
+            continue;
+        size_t matched = 0;
+        while (matched < name.size() && Peek() != EndOfInput && Lower(Peek()) == name[matched]) {
+            Take();
+            ++matched;
+        }
+        int c = Peek();
+        if (matched < name.size() || !(IsSpace(c) || c == '/' || c == '>'))
+            continue;
+        Name_ = name;
+        NameTooLong_ = false;
+        return ReadTagRest(TTokenKind::EndTag) ? TTokenKind::EndTag : TTokenKind::End;
     }
 }
 
@@ -249,6 +295,14 @@ bool TMarkupTokens::ReadTag(TTokenKind kind)
     }
     if (!ReadName(Name_, MaxTagNameLength, TNameEnd::AtSpaceSlashOrClose, NameTooLong_))
         return false;
+    if (kind == TTokenKind::StartTag && !NameTooLong_ && IsTextOnlyElement(Name_))
+        TextOnlyElement_ = Name_;
+    return ReadTagRest(kind);
+}
+
+// The attributes of a tag whose name is read, to its ">".
+bool TMarkupTokens::ReadTagRest(TTokenKind kind)
+{
     bool keep = kind == TTokenKind::StartTag;
     for (;;) {
         while (IsSpace(Peek()) || Peek() == '/')

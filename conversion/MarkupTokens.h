@@ -3,8 +3,9 @@
 // The tags and text of an HTML file, as a bookmark file is read: start and
 // end tags with their names in lower case and the values of the attributes
 // asked for, and the text between them in pieces as they lie in the buffer.
-// Comments, declarations and every other attribute (an ICON's data: address
-// of many kilobytes) are skipped without being stored. Reads through one
+// Comments, declarations, the text of a <TITLE> (or a <SCRIPT>, <STYLE>,
+// <TEXTAREA>) up to its end tag, and every other attribute (an ICON's data:
+// address of many kilobytes) are skipped without being stored. Reads through one
 // buffer, so memory stays bounded whatever the input, and a tag may be of
 // any length and cross any number of line breaks and refills. Knows no
 // character reference, no encoding and nothing of bookmarks.
@@ -91,6 +92,9 @@ private:
     bool SkipPastClose();
     bool SkipComment();
     bool ReadTag(TTokenKind kind);
+    bool ReadTagRest(TTokenKind kind);
+    static bool IsTextOnlyElement(std::string_view name);
+    TTokenKind SkipTextOnlyContent();
     bool ReadAttribute(bool keep);
     bool ReadName(std::string& name, size_t maxLength, TNameEnd end, bool& tooLong);
     bool ReadUnquoted(TAttributeValue* kept);
@@ -109,6 +113,9 @@ private:
     int64_t Line_ = 1;
     int64_t TokenLine_ = 1;
     std::optional<int64_t> UnclosedCommentLine_;
+    // The element whose start tag was read last when its content is text
+    // only (a <TITLE>); skipped at the next Next.
+    std::string TextOnlyElement_;
     std::string Name_;
     bool NameTooLong_ = false;
     std::string AttributeName_;

@@ -263,13 +263,24 @@ const std::vector<TReaderCase>& ReaderCases()
             { { 6, "http://a.example/?x=<1>&y=\"A\"", "T", "" } } },
         { "QueryLikeReferenceWithoutSemicolonStays",
             Bookmarks("<DT><A HREF=\"http://a.example/?a=1&copy=2&amp\">T &copy 2</A>\n"),
-            { { 6, "http://a.example/?a=1&copy=2&amp", "T &copy 2", "" } } },
+            { { 6, "http://a.example/?a=1&copy=2&", "T \xC2\xA9 2", "" } } },
         { "TitleKeepsMarkupReferences",
             Bookmarks("<DT><A HREF=\"http://a.example/\">&lt;b&gt; &amp; &#60;i&#x3E; &#38; &quot;q&quot; "
                       "&apos;s&apos; &#39;x&#39; &nbsp;&eacute;&euro;&unknown; &#0; &#xD800;</A>\n"),
             { { 6, "http://a.example/",
                 "&lt;b&gt; &amp; &#60;i&#x3E; &#38; \"q\" 's' 'x' \xC2\xA0\xC3\xA9\xE2\x82\xAC&unknown; &#0; &#xD800;",
                 "" } } },
+        { "FolderNamesAsTheBrowserShowsThem",
+            Bookmarks("<DT><H3>Tools &amp; Toys &lt;3&gt;</H3>\n<DL><p>\n<DT><A HREF=\"http://a.example/\">A</A>\n"
+                      "</DL><p>\n"),
+            { { 8, "http://a.example/", "A", "", "Tools & Toys <3>" } } },
+        { "TitleElementHoldsTextNotLinks",
+            "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks <A HREF=\"http://title.example/\">T</A> "
+            "</TITLEX></title >\n<DL><p>\n<DT><A HREF=\"http://a.example/\">A</A>\n</DL><p>\n",
+            { { 4, "http://a.example/", "A", "" } } },
+        { "StyleHoldsTextNotComments",
+            Bookmarks("<style><!-- </style>\n<DT><A HREF=\"http://a.example/\">A</A>\n"),
+            { { 7, "http://a.example/", "A", "" } } },
         { "DescriptionKeepsMarkupReferences",
             Bookmarks("<DT><A HREF=\"http://a.example/\">T</A>\n<DD>a &lt;tag&gt; &amp; &#39;quote&#39;\n"),
             { { 6, "http://a.example/", "T", "a &lt;tag&gt; &amp; 'quote'" } } },
@@ -370,7 +381,7 @@ const std::vector<TReaderCase>& ReaderCases()
                       "<DL><p>\n<DT><A HREF=\"http://deep.example/\">D</A>\n</DL><p>\n</DL><p>\n"
                       "<DT><A HREF=\"http://outer.example/\">O</A>\n</DL><p>\n"
                       "<DT><A HREF=\"http://top.example/\">T</A>\n"),
-            { { 12, "http://deep.example/", "D", "", "Outer/Mid &amp; dle/Inner" },
+            { { 12, "http://deep.example/", "D", "", "Outer/Mid & dle/Inner" },
                 { 15, "http://outer.example/", "O", "", "Outer" }, { 17, "http://top.example/", "T", "" } } },
         { "FolderWithoutNameAddsNothingToThePath",
             Bookmarks("<DT><H3>Outer</H3>\n<DL><p>\n<DT><H3></H3>\n<DL><p>\n"
@@ -642,6 +653,17 @@ TEST(HtmlEntities, DecodesWhatTheUseAndEncodingAllow)
             "&#10;&#13;&#127;&#x85;" },
         { "NotAReference", "& &; &#; &#x; &#12a; &&amp;", TEntityUse::Address, TTextEncoding::Utf8,
             "& &; &#; &#x; &#12a; &&" },
+        // As HTML reads text: the legacy names without ";", the longest
+        // first; numbers without ";"; a name unknown here stays as written.
+        { "LegacyNamesWithoutSemicolonInText", "&copy 2020 &copyright &ampx &notit; &REG", TEntityUse::Text,
+            TTextEncoding::Utf8, "\xC2\xA9 2020 \xC2\xA9right &ampx &notit; \xC2\xAE" },
+        { "NumbersWithoutSemicolon", "&#39s &#x41x &#65", TEntityUse::Text, TTextEncoding::Utf8, "'s Ax A" },
+        { "NameUnknownHereStaysWholeNotItsLegacyStart", "&notin; &copyright; &parallel;", TEntityUse::Text,
+            TTextEncoding::Utf8, "&notin; &copyright; &parallel;" },
+        // As HTML reads an attribute: a legacy name before "=" or a letter
+        // or digit stays, as in a query string.
+        { "LegacyNamesInAddress", "?a=1&copy=2&copyx&copy.&amp", TEntityUse::Address, TTextEncoding::Utf8,
+            "?a=1&copy=2&copyx\xC2\xA9.&" },
         { "OtherEncodingKeepsNonAscii", "&nbsp;&#160;&euro;&#65;&amp;", TEntityUse::Address, TTextEncoding::Other,
             "&nbsp;&#160;&euro;A&" },
     };

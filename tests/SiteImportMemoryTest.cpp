@@ -797,6 +797,31 @@ TEST(SiteImportInMemory, WesternEncodingsAreConvertedIntoLinksDbs)
     }
 }
 
+// A folder is matched and named as the browser shows it, its references
+// decoded: "Tools &amp; Toys" is the folder "Tools & Toys".
+TEST(SiteImportInMemory, FolderMappedAndNamedAsTheBrowserShowsIt)
+{
+    TBookmarkSite site;
+    site.Import.Placement.FolderCategories = true;
+    const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                             "<DT><H3 PERSONAL_TOOLBAR_FOLDER=\"true\">Bookmarks bar</H3>\n<DL><p>\n"
+                             "<DT><H3>Tools &amp; Toys</H3>\n<DL><p>\n"
+                             "<DT><A HREF=\"http://toy.example/\" ADD_DATE=\"1584273600\">Toy</A>\n"
+                             "</DL><p>\n</DL><p>\n</DL><p>\n";
+
+    TSiteResult refused = site.Run(file);
+    ASSERT_EQ(refused.Check.Problems.Count, 1);
+    EXPECT_NE(refused.Check.Problems.First[0].Text.find("(the folder \"Bookmarks bar/Tools & Toys\", 1 link)"),
+        std::string::npos)
+        << refused.Check.Problems.First[0].Text;
+
+    site.Import.Placement.FolderMappings = { { "Tools & Toys", "Arts" } };
+    TSiteResult result = site.Run(file);
+    ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+    EXPECT_EQ(site.Files.FileBytes(LinksDb),
+        DbBefore + BookmarkRecord(7, "Toy", "http://toy.example/", "15-Mar-2020", "Arts"));
+}
+
 // The export's links sit in one root folder of its own, marked as Firefox
 // marks its other bookmarks: the directory's categories inside it come
 // back whole, also those named like a browser's root.
