@@ -83,9 +83,9 @@ std::pair<std::string, std::string> ParseColumnText(const std::string& value)
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
-const std::array<TOption, 26>& Options()
+const std::array<TOption, 27>& Options()
 {
-    static const std::array<TOption, 26> options { {
+    static const std::array<TOption, 27> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TRunDefaults::EntryDate,
             [](TCommandLine& c, std::string v) {
@@ -129,6 +129,8 @@ const std::array<TOption, 26>& Options()
                     _("option '--map-folder' takes PATH=CATEGORY, as 'Bookmarks bar/Linux=Computers/Linux', "
                       "not '%1'")));
             } },
+        { 0, "folder-spaces-as-underscores", false, nullptr,
+            [](TCommandLine& c, std::string) { c.FolderSpacesAsUnderscores = true; } },
         { 0, "root-folder", true, nullptr,
             [](TCommandLine& c, std::string v) { c.RootFolders.push_back(std::move(v)); } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
@@ -201,10 +203,11 @@ public:
         if (!line.SiteFolder
             && (line.SkipDuplicates || line.SkipInvalid || line.Shorten || line.IdFilePath || line.CategoriesPath || !line.ColumnMappings.empty()
                 || !line.ColumnTexts.empty() || line.DbEncoding || line.InputEncoding || line.BuildWait
-                || line.FolderCategories || !line.FolderMappings.empty() || !line.RootFolders.empty()))
+                || line.FolderCategories || line.FolderSpacesAsUnderscores || !line.FolderMappings.empty()
+                || !line.RootFolders.empty()))
             throw EUsageError(_("--skip-duplicates, --skip-invalid, --shorten, --id-file, --categories, --column, "
                                 "--value, --encoding, --input-encoding, --build-wait, --folder-category, "
-                                "--map-folder and --root-folder need --site"));
+                                "--folder-spaces-as-underscores, --map-folder and --root-folder need --site"));
         if (line.Action == TCommandAction::Convert && !line.StartNumber && !line.SiteFolder)
             throw EUsageError(_("no start number given (--start N, or --start next)"));
         // Only a conversion writes the defaults, so only it may fail on one.
@@ -360,6 +363,9 @@ std::string HelpText()
             "                       is its folder path below the browser's root folders,\n"
             "                       joined with / (Computers/Linux); a link directly in a\n"
             "                       root folder takes --category\n"
+            "      --folder-spaces-as-underscores  with --folder-category: the spaces of a\n"
+            "                       folder path are _ in its category, as the directory\n"
+            "                       spells them (Mozilla Firefox: Mozilla_Firefox)\n"
             "      --map-folder PATH=CATEGORY  with --site: the links in the folder PATH and\n"
             "                       below it take CATEGORY (repeatable, the longest PATH\n"
             "                       wins). With --site a bookmark's date is the day it was\n"

@@ -57,6 +57,7 @@ struct TCommandLine {
     // With --site: a bookmark's folder path as its category, and folders
     // (PATH=CATEGORY) that take a category of their own.
     bool FolderCategories = false;
+    bool FolderSpacesAsUnderscores = false;
     std::vector<std::pair<std::string, std::string>> FolderMappings;
     // With --site: first-level folders that are roots like the browsers'.
     std::vector<std::string> RootFolders;

@@ -125,6 +125,7 @@ TSiteImport ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
     import.Values = { "", line.InputPath, line.EntryDate, line.Category, line.ContactName, line.ContactEmail };
     import.MakeLinkSource = LinkSourceMaker(line.InputFormat);
     import.Placement.FolderCategories = line.FolderCategories;
+    import.Placement.SpacesAsUnderscores = line.FolderSpacesAsUnderscores;
     for (const auto& [folder, category] : line.FolderMappings)
         import.Placement.FolderMappings.push_back({ folder, category });
     import.Placement.RootFolders = line.RootFolders;

@@ -92,9 +92,12 @@ std::string TLinkPlacement::CategoryOf(std::string_view folder, bool markedRoot)
 {
     if (const TFolderMapping* mapping = MappingOf(folder, markedRoot))
         return mapping->Category;
-    if (Rules_.FolderCategories)
-        return std::string(BelowRootFolder(folder, markedRoot));
-    return {};
+    if (!Rules_.FolderCategories)
+        return {};
+    std::string category(BelowRootFolder(folder, markedRoot));
+    if (Rules_.SpacesAsUnderscores)
+        std::replace(category.begin(), category.end(), ' ', '_');
+    return category;
 }
 
 std::string TLinkPlacement::DateOf(std::optional<int64_t> addedAt) const

@@ -26,6 +26,9 @@ struct TFolderMapping {
 struct TPlacementRules {
     // A link below a root folder takes its folder path as its category.
     bool FolderCategories = false;
+    // A folder path taken as a category has its spaces as "_", as the
+    // directory spells its categories ("Mozilla Firefox": Mozilla_Firefox).
+    bool SpacesAsUnderscores = false;
     std::vector<TFolderMapping> FolderMappings;
     // Names of first-level folders that are roots besides the browsers'
     // own, matched as those are, ignoring ASCII case.

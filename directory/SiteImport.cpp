@@ -331,7 +331,11 @@ public:
             Check_.Problems.Add(0,
                 // TRANSLATORS: %1 the category, %2 the folder of its first link, %3 "2 links", %4 categories.db,
                 // %5 the names in categories.db nearest to it.
-                Substitute(_("category \"%1\" (the folder \"%2\", %3) is not in %4; the nearest: %5"),
+                Substitute(category.find(' ') == std::string::npos || Import_.Placement.SpacesAsUnderscores
+                        ? _("category \"%1\" (the folder \"%2\", %3) is not in %4; the nearest: %5")
+                        // TRANSLATORS: as the message before, for a category with a space.
+                        : _("category \"%1\" (the folder \"%2\", %3) is not in %4; the nearest: %5 "
+                            "(--folder-spaces-as-underscores takes each space as _)"),
                     { ShownInMessage(category), ShownInMessage(missing.Folder), links, Import_.Files.Categories,
                         Joined(Categories_.Closest(category, 5)) }));
         }

@@ -822,6 +822,36 @@ TEST(SiteImportInMemory, FolderMappedAndNamedAsTheBrowserShowsIt)
         DbBefore + BookmarkRecord(7, "Toy", "http://toy.example/", "15-Mar-2020", "Arts"));
 }
 
+// A folder with a space is no category the directory can have: the refusal
+// names the option that spells it as the directory does, and with it the
+// spaces are "_"; a mapping still matches the folder as shown.
+TEST(SiteImportInMemory, FolderSpacesTakenAsUnderscoresWhenAsked)
+{
+    TBookmarkSite site;
+    site.Files.WriteFile(Categories, "1|Arts|\n2|Mozilla_Firefox|\n3|Mozilla_Firefox/Add_ons|\n");
+    site.Import.Placement.FolderCategories = true;
+    const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                             "<DT><H3>Mozilla Firefox</H3>\n<DL><p>\n"
+                             "<DT><A HREF=\"http://ff.example/\" ADD_DATE=\"1584273600\">Ff</A>\n"
+                             "<DT><H3>Add ons</H3>\n<DL><p>\n"
+                             "<DT><A HREF=\"http://addon.example/\" ADD_DATE=\"1584273600\">Addon</A>\n"
+                             "</DL><p>\n</DL><p>\n</DL><p>\n";
+
+    TSiteResult refused = site.Run(file);
+    ASSERT_EQ(refused.Check.Problems.Count, 2);
+    EXPECT_EQ(refused.Check.Problems.First[0].Text,
+        "category \"Mozilla Firefox\" (the folder \"Mozilla Firefox\", 1 link) is not in " + Categories
+            + "; the nearest: \"Mozilla_Firefox\", \"Mozilla_Firefox/Add_ons\", \"Arts\" "
+              "(--folder-spaces-as-underscores takes each space as _)");
+
+    site.Import.Placement.SpacesAsUnderscores = true;
+    TSiteResult result = site.Run(file);
+    ASSERT_TRUE(result.Check.Problems.Empty()) << result.Check.Problems.First[0].Text;
+    EXPECT_EQ(site.Files.FileBytes(LinksDb),
+        DbBefore + BookmarkRecord(7, "Ff", "http://ff.example/", "15-Mar-2020", "Mozilla_Firefox")
+            + BookmarkRecord(8, "Addon", "http://addon.example/", "15-Mar-2020", "Mozilla_Firefox/Add_ons"));
+}
+
 // The export's links sit in one root folder of its own, marked as Firefox
 // marks its other bookmarks: the directory's categories inside it come
 // back whole, also those named like a browser's root.

@@ -153,6 +153,18 @@ const std::vector<TSiteCase>& SiteCases()
                          "8|Other|http://other.example/|1-Jan-2010|Arts||||||0|No|No|0|0|Yes||No\n",
             .IdFileAfter = "8" },
 
+        { .Name = "FolderSpacesAsUnderscoresAsTheDirectorySpellsCategories",
+            .Arguments = { "-c", "Arts", "--name=", "--email=", "--folder-category", "--folder-spaces-as-underscores",
+                "list.html" },
+            .List = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Mozilla Firefox</H3>\n<DL><p>\n"
+                    "<DT><A HREF=\"http://ff.example/\" ADD_DATE=\"1584273600\">Ff</A>\n<DT><A HREF=\"http://f2.example/\" "
+                    "ADD_DATE=\"1584273600\">F2</A>\n</DL><p>\n</DL><p>\n",
+            .Before = { .Categories = "1|Arts|\n2|Mozilla_Firefox|\n" },
+            .Error = Summary(2, 7, 8),
+            .AddedToDb = "7|Ff|http://ff.example/|15-Mar-2020|Mozilla_Firefox||||||0|No|No|0|0|Yes||No\n"
+                         "8|F2|http://f2.example/|15-Mar-2020|Mozilla_Firefox||||||0|No|No|0|0|Yes||No\n",
+            .IdFileAfter = "8" },
+
         // Dates and categories the directory accepts.
         { .Name = "LeapDay", .Arguments = { "--date=29-Feb-2024", "-c", "Arts", "--name=", "--email=", "list.html" },
             .Error = Summary(2, 7, 8), .AddedToDb = Imported(2, 7, "29-Feb-2024"), .IdFileAfter = "8" },
