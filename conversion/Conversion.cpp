@@ -61,6 +61,9 @@ std::string TInputWarning::Describe() const
         return _("a CR without an LF after it (an old Mac line end?) was dropped, joining the text on both sides of it");
     case TInputWarningKind::DescriptionLineMissing:
         return _("the input ends after this anchor line: the link's description was taken from the anchor line");
+    case TInputWarningKind::LooksLikeBookmarkFile:
+        return _("the input was read as a link list, but its <DL> and <DT> tags are a browser's bookmark file's "
+                 "without the DOCTYPE that marks one: --from bookmarks reads it as a bookmark file");
     case TInputWarningKind::UnclosedComment:
         return _("this comment is never closed with \"-->\": it holds the rest of the file, as a browser reads it");
     }

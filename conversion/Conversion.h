@@ -99,6 +99,7 @@ enum class TInputWarningKind {
     LoneCarriageReturn,     // dropped, so the text on both sides of it joined
     DescriptionLineMissing, // the input ended after an anchor line
     UnclosedComment,        // a comment opened here ran to the end of the input
+    LooksLikeBookmarkFile,  // read as a list, its tags are a bookmark file's
 };
 
 struct TInputWarning {

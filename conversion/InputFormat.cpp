@@ -115,6 +115,77 @@ private:
     size_t Served_ = 0;
 };
 
+// Passes the bytes a list's reader reads, looking in its first ones for the
+// tags of a bookmark file that lacks its DOCTYPE (a file a tool wrote, or
+// Pocket's export, an HTML page of anchors with the dates they were added):
+// "<DT><A", "<DL><p>", ADD_DATE= or Pocket's time_added=, in any letter case. Only looks at
+// what the reader reads anyway, so that standard input is not waited for.
+class TBookmarkTagWatch final : public TByteSource {
+public:
+    // `seenAt` outlives the watch: the line of the first such tags goes there.
+    TBookmarkTagWatch(std::unique_ptr<TByteSource> source, std::optional<int64_t>& seenAt)
+        : Source_(std::move(source))
+        , Seen_(seenAt)
+    {
+    }
+
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        if (Served_ < Held_.size()) {
+            size_t count = std::min(capacity, Held_.size() - Served_);
+            std::memcpy(buffer, Held_.data() + Served_, count);
+            Served_ += count;
+            return count;
+        }
+        size_t count = Source_->Read(buffer, capacity);
+        Watch(buffer, count);
+        return count;
+    }
+
+    // Reads on through the bytes watched, holding them for the reader: a
+    // list's reader that has failed on the first lines has not reached the
+    // tags yet.
+    void LookAhead()
+    {
+        char piece[4096];
+        while (!Seen_ && Watched_ < WatchedLength) {
+            size_t count = Source_->Read(piece, std::min(sizeof piece, WatchedLength - Watched_));
+            if (count == 0)
+                return;
+            Held_.append(piece, count);
+            Watch(piece, count);
+        }
+    }
+
+    std::optional<TFileIdentity> Identity() const override { return Source_->Identity(); }
+
+private:
+    void Watch(const char* bytes, size_t count)
+    {
+        for (size_t i = 0; i < count && !Seen_ && Watched_ < WatchedLength; ++i, ++Watched_) {
+            char c = bytes[i];
+            if (c == '\n')
+                ++Line_;
+            if (IsSpace(c))
+                continue;
+            Recent_ = Recent_.substr(Recent_.size() >= Longest ? 1 : 0) + Lower(c);
+            if (Recent_.ends_with("<dt><a") || Recent_.ends_with("<dl><p>") || Recent_.ends_with("add_date=")
+                || Recent_.ends_with("time_added="))
+                Seen_ = Line_;
+        }
+    }
+
+    static constexpr size_t WatchedLength = 64 * 1024;
+    static constexpr size_t Longest = 11;
+    std::unique_ptr<TByteSource> Source_;
+    std::string Recent_; // the last bytes other than spaces, in lower case
+    std::string Held_;   // read ahead, for the reader
+    size_t Served_ = 0;
+    size_t Watched_ = 0;
+    int64_t Line_ = 1;
+    std::optional<int64_t>& Seen_;
+};
+
 // Chooses its reader when opened, and is that reader from then on.
 class TRecognizingSource final : public TLinkSource {
 public:
@@ -129,13 +200,34 @@ public:
             OpenFailure_ = failure;
             return;
         }
-        if (!Reader_)
-            Reader_ = MakeLinkListReader();
-        Reader_->Open([&peeked] { return std::unique_ptr<TByteSource>(std::move(peeked)); });
+        if (Reader_) {
+            Reader_->Open([&peeked] { return std::unique_ptr<TByteSource>(std::move(peeked)); });
+            return;
+        }
+        auto watch = std::make_unique<TBookmarkTagWatch>(std::move(peeked), TagsSeenAt_);
+        Watch_ = watch.get();
+        Reader_ = MakeLinkListReader();
+        Reader_->Open([&watch] { return std::unique_ptr<TByteSource>(std::move(watch)); });
     }
 
     bool AtEnd() const override { return Opened().AtEnd(); }
-    bool ReadLink(TLinkText& link) override { return Opened().ReadLink(link); }
+    bool ReadLink(TLinkText& link) override
+    {
+        try {
+            return Opened().ReadLink(link);
+        } catch (const ELinkConversionError&) {
+            // A run stops at its first malformed pair: the advice must not
+            // wait for the reader to reach the tags.
+            if (Watch_ && !std::exchange(LookedAhead_, true)) {
+                try {
+                    Watch_->LookAhead();
+                } catch (const ELinkConversionError&) {
+                    // The reader meets the failure to read on itself.
+                }
+            }
+            throw;
+        }
+    }
     int64_t LinkLine() const override { return Reader_ ? Reader_->LinkLine() : 0; }
     void ResumeAfterMalformedLink() override
     {
@@ -151,9 +243,17 @@ public:
     {
         return Reader_ ? Reader_->Identity() : std::nullopt;
     }
+    // The list reader's, and once the tags of a bookmark file are seen, the
+    // advice to read it as one.
     const std::vector<TInputWarning>& Warnings() const override
     {
-        return Reader_ ? Reader_->Warnings() : NoWarnings_;
+        if (!Reader_)
+            return NoWarnings_;
+        if (!TagsSeenAt_)
+            return Reader_->Warnings();
+        Warnings_ = Reader_->Warnings();
+        Warnings_.insert(Warnings_.begin(), { TInputWarningKind::LooksLikeBookmarkFile, *TagsSeenAt_ });
+        return Warnings_;
     }
     const TLeftOutEntries& LeftOut() const override { return Reader_ ? Reader_->LeftOut() : TLinkSource::LeftOut(); }
     bool GivesDatesAdded() const override { return Reader_ && Reader_->GivesDatesAdded(); }
@@ -174,8 +274,13 @@ private:
     }
 
     std::unique_ptr<TLinkSource> Reader_;
+    // Where a list's bytes showed a bookmark file's tags.
+    std::optional<int64_t> TagsSeenAt_;
+    TBookmarkTagWatch* Watch_ = nullptr; // owned by the list's reader, while it reads
+    bool LookedAhead_ = false;
     std::optional<ELinkConversionError> OpenFailure_;
     std::vector<TInputWarning> NoWarnings_;
+    mutable std::vector<TInputWarning> Warnings_;
 };
 
 }

@@ -593,10 +593,18 @@ TEST(BookmarkFileReader, AutomaticSourceReadsEachFormatWithItsReader)
         std::string Input;
         std::vector<std::string> Urls;
         std::optional<TFailureKind> Failure;
+        std::vector<TInputWarning> Warnings = {};
     };
     const std::string list = "<a href=http://list.example/><b>L</b></a>\nAbout<br>";
     const std::string page = "<!DOCTYPE html>\n<html><body><a href=\"http://page.example/\">P</a></body></html>\n";
     const std::string bookmarks = "\xEF\xBB\xBF\n" + Bookmarks("<DT><A HREF=\"http://mark.example/\">M</A>\n");
+    const std::string noDoctype = "<HTML>\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+                                  "<DT><A HREF=\"http://mark.example/\" ADD_DATE=\"1600000000\">M</A>\n</DL><p>\n";
+    const std::string pocket = "<!DOCTYPE html>\n<html>\n\t<!--So long and thanks for all the fish-->\n\t<head>\n"
+                               "\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\n"
+                               "\t\t<title>Pocket Export</title>\n\t</head>\n\t<body>\n\t\t<h1>Unread</h1>\n\t\t<ul>\n"
+                               "\t\t\t<li><a href=\"https://read.example/\" time_added=\"1600000000\" tags=\"\">Read</a></li>\n"
+                               "\t\t</ul>\n\t</body>\n</html>\n";
     const TFormatCase cases[] = {
         { "BookmarkFileRecognized", TInputFormat::Recognized, bookmarks, { "http://mark.example/" }, std::nullopt },
         { "ListRecognized", TInputFormat::Recognized, list, { "http://list.example/" }, std::nullopt },
@@ -606,6 +614,13 @@ TEST(BookmarkFileReader, AutomaticSourceReadsEachFormatWithItsReader)
         { "BookmarkFileReadAsListWhenSaidSo", TInputFormat::LinkList, bookmarks, {},
             TFailureKind::MissingHttpMarker },
         { "MissingInput", TInputFormat::Recognized, "", {}, TFailureKind::InputNotOpened },
+        // Read as a list, where the tags say to read it as a bookmark file.
+        { "BookmarkFileWithoutDoctypeAdvised", TInputFormat::Recognized, noDoctype, {},
+            TFailureKind::MissingHttpMarker, { { TInputWarningKind::LooksLikeBookmarkFile, 4 } } },
+        { "PocketExportAdvised", TInputFormat::Recognized, pocket, {}, TFailureKind::MissingHttpMarker,
+            { { TInputWarningKind::LooksLikeBookmarkFile, 11 } } },
+        { "PocketExportReadAsBookmarksWhenSaidSo", TInputFormat::BookmarkFile, pocket, { "https://read.example/" },
+            std::nullopt },
     };
     for (const TFormatCase& row : cases) {
         for (size_t pieceSize : { SIZE_MAX, size_t(1) }) {
@@ -623,6 +638,7 @@ TEST(BookmarkFileReader, AutomaticSourceReadsEachFormatWithItsReader)
                 urls.push_back(link.Url);
             EXPECT_EQ(urls, row.Urls);
             EXPECT_EQ(result.Failure, row.Failure);
+            EXPECT_EQ(result.Warnings, row.Warnings);
         }
     }
 }
