@@ -161,7 +161,22 @@ const std::vector<TCommandCase>& CommandCases()
         { "FolderCategoriesOnlyWithSite", { "--folder-category", "-n", "0", "list.html" }, BookmarkFile,
             std::nullopt, 2, "",
             "quorvane-convert: --skip-duplicates, --skip-invalid, --shorten, --id-file, --categories, --column, "
-            "--value, --encoding, --input-encoding, --build-wait, --folder-category and --map-folder need --site\n"
+            "--value, --encoding, --input-encoding, --build-wait, --folder-category, --folder-spaces-as-underscores, "
+            "--map-folder and --root-folder need --site\n"
+            "Try 'quorvane-convert --help' for more information.\n",
+            std::nullopt },
+        { "RootFolderOnlyWithSite", { "--root-folder", "Weitere Lesezeichen", "-n", "0", "list.html" }, BookmarkFile,
+            std::nullopt, 2, "",
+            "quorvane-convert: --skip-duplicates, --skip-invalid, --shorten, --id-file, --categories, --column, "
+            "--value, --encoding, --input-encoding, --build-wait, --folder-category, --folder-spaces-as-underscores, "
+            "--map-folder and --root-folder need --site\n"
+            "Try 'quorvane-convert --help' for more information.\n",
+            std::nullopt },
+        { "FolderSpacesAsUnderscoresOnlyWithSite", { "--folder-spaces-as-underscores", "-n", "0", "list.html" }, BookmarkFile,
+            std::nullopt, 2, "",
+            "quorvane-convert: --skip-duplicates, --skip-invalid, --shorten, --id-file, --categories, --column, "
+            "--value, --encoding, --input-encoding, --build-wait, --folder-category, --folder-spaces-as-underscores, "
+            "--map-folder and --root-folder need --site\n"
             "Try 'quorvane-convert --help' for more information.\n",
             std::nullopt },
         { "MapFolderWithoutCategory", { "--site", ".", "--map-folder", "Work=", "list.html" }, BookmarkFile,
