@@ -121,8 +121,9 @@ std::string SchemeOf(std::string_view address)
 
 }
 
-TBookmarkFileReader::TBookmarkFileReader(size_t bufferSize)
+TBookmarkFileReader::TBookmarkFileReader(size_t bufferSize, TFolderUse folders)
     : Tokens_(KeptAttributes(), MaxValueLength, bufferSize)
+    , Folders_(folders)
 {
 }
 
@@ -434,10 +435,11 @@ bool TBookmarkFileReader::FinishAnchor(TLinkText& link)
         return false;
     }
     // The depth first: a path of thousands of folders is also too long.
-    if (LevelsTooDeep_ > 0 || LevelsTooLong_ > 0 || AnchorTooLong_) {
-        LeaveOut(AnchorLine_, LevelsTooDeep_ > 0 ? TLeftOutKind::TooDeep
-                : LevelsTooLong_ > 0             ? TLeftOutKind::FolderTooLong
-                                                 : TLeftOutKind::TooLong);
+    bool folderLeftOut = Folders_ == TFolderUse::Placed && (LevelsTooDeep_ > 0 || LevelsTooLong_ > 0);
+    if (folderLeftOut || AnchorTooLong_) {
+        LeaveOut(AnchorLine_, !folderLeftOut ? TLeftOutKind::TooLong
+                : LevelsTooDeep_ > 0         ? TLeftOutKind::TooDeep
+                                             : TLeftOutKind::FolderTooLong);
         return false;
     }
     TakeText(TitleText_, Title_);
@@ -446,6 +448,14 @@ bool TBookmarkFileReader::FinishAnchor(TLinkText& link)
         Title_ = Url_;
     TakeText(DescriptionText_, Description_);
     link = TLinkText(Url_, Title_, Description_);
+    if (Folders_ == TFolderUse::Unused) {
+        link.Folder = {};
+        link.OutermostFolderIsRoot = false;
+        link.AddedAt = AnchorAddedAt_;
+        LinkLine_ = AnchorLine_;
+        ++LinksRead_;
+        return true;
+    }
     link.Folder = FolderPath_;
     link.OutermostFolderIsRoot = std::any_of(Levels_.begin(), Levels_.end(), [](const TFolderLevel& level) { return level.MarkedRoot; });
     link.AddedAt = AnchorAddedAt_;

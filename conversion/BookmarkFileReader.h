@@ -25,6 +25,11 @@
 #include <string_view>
 #include <vector>
 
+// Whether the run places links by their folders (a site import), or uses
+// no folder (a plain run, the windows): then a link is never left out for
+// its folder, too deep or too long, and comes with none.
+enum class TFolderUse { Placed, Unused };
+
 class TBookmarkFileReader final : public TLinkSource {
 public:
     // No value of a link is longer, and neither is its folder path: a link
@@ -35,7 +40,7 @@ public:
     static constexpr size_t MaxFolderDepth = 1000;
 
     // A smaller buffer serves tests and fuzzers that make tags cross refills.
-    explicit TBookmarkFileReader(size_t bufferSize = TMarkupTokens::BufferSize);
+    explicit TBookmarkFileReader(size_t bufferSize = TMarkupTokens::BufferSize, TFolderUse folders = TFolderUse::Placed);
 
     // Never fails by itself: a source that cannot be opened leaves the
     // reader unopened, and its first use throws.
@@ -86,6 +91,7 @@ private:
     TTextEncoding Encoding() const;
 
     TMarkupTokens Tokens_;
+    TFolderUse Folders_;
     TEncodingSniff* Sniff_ = nullptr; // owned by Tokens_
     std::optional<ELinkConversionError> OpenFailure_;
     std::optional<TTextEncoding> CharsetEncoding_;

@@ -189,13 +189,18 @@ private:
 // Chooses its reader when opened, and is that reader from then on.
 class TRecognizingSource final : public TLinkSource {
 public:
+    explicit TRecognizingSource(TFolderUse folders)
+        : Folders_(folders)
+    {
+    }
+
     void Open(const TSourceOpener& opener) override
     {
         std::unique_ptr<TPeekedSource> peeked;
         try {
             peeked = std::make_unique<TPeekedSource>(opener());
             if (peeked->IsBookmarkFile())
-                Reader_ = std::make_unique<TBookmarkFileReader>();
+                Reader_ = std::make_unique<TBookmarkFileReader>(TMarkupTokens::BufferSize, Folders_);
         } catch (const ELinkConversionError& failure) {
             OpenFailure_ = failure;
             return;
@@ -273,6 +278,7 @@ private:
         throw ELinkConversionError(TFailureKind::InputNotOpened);
     }
 
+    TFolderUse Folders_;
     std::unique_ptr<TLinkSource> Reader_;
     // Where a list's bytes showed a bookmark file's tags.
     std::optional<int64_t> TagsSeenAt_;
@@ -290,15 +296,17 @@ bool IsBookmarkFile(std::string_view firstBytes)
     return Recognize(firstBytes.substr(0, RecognitionLength)) == TRecognition::BookmarkFile;
 }
 
-TLinkSourceMaker LinkSourceMaker(TInputFormat format)
+TLinkSourceMaker LinkSourceMaker(TInputFormat format, TFolderUse folders)
 {
     switch (format) {
     case TInputFormat::LinkList:
         break;
     case TInputFormat::BookmarkFile:
-        return [] { return std::unique_ptr<TLinkSource>(std::make_unique<TBookmarkFileReader>()); };
+        return [folders] {
+            return std::unique_ptr<TLinkSource>(std::make_unique<TBookmarkFileReader>(TMarkupTokens::BufferSize, folders));
+        };
     case TInputFormat::Recognized:
-        return [] { return std::unique_ptr<TLinkSource>(std::make_unique<TRecognizingSource>()); };
+        return [folders] { return std::unique_ptr<TLinkSource>(std::make_unique<TRecognizingSource>(folders)); };
     }
     return MakeLinkListReader;
 }

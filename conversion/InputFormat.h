@@ -3,6 +3,7 @@
 // Which reader takes an input: the two-line link list, a browser's bookmark
 // file, or the one that the input's first bytes show.
 
+#include "conversion/BookmarkFileReader.h"
 #include "conversion/LinkSource.h"
 
 #include <string_view>
@@ -25,4 +26,6 @@ inline constexpr size_t RecognitionLength = 4096;
 
 // Makes the source for the format. A recognizing one opens the input, reads
 // its first bytes and hands them, and the rest, to the reader they show.
-TLinkSourceMaker LinkSourceMaker(TInputFormat format);
+// `folders`: whether the run places links by their folders; a plain run's
+// reader leaves no link out for its folder.
+TLinkSourceMaker LinkSourceMaker(TInputFormat format, TFolderUse folders = TFolderUse::Placed);

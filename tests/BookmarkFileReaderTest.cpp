@@ -505,6 +505,28 @@ TEST(BookmarkFileReader, FoldersNestedTooDeepLeaveTheirLinksOut)
     EXPECT_EQ(result.LeftOut, (std::vector<TLeftOutEntry> { { 6, TLeftOutKind::TooDeep, "" } }));
 }
 
+// A run that places no link by its folder reads the links of folders too
+// deep or too long to follow, without their folders.
+TEST(BookmarkFileReader, FoldersUnusedLeaveNoLinkOut)
+{
+    std::string deep;
+    for (size_t n = 0; n <= TBookmarkFileReader::MaxFolderDepth; ++n)
+        deep += "<DT><H3>F</H3><DL>";
+    deep += "<DT><A HREF=\"http://deep.example/\">D</A>";
+    for (size_t n = 0; n <= TBookmarkFileReader::MaxFolderDepth; ++n)
+        deep += "</DL>";
+    deep += "\n<DT><H3>" + Megabyte + "B</H3>\n<DL><p>\n<DT><A HREF=\"http://long.example/\">L</A>\n</DL><p>\n";
+    for (TInputFormat format : { TInputFormat::BookmarkFile, TInputFormat::Recognized }) {
+        SCOPED_TRACE(format == TInputFormat::BookmarkFile ? "bookmark file" : "recognized");
+        std::unique_ptr<TLinkSource> reader = LinkSourceMaker(format, TFolderUse::Unused)();
+        reader->Open([&] { return std::unique_ptr<TByteSource>(std::make_unique<TMemorySource>(Bookmarks(deep))); });
+        TReadResult result = ReadAll(*reader);
+        EXPECT_EQ(result.Links, (std::vector<TSeenLink> { { 6, "http://deep.example/", "D", "" },
+                                    { 9, "http://long.example/", "L", "" } }));
+        EXPECT_TRUE(result.LeftOut.empty());
+    }
+}
+
 TEST(BookmarkFileReader, UnopenedReaderFailsAtFirstUse)
 {
     TBookmarkFileReader reader;
