@@ -15,7 +15,8 @@ namespace {
 
 int Check(const TCommandLine& line)
 {
-    std::unique_ptr<TLinkSource> source = LinkSourceMaker(line.InputFormat)();
+    // A plain run places no link by its folder: none is left out for its folder.
+    std::unique_ptr<TLinkSource> source = LinkSourceMaker(line.InputFormat, TFolderUse::Unused)();
     TLinkSource& reader = *source;
     reader.Open([&line] { return OpenInput(line); });
     TCheckSummary summary;
@@ -50,7 +51,7 @@ int Convert(const TCommandLine& line)
     TRunSettings settings { *line.StartNumber, line.InputPath, line.EntryDate, line.Category, line.ContactName,
         line.ContactEmail };
     TRunFiles files { [&line](const TRunSettings&) { return OpenInput(line); }, LinksDbFileOpener(line.LinksDbPath),
-        line.LineEnd.value_or(TLineEnd::CrLf), LinkSourceMaker(line.InputFormat) };
+        line.LineEnd.value_or(TLineEnd::CrLf), LinkSourceMaker(line.InputFormat, TFolderUse::Unused) };
     TPlainRunPlan plan(settings.StartNumber,
         settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber);
 

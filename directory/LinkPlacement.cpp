@@ -52,7 +52,7 @@ bool IsUnder(std::string_view path, std::string_view folder)
 
 }
 
-TLinkPlacement::TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_t)
+TLinkPlacement::TLinkPlacement(TPlacementRules rules, TEncoding encoding)
     : Rules_(std::move(rules))
 {
     for (std::string_view name : RootFolderNames)

@@ -39,10 +39,10 @@ struct TPlacementRules {
 
 class TLinkPlacement {
 public:
-    // The folder names and mappings are in `encoding`, the directory's.
-    // `now` (seconds since 1970) bounds no date: the export writes every
-    // date the directory holds, and its import takes each back.
-    TLinkPlacement(TPlacementRules rules, TEncoding encoding, int64_t now);
+    // The folder names and mappings are in `encoding`, the directory's. No
+    // date is bounded by today: the export writes every date the directory
+    // holds, and its import takes each back.
+    TLinkPlacement(TPlacementRules rules, TEncoding encoding);
 
     // The category of a link in `folder`; empty: the run's. `markedRoot`:
     // its outermost folder is marked a browser's root, whatever its name.

@@ -228,7 +228,7 @@ bool FitToColumns(const TSiteImport& import, const TSiteRecordCheck& records, TS
 
 TLinkPlacement PlacementOf(const TSiteImport& import)
 {
-    return TLinkPlacement(import.Placement, *import.DbEncoding, static_cast<int64_t>(std::time(nullptr)));
+    return TLinkPlacement(import.Placement, *import.DbEncoding);
 }
 
 // Enough of a link's bytes as the list gives them to see that the list read

@@ -29,7 +29,8 @@ void TWindowRunEvents::Failed(const TRunSummary&)
 TRunFiles WindowRunFiles()
 {
     TRunFiles files;
-    files.MakeLinkSource = LinkSourceMaker(TInputFormat::Recognized);
+    // The window places no link by its folder.
+    files.MakeLinkSource = LinkSourceMaker(TInputFormat::Recognized, TFolderUse::Unused);
     return files;
 }
 

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     TPlacementRules rules;
     rules.DatesAdded = true;
-    TLinkPlacement placement(rules, TEncoding::Utf8, 0);
+    TLinkPlacement placement(rules, TEncoding::Utf8);
     std::string date = placement.DateOf(seconds);
     // Every date read is from 1970 to 2286: four-digit years, all taken.
     FUZZ_CHECK(!date.empty());

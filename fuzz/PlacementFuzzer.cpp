@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rules.SpacesAsUnderscores = underscores;
     if (namedRoot)
         rules.RootFolders.emplace_back(first);
-    TLinkPlacement plain(rules, TEncoding::Utf8, 0);
+    TLinkPlacement plain(rules, TEncoding::Utf8);
 
     std::string_view root = plain.RootFolderOf(folder, markedRoot);
     FUZZ_CHECK(root.empty() || root == first);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view belowFirst = below.substr(0, below.find('/'));
     if (mapped && !belowFirst.empty()) {
         rules.FolderMappings.push_back({ std::string(belowFirst), "Mapped/Category" });
-        TLinkPlacement withMapping(rules, TEncoding::Utf8, 0);
+        TLinkPlacement withMapping(rules, TEncoding::Utf8);
         FUZZ_CHECK(withMapping.CategoryOf(folder, markedRoot) == "Mapped/Category");
     }
     return 0;

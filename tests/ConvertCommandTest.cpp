@@ -246,6 +246,32 @@ TEST(ConvertCommand, OptionValuesReachTheRecordAsGiven)
         "6|Title 1|http://site1.example/|2001\xB3\xE2|News~~Web||About 1||Kim|kim@example.com|0|No|No|0|0|Yes||No\r\n");
 }
 
+// A plain run gives every web link the run's category: a link is never left
+// out for its folder, nested too deep or named too long for a category.
+TEST(ConvertCommand, PlainRunWritesLinksWhateverTheirFolders)
+{
+    TTemporaryDirectory directory;
+    std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+    for (int level = 0; level < 1500; ++level)
+        file += "<DT><H3>F</H3>\n<DL><p>\n";
+    file += "<DT><A HREF=\"http://deep.example/\">Deep</A>\n";
+    for (int level = 0; level < 1500; ++level)
+        file += "</DL><p>\n";
+    file += "<DT><H3>" + std::string(2 << 20, 'N') + "</H3>\n<DL><p>\n<DT><A HREF=\"http://long.example/\">Long</A>\n"
+            "</DL><p>\n</DL><p>\n";
+    WriteWholeFile(directory / "bookmarks.html", file);
+
+    TProcessResult result = RunProcess({ CONVERT_PROGRAM, "-q", "-n", "0", "--db", "links.db", "--date=d",
+                                           "--category=Web", "--name=", "--email=", "bookmarks.html" },
+        { directory.Path().string() });
+
+    ASSERT_EQ(result.ExitStatus, 0) << result.Error;
+    EXPECT_EQ(result.Error, "quorvane-convert: 2 records (1 to 2) appended to links.db\n");
+    EXPECT_EQ(ReadWholeFile(directory / "links.db"),
+        "1|Deep|http://deep.example/|d|Web||||||0|No|No|0|0|Yes||No\r\n"
+        "2|Long|http://long.example/|d|Web||||||0|No|No|0|0|Yes||No\r\n");
+}
+
 TEST(ConvertCommand, HelpNamesEveryOption)
 {
     TProcessResult result = RunProcess({ CONVERT_PROGRAM, "--help" });
