@@ -89,13 +89,8 @@ TTokenKind TMarkupTokens::Next()
                 return kind;
             continue;
         }
-        const char* start = Buffer_.get() + Position_;
-        size_t available = End_ - Position_;
-        const char* opening = static_cast<const char*>(std::memchr(start, '<', available));
-        size_t length = opening ? opening - start : available;
-        Line_ += LineFeedsIn(start, start + length);
-        Position_ += length;
-        Text_ = std::string_view(start, length);
+        auto [passed, opening] = PassUpTo('<');
+        Text_ = passed;
         return TTokenKind::Text;
     }
 }
@@ -107,6 +102,19 @@ bool TMarkupTokens::IsTextOnlyElement(std::string_view name)
     return name == "title" || name == "textarea" || name == "script" || name == "style" || name == "xmp";
 }
 
+// Moves over the bytes of the buffer before the next `c`, counting their
+// lines: the bytes passed over, and whether a `c` follows them there.
+std::pair<std::string_view, bool> TMarkupTokens::PassUpTo(char c)
+{
+    const char* start = Buffer_.get() + Position_;
+    size_t available = End_ - Position_;
+    const char* found = static_cast<const char*>(std::memchr(start, c, available));
+    size_t length = found ? found - start : available;
+    Line_ += LineFeedsIn(start, start + length);
+    Position_ += length;
+    return { std::string_view(start, length), found != nullptr };
+}
+
 // Skips the content of TextOnlyElement_ and reads its end tag: EndTag, or
 // End when the input ends first. A "</" not followed by the element's name
 // and a space, "/" or ">" is content.
@@ -116,12 +124,7 @@ TTokenKind TMarkupTokens::SkipTextOnlyContent()
     for (;;) {
         if (Position_ == End_ && !Refill())
             return TTokenKind::End;
-        const char* start = Buffer_.get() + Position_;
-        size_t available = End_ - Position_;
-        const char* opening = static_cast<const char*>(std::memchr(start, '<', available));
-        size_t length = opening ? opening - start : available;
-        Line_ += LineFeedsIn(start, start + length);
-        Position_ += length;
+        auto [passed, opening] = PassUpTo('<');
         if (!opening)
             continue;
         TokenLine_ = Line_;
@@ -182,12 +185,7 @@ bool TMarkupTokens::SkipPastClose()
     for (;;) {
         if (Position_ == End_ && !Refill())
             return false;
-        const char* start = Buffer_.get() + Position_;
-        size_t available = End_ - Position_;
-        const char* closing = static_cast<const char*>(std::memchr(start, '>', available));
-        size_t length = closing ? closing - start : available;
-        Line_ += LineFeedsIn(start, start + length);
-        Position_ += length;
+        auto [passed, closing] = PassUpTo('>');
         if (closing) {
             ++Position_;
             return true;
@@ -216,12 +214,7 @@ bool TMarkupTokens::SkipComment()
             // Most of a comment is text: find its next dash at once.
             if (Position_ == End_ && !Refill())
                 break;
-            const char* start = Buffer_.get() + Position_;
-            size_t available = End_ - Position_;
-            const char* dash = static_cast<const char*>(std::memchr(start, '-', available));
-            size_t length = dash ? dash - start : available;
-            Line_ += LineFeedsIn(start, start + length);
-            Position_ += length;
+            auto [passed, dash] = PassUpTo('-');
             if (!dash)
                 continue;
         }
@@ -353,13 +346,8 @@ bool TMarkupTokens::ReadQuoted(char quote, TAttributeValue* kept)
     for (;;) {
         if (Position_ == End_ && !Refill())
             return false;
-        const char* start = Buffer_.get() + Position_;
-        size_t available = End_ - Position_;
-        const char* closing = static_cast<const char*>(std::memchr(start, quote, available));
-        size_t length = closing ? closing - start : available;
-        Line_ += LineFeedsIn(start, start + length);
-        Keep(kept, std::string_view(start, length));
-        Position_ += length;
+        auto [passed, closing] = PassUpTo(quote);
+        Keep(kept, passed);
         if (closing) {
             ++Position_;
             return true;

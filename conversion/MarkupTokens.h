@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class TTokenKind { StartTag, EndTag, Text, End };
@@ -95,6 +96,7 @@ private:
     bool ReadTagRest(TTokenKind kind);
     static bool IsTextOnlyElement(std::string_view name);
     TTokenKind SkipTextOnlyContent();
+    std::pair<std::string_view, bool> PassUpTo(char c);
     bool ReadAttribute(bool keep);
     bool ReadName(std::string& name, size_t maxLength, TNameEnd end, bool& tooLong);
     bool ReadUnquoted(TAttributeValue* kept);
