@@ -110,6 +110,14 @@ TEST(ExportCommand, OutputThatIsAFileTheExportReadsIsRefused)
     }
 }
 
+// The sanitizers' runtime makes write calls of its own, which a failure
+// injected into the program's writes would hit instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizers = true;
+#else
+constexpr bool UnderSanitizers = false;
+#endif
+
 // A write that fails part way, by the file size limit, by a full disk, or
 // a stop by a signal between two writes: the file written before is there
 // whole, and no half of the new one is left beside it.
@@ -142,6 +150,9 @@ TEST(ExportCommand, ExportThatFailsPartWayLeavesTheEarlierFileWhole)
         SCOPED_TRACE(row.Name);
         if (!row.Tracer.empty() && !StraceRuns())
             GTEST_SKIP() << "strace cannot trace a child here";
+        if (!row.Tracer.empty() && UnderSanitizers)
+            GTEST_SKIP() << "under the sanitizers, whose runtime writes too, failures are injected by the file size "
+                            "limit only";
         TTemporaryDirectory directory;
         // About 1.3 MB of bookmarks, written in pieces of 256 KiB.
         WriteWholeFile(directory / "links.db", Records(10000));
