@@ -7,8 +7,8 @@
 # (build/fuzz/fuzz/fuzz_TARGET INPUT).
 #   fuzz/run.sh [SECONDS [TARGET...]]   each target for SECONDS (default 60)
 #   fuzz/run.sh --runs N [TARGET...]    each target for N executions
-# TARGET is start_number, record_line, reader, fast_path, links_def, site_files or bookmarks; all of them when
-# none is named.
+# TARGET is start_number, record_line, reader, fast_path, links_def, site_files, bookmarks, export_writer,
+# placement or dates; all of them when none is named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = --runs ]; then
@@ -19,10 +19,10 @@ else
   shift $(($# > 0 ? 1 : 0))
 fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(start_number record_line reader fast_path links_def site_files bookmarks)
+[ ${#targets[@]} -gt 0 ] || targets=(start_number record_line reader fast_path links_def site_files bookmarks
+  export_writer placement dates)
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_reader fuzz_start_number fuzz_record_line fuzz_fast_path fuzz_links_def \
-  fuzz_site_files fuzz_bookmarks
+cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
