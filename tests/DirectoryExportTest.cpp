@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -58,6 +60,12 @@ const std::string Header = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
 // directory reads, a day with a leading zero too, before 1970 and after
 // 2038 and 2106, where a 32-bit count of seconds ends. The system's own
 // conversion of the seconds back is the judge.
+#ifdef _WIN32
+constexpr bool ZoneRulesFrom1970To3000Only = true;
+#else
+constexpr bool ZoneRulesFrom1970To3000Only = false;
+#endif
+
 TEST(DirectoryExport, DatesAreNoonOfTheirDayInLocalTime)
 {
     struct TCase {
@@ -83,7 +91,14 @@ TEST(DirectoryExport, DatesAreNoonOfTheirDayInLocalTime)
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Date);
         std::optional<int64_t> noon = NoonOfDirectoryDate(row.Date);
+        // Windows knows its zone's rules from 1970 to 3000 only: outside
+        // them no time is written for a day there.
+        if (!noon && ZoneRulesFrom1970To3000Only && (row.Year < 1970 || row.Year > 3000))
+            continue;
         ASSERT_TRUE(noon);
+        // The judge's time_t, 32 bits on 32-bit Windows, may not hold it.
+        if (*noon > int64_t(std::numeric_limits<std::time_t>::max()))
+            continue;
         std::time_t seconds = static_cast<std::time_t>(*noon);
         // The C library's own reading, one thread here.
         const std::tm* local = std::localtime(&seconds);

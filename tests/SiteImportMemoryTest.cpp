@@ -722,7 +722,7 @@ TEST(SiteImportInMemory, BookmarkFolderWithoutACategoryRefusesUnlessMapped)
 TEST(SiteImportInMemory, ShortenCutsBeforeACharacterReference)
 {
     TBookmarkSite site;
-    site.Files.WriteFile("site/links.def", ReadWholeFile(std::string(LINKS_DEF_FIXTURES) + "/links.def"));
+    site.Files.WriteFile(PathInFolder("site", "links.def"), ReadWholeFile(std::string(LINKS_DEF_FIXTURES) + "/links.def"));
     site.Import.Shorten = true;
     site.Import.Values.ContactName = "Kim";
     site.Import.Values.ContactEmail = "kim@example.com";
