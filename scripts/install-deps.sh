@@ -28,6 +28,8 @@ packages=(
   clang libclang-rt-14-dev
   # the benchmarks: their build, timing, chart, peak memory and scripted contenders
   libbenchmark-dev hyperfine gnuplot-nox time perl python3
+  # the fault tests that fail one system call of a real run
+  strace
   # the 32-bit Windows program: the mingw-w64 cross-compilers and GoogleTest's
   # sources to build for it (Wine comes with scripts/test-windows.sh)
   g++-mingw-w64-i686 googletest

@@ -765,6 +765,9 @@ const std::vector<TReadCase> SettingsRead = [] {
             TwoColumnsRead },
         { "a statement ending in a loop over keys", TwoColumns + "$sorts{$_} = $db_def{$_}[1] for keys %db_def;\n",
             TwoColumnsRead },
+        { "both halves of a choice read in the loop", TwoColumns
+                + "foreach (keys %db_def) { $defaults{$_} = defined $db_def{$_}[5] ? $db_def{$_}[5] : ''; }\n",
+            TwoColumnsRead },
         { "the columns sorted by position",
             TwoColumns + "@columns = sort { $db_def{$a}[0] <=> $db_def{$b}[0] } keys %db_def;\n", TwoColumnsRead },
         { "map and grep over keys",
