@@ -38,8 +38,13 @@ void UseMessageCatalogue()
 {
     if (!std::setlocale(LC_MESSAGES, ""))
         return;
+    std::string codeset = UserCodeset();
     ::bindtextdomain(Domain, LocaleFolder().c_str());
-    ::bind_textdomain_codeset(Domain, UserCodeset().c_str());
+    ::bind_textdomain_codeset(Domain, codeset.c_str());
+    // The system's reasons inside the messages (strerror) come from the C
+    // library's own catalogue, which would otherwise be converted to the C
+    // locale's ASCII, every Hangul syllable a question mark.
+    ::bind_textdomain_codeset("libc", codeset.c_str());
 }
 
 const char* TranslatedText(const char* english)

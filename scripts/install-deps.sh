@@ -7,8 +7,8 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config libgtest-dev
   # the messages' catalogues (msgfmt, xgettext) and the Korean locale that
-  # the command line's Korean tests run in
-  gettext locales
+  # the command line's Korean tests run in, with the C library's Korean reasons
+  gettext locales libc-l10n
   # PCRE2, for the patterns of a directory's links.def: of the engines Debian
   # carries, the one whose syntax and backtracking are Perl's own (atomic
   # groups, possessives, lookbehind, conditions, \R \h \K, branch reset, and

@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -73,6 +74,46 @@ TEST_F(KoreanMessages, SpeakKoreanAndKeepWhatScriptsRead)
         TProcessResult result = Run(row.Arguments);
         EXPECT_EQ(result.ExitStatus, row.ExitStatus);
         EXPECT_EQ(result.Error, row.Error);
+    }
+}
+
+// The reason the system gives comes in the user's language too: the C
+// library's Korean, not its ASCII stand-ins. Failures a root user cannot
+// meet otherwise are made by failing the call.
+TEST_F(KoreanMessages, CarryTheSystemsReasonInKorean)
+{
+    if (RunProcess({ "/usr/bin/strace", "-f", "-o", "/dev/null", "/bin/true" }).ExitStatus != 0)
+        GTEST_SKIP() << "strace cannot trace a child here";
+    std::filesystem::create_directory(Directory_.Path() / "folder");
+    WriteWholeFile(Directory_ / "full.db", "");
+    auto failing = [](const char* path, const char* call) {
+        return std::vector<std::string> { "/usr/bin/strace", "-f", "-o", "/dev/null", "-P", path, "-e",
+            std::string("inject=") + call };
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Tracer;
+        std::vector<std::string> Arguments;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        { "no such file", {}, { "-q", "-n", "41", "nosuch.html" },
+            "quorvane-convert: nosuch.html: 열 수 없습니다: 그런 파일이나 디렉터리가 없습니다\n" },
+        { "a folder", {}, { "-q", "-n", "41", "folder" }, "quorvane-convert: folder: 열 수 없습니다: 디렉터리입니다\n" },
+        { "permission", failing("list.html", "openat:error=EACCES"), { "-q", "-n", "41", "list.html" },
+            "quorvane-convert: list.html: 열 수 없습니다: 허가 거부\n" },
+        { "no space", failing("full.db", "write:error=ENOSPC"), { "-q", "-n", "41", "--db", "full.db", "list.html" },
+            "quorvane-convert: full.db: 쓸 수 없습니다: 장치에 남은 공간이 없음\n" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        std::vector<std::string> command = row.Tracer;
+        command.emplace_back(CONVERT_PROGRAM);
+        command.insert(command.end(), row.Arguments.begin(), row.Arguments.end());
+        TProcessResult result = RunProcess(command, InLocale(Directory_, "ko_KR.UTF-8"));
+        EXPECT_EQ(result.ExitStatus, 1);
+        std::string error = std::regex_replace(result.Error, std::regex(".*strace: Requested path .*\n"), "");
+        EXPECT_EQ(error, row.Error) << result.Error;
     }
 }
 
