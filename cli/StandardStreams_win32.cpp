@@ -29,11 +29,23 @@ void PrepareStandardStreams()
     // The log carries the input's bytes, which must reach the output
     // unchanged: no LF may grow a CR on the way.
     _setmode(_fileno(stdout), _O_BINARY);
+    // Messages are in the ANSI code page already. Text mode would take each
+    // byte for a character of the C locale on its way to a console, and
+    // show Korean as Latin-1 mojibake.
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
+// With the CR that Windows programs end their lines in, as text mode added it.
 void WriteStandardError(std::string_view text)
 {
-    (void)WriteAll(_fileno(stderr), text);
+    std::string lines;
+    lines.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    (void)WriteAll(_fileno(stderr), lines);
 }
 
 std::string WriteStandardOutput(std::string_view text)

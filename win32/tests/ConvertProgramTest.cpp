@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -210,4 +211,86 @@ TEST(ConvertProgram, SiteFolderBeyondTheAnsiLimitIsImportedInto)
     EXPECT_EQ(data.Read("linksid.txt"), "6");
 }
 
+}
+
+namespace {
+
+// What a console shows after quorvane-convert wrote to it, both streams
+// into one screen buffer: the buffer's rows without their trailing blanks,
+// each ending in "\n". Empty when this process cannot have a console (Wine
+// without a display).
+std::wstring ShownByConsole(const std::wstring& arguments, const fs::path& directory)
+{
+    FreeConsole();
+    if (!AllocConsole() || GetConsoleOutputCP() == 0)
+        return {};
+    SECURITY_ATTRIBUTES inherited { sizeof inherited, nullptr, TRUE };
+    HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        &inherited, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    std::wstring commandLine = L"\"" + WindowsPath(QUORVANE_CONVERT_PROGRAM) + L"\" " + arguments;
+    PROCESS_INFORMATION process {};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.wstring().c_str(),
+            &startup, &process))
+        throw std::runtime_error("quorvane-convert did not start");
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    CONSOLE_SCREEN_BUFFER_INFO size {};
+    GetConsoleScreenBufferInfo(screen, &size);
+    std::wstring shown;
+    std::wstring row(static_cast<size_t>(size.dwSize.X), L' ');
+    for (SHORT y = 0; y <= size.dwCursorPosition.Y; ++y) {
+        DWORD count = 0;
+        ReadConsoleOutputCharacterW(screen, row.data(), size.dwSize.X, COORD { 0, y }, &count);
+        std::wstring text = row.substr(0, count);
+        text.erase(text.find_last_not_of(L' ') + 1);
+        shown += text + L"\n";
+    }
+    CloseHandle(screen);
+    FreeConsole();
+    AttachConsole(ATTACH_PARENT_PROCESS);
+    return shown;
+}
+
+}
+
+std::wstring WideFromCodePage(const std::string& bytes)
+{
+    int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
+    return text;
+}
+
+bool HasHangul(const std::wstring& text)
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0xAC00 && c <= 0xD7A3; });
+}
+
+// A console shows the characters of the messages on standard error and of
+// the help on standard output that the bytes a pipe receives stand for in
+// the ANSI code page: what a pipe gets says nothing of what a console makes
+// of it. Under code page 949 both are Korean.
+TEST(ConvertProgram, ConsoleShowsBothStreamsAsTheirBytesSay)
+{
+    TTemporaryDirectory directory;
+    std::wstring errorShown = ShownByConsole(L"--bogus", directory.Path());
+    if (errorShown.empty())
+        GTEST_SKIP() << "no console here: Wine makes one only inside a display";
+    std::wstring helpShown = ShownByConsole(L"--help", directory.Path());
+
+    std::string piped = RunConvertProgram(L"--bogus", directory.Path()).Error;
+    std::wstring expected = WideFromCodePage(piped.substr(0, piped.find("\r\n"))) + L"\n";
+    EXPECT_TRUE(errorShown.starts_with(expected)) << fs::path(errorShown).string();
+    const bool korean = GetACP() == 949;
+    EXPECT_TRUE(helpShown.starts_with(korean ? L"\uC0AC\uC6A9\uBC95: quorvane-convert" : L"Usage: quorvane-convert"))
+        << fs::path(helpShown).string();
+    EXPECT_EQ(HasHangul(errorShown), korean);
+    EXPECT_EQ(HasHangul(helpShown), korean);
 }
