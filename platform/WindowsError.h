@@ -1,9 +1,9 @@
 #pragma once
 
 // The system's reason for a failed Windows call, for the messages of the
-// command line: short English text such as "Access is denied", whatever the
-// language of the system, falling back to the system's own language and then
-// to the number.
+// command line and the window: the system's short text such as "Access is
+// denied", in the user's language where the ANSI code page can show it,
+// else in English, else the number.
 
 #include <string>
 

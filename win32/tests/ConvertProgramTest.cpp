@@ -294,3 +294,41 @@ TEST(ConvertProgram, ConsoleShowsBothStreamsAsTheirBytesSay)
     EXPECT_EQ(HasHangul(errorShown), korean);
     EXPECT_EQ(HasHangul(helpShown), korean);
 }
+
+namespace {
+
+// The system's text for `code` in `language`, as a message ends it.
+std::wstring SystemReason(DWORD code, DWORD language)
+{
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+            | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+        nullptr, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason(text ? text : L"", length);
+    LocalFree(text);
+    return reason.substr(0, reason.find_last_not_of(L". \r\n") + 1);
+}
+
+}
+
+// The reason the system gives for a failure is in the language of the
+// messages around it: Korean inside Korean ones, English inside English.
+TEST(ConvertProgram, SystemReasonsSpeakTheMessagesLanguage)
+{
+    const bool korean = GetACP() == 949;
+    const DWORD language = korean ? MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN) : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    TTemporaryDirectory directory;
+    struct TCase {
+        const wchar_t* Input;
+        DWORD Code;
+    };
+    for (const TCase& row : { TCase { L"nosuch.html", ERROR_FILE_NOT_FOUND }, TCase { L"nosuch\\list.html", ERROR_PATH_NOT_FOUND } }) {
+        SCOPED_TRACE(row.Code);
+        std::wstring reason = SystemReason(row.Code, language);
+        ASSERT_EQ(HasHangul(reason), korean) << "the system has no Korean texts";
+        TConvertRun run = RunConvertProgram(std::wstring(L"-q -n 0 -d 2001-02-01 -c News --name= --email= ") + row.Input, directory.Path());
+        EXPECT_EQ(run.ExitCode, 1u);
+        std::wstring shown = WideFromCodePage(run.Error);
+        EXPECT_TRUE(shown.ends_with(L": " + reason + L"\r\n")) << run.Error;
+    }
+}
