@@ -59,14 +59,17 @@ private:
 // dialog runs over them with a longer path and ends the program; the
 // Explorer-style dialog of Windows keeps the typed name in MAX_PATH
 // characters as well, so the bound takes nothing from it there. The dialog
-// never meets a longer path: its name box takes no more characters, and
-// Open refuses a name, typed or chosen from the list, that makes a longer
-// path with the folder. A longer path is typed into the window's own path
-// field, which opens a path of any length.
+// never meets a longer path: Open refuses a name, typed or chosen from the
+// list, that makes a longer path with the folder, and says where to type it
+// instead: the window's own path field, which opens a path of any length.
+// The name box keeps whatever is typed, up to the chooser's own buffer:
+// a box that cut a long path at the bound would hand the dialog another
+// path, which it answers with "file not found" for a file that is there.
 constexpr size_t LongestPath = MAX_PATH - 1;
 
 constexpr std::wstring_view PathTooLongText
-    = L"폴더와 파일 이름을 합친 경로가 259자를 넘어 이 대화 상자로는 열 수 없습니다.\n"
+    = L"폴더와 파일 이름을 합친 경로가 259자를 넘어\n"
+      L"이 대화 상자로는 열 수 없습니다.\n"
       L"더 긴 경로는 창의 경로 칸에 직접 입력하세요.";
 
 BOOL CALLBACK FindEdit(HWND child, LPARAM found) noexcept
@@ -143,7 +146,7 @@ UINT_PTR CALLBACK PrepareDialog(HWND hookDialog, UINT message, WPARAM, LPARAM) n
     if (message != WM_INITDIALOG)
         return 0;
     HWND dialog = GetParent(hookDialog);
-    SendMessageW(FileNameEdit(dialog), EM_LIMITTEXT, LongestPath, 0);
+    SendMessageW(FileNameEdit(dialog), EM_LIMITTEXT, TFileChooserState::FileNameCapacity - 1, 0);
     SetWindowSubclass(dialog, RefuseLongPaths, 0, 0);
     return 0;
 }

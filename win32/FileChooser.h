@@ -13,14 +13,17 @@
 // the file name buffer and the filter chosen the last time, so each opening
 // starts where the last one ended.
 struct TFileChooserState {
-    std::vector<wchar_t> FileName = std::vector<wchar_t>(32768, L'\0');
+    // The longest path Windows has, and its zero.
+    static constexpr size_t FileNameCapacity = 32768;
+    std::vector<wchar_t> FileName = std::vector<wchar_t>(FileNameCapacity, L'\0');
     DWORD FilterIndex = 1; // counted from 1: the filter's first choice
 };
 
 // Opens the dialog over `owner` with the filter ("name|pattern|..."), one
 // existing file, the read-only box hidden, resizable. The dialog takes a
 // path of at most MAX_PATH - 1 characters: a longer one, typed or made of
-// the folder and a name, is refused in a box and the dialog stays open. The
+// the folder and a name, is refused in the program's own box, which points
+// to the window's path field, and the dialog stays open. The
 // process's current directory is the same afterwards, so links.db stays
 // where the program started. Returns true and the file's full path in
 // `chosenPath` when the user confirmed a file; false on cancel or when the

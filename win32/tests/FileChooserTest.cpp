@@ -74,38 +74,53 @@ TEST(SystemFileChooser, GivesTheChosenFilesFullPathAndLeavesTheCurrentDirectory)
     fs::current_path(before);
 }
 
-TEST(SystemFileChooser, NameBoxTakesAPathOfAtMost259Characters)
+// A typed path is kept whole, however long: one of 259 characters opens,
+// a longer one gets the program's own box saying where to type it, never
+// the system's answer for the shorter path a cut box would have made of it
+// ("file not found" for a file that is there).
+TEST(SystemFileChooser, NameBoxKeepsATypedPathWholeAndOpenRefusesOneOver259Characters)
 {
     TTemporaryDirectory directory;
-    const fs::path fitting = FolderOfLength(directory.Path(), 250 - std::wstring_view(L"\\links.html").size());
-    WriteWholeFile((fitting / "links.html").string(), SampleList(1));
-    const std::wstring fittingPath = (fitting / "links.html").wstring();
-    ASSERT_EQ(fittingPath.size(), 250u);
+    const std::wstring fileName = L"\\links.html";
+    auto existingFile = [&](size_t length) {
+        fs::path file = FolderOfLength(directory.Path(), length - fileName.size()).wstring() + fileName;
+        WriteWholeFile(file.string(), SampleList(1));
+        return file.wstring();
+    };
+    const std::wstring of259 = existingFile(259);
+    const std::wstring of260 = existingFile(260);
+    const std::wstring of312 = existingFile(312);
+    const std::wstring of1007 = L"C:\\" + std::wstring(993, L'x') + fileName;
 
     struct TTypedCase {
         const char* Name;
         std::wstring Typed;
-        std::wstring Held; // what the box holds as Enter is pressed
         bool Confirmed;
     };
-    const std::wstring beyond284 = L"C:\\" + std::wstring(270, L'x') + L"\\links.html";
-    const std::wstring beyond1000 = L"C:\\" + std::wstring(986, L'x') + L"\\links.html";
     const TTypedCase cases[] = {
-        { "ExistingFileOf250Characters", fittingPath, fittingPath, true },
-        { "PathOf284CharactersKeepsItsFirst259", beyond284, beyond284.substr(0, 259), false },
-        { "PathOf1000CharactersKeepsItsFirst259", beyond1000, beyond1000.substr(0, 259), false },
+        { "ExistingFileOf259Characters", of259, true },
+        { "ExistingFileOf260Characters", of260, false },
+        { "ExistingFileOf312Characters", of312, false },
+        { "MissingFileOf1007Characters", of1007, false },
     };
-    ASSERT_EQ(beyond284.size(), 284u);
-    ASSERT_EQ(beyond1000.size(), 1000u);
+    ASSERT_EQ(of259.size(), 259u);
+    ASSERT_EQ(of260.size(), 260u);
+    ASSERT_EQ(of312.size(), 312u);
+    ASSERT_EQ(of1007.size(), 1007u);
     for (const TTypedCase& row : cases) {
         SCOPED_TRACE(row.Name);
         TFileChooserState state;
         TOpenDialogDriver driver({ { Type, row.Typed } });
         TChooserResult result = OpenChooser(state);
         ASSERT_TRUE(driver.SawDialog());
-        EXPECT_EQ(driver.Entered(), std::vector<std::wstring> { row.Held });
+        EXPECT_EQ(driver.Entered(), std::vector<std::wstring> { row.Typed });
         EXPECT_EQ(result.Confirmed, row.Confirmed);
-        EXPECT_EQ(result.Chosen, row.Confirmed ? fittingPath : L"");
+        EXPECT_EQ(result.Chosen, row.Confirmed ? of259 : L"");
+        if (!row.Confirmed) {
+            ASSERT_EQ(driver.Boxes().size(), 1u) << "the program's box alone, not the system's";
+            EXPECT_NE(driver.Boxes()[0].Text.find(L"259"), std::wstring::npos) << Utf8FromWide(driver.Boxes()[0].Text);
+            EXPECT_TRUE(driver.Boxes()[0].LinesFit) << Utf8FromWide(driver.Boxes()[0].Text);
+        }
     }
 }
 
@@ -156,6 +171,7 @@ TEST(SystemFileChooser, OpenRefusesANameThatMakesAPathLongerThan259WithTheFolder
         if (!row.Confirmed) {
             ASSERT_EQ(driver.Boxes().size(), 1u);
             EXPECT_NE(driver.Boxes()[0].Text.find(L"259"), std::wstring::npos) << Utf8FromWide(driver.Boxes()[0].Text);
+            EXPECT_TRUE(driver.Boxes()[0].LinesFit) << Utf8FromWide(driver.Boxes()[0].Text);
         }
     }
 }

@@ -103,11 +103,33 @@ BOOL CALLBACK FindText(HWND child, LPARAM text) noexcept
 {
     wchar_t className[16] {};
     GetClassNameW(child, className, 16);
-    std::wstring childText = WindowText(child);
-    if (_wcsicmp(className, L"Static") != 0 || childText.empty())
+    if (_wcsicmp(className, L"Static") != 0 || WindowText(child).empty())
         return TRUE;
-    *reinterpret_cast<std::wstring*>(text) = childText;
+    *reinterpret_cast<HWND*>(text) = child;
     return FALSE;
+}
+
+// Whether each of the text's lines, in the control's font, fits its width,
+// so that the box breaks no line itself: a break it makes may fall inside a
+// Korean word.
+bool LinesFit(HWND control)
+{
+    RECT client {};
+    GetClientRect(control, &client);
+    HDC context = GetDC(control);
+    HGDIOBJ before = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    bool fit = true;
+    std::wstring text = WindowText(control);
+    for (size_t start = 0; start <= text.size() && fit;) {
+        size_t end = std::min(text.find(L'\n', start), text.size());
+        SIZE size {};
+        GetTextExtentPoint32W(context, text.data() + start, static_cast<int>(end - start), &size);
+        fit = size.cx <= client.right;
+        start = end + 1;
+    }
+    SelectObject(context, before);
+    ReleaseDC(control, context);
+    return fit;
 }
 
 }
@@ -157,7 +179,12 @@ TSeenBox SeenBox(HWND box)
 {
     TSeenBox seen;
     seen.Caption = WindowText(box);
-    EnumChildWindows(box, FindText, reinterpret_cast<LPARAM>(&seen.Text));
+    HWND text = nullptr;
+    EnumChildWindows(box, FindText, reinterpret_cast<LPARAM>(&text));
+    if (text) {
+        seen.Text = WindowText(text);
+        seen.LinesFit = LinesFit(text);
+    }
     seen.Owner = GetWindow(box, GW_OWNER);
     seen.OwnerTitle = seen.Owner ? WindowText(seen.Owner) : L"";
     seen.OwnerEnabled = seen.Owner && IsWindowEnabled(seen.Owner);

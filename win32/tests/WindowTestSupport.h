@@ -44,6 +44,7 @@ TWindowIcons IconsOf(HWND window);
 struct TSeenBox {
     std::wstring Caption;
     std::wstring Text;
+    bool LinesFit = true; // each line of Text fits the box's width: the box breaks none itself
     HWND Owner = nullptr;
     std::wstring OwnerTitle;
     bool OwnerEnabled = true;
