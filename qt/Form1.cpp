@@ -1,6 +1,7 @@
 #include "qt/Form1.h"
 
 #include "qt/BevelPanel.h"
+#include "qt/DefaultButton.h"
 #include "form/Form1Layout.h"
 #include "form/WindowRun.h"
 
@@ -102,7 +103,7 @@ QWidget* CreateWidget(const TControlLayout& layout, QWidget* parent)
     QString text = FromUtf8(layout.Text);
     switch (layout.Kind) {
     case TControlKind::Button:
-        return new QPushButton(text, parent);
+        return new TDefaultButton(text, parent);
     case TControlKind::Memo: {
         auto* memo = new QPlainTextEdit(parent);
         memo->setReadOnly(true);
@@ -250,8 +251,6 @@ void TForm1::SizeToText(QWidget* widget)
 void TForm1::ConnectHandlers()
 {
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
-    // Drawn as the default button, as Enter presses it (see eventFilter).
-    Button1->setDefault(true);
     connect(Panel5, &TBevelPanel::clicked, this, [this] { Panel5Click(Panel5); });
     for (QLineEdit* edit : { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6 })
         edit->installEventFilter(this);

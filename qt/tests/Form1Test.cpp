@@ -397,6 +397,23 @@ private slots:
         }
     }
 
+    // Tab onto the button shows that it has the keyboard focus, as Space
+    // presses it then; Tab away takes the sign off again.
+    void button1ShowsKeyboardFocus()
+    {
+        TFormFixture fixture;
+        TForm1& form = fixture.Form;
+        form.Edit5->setFocus(Qt::TabFocusReason);
+        QImage before = form.Button1->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.Button1);
+        QImage focused = form.Button1->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QImage after = form.Button1->grab().toImage();
+        QVERIFY2(focused != before, "the button looks the same with the focus as without");
+        QCOMPARE(after, before);
+    }
+
     // Enter presses it, so it is drawn as the default button.
     void button1IsDrawnAsTheDefaultButton()
     {
