@@ -114,16 +114,11 @@ void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut)
         Report(InputName(line) + ": " + Counted(P_("and %1 more left out", "and %1 more left out", more), more));
 }
 
-namespace {
-
-// "42", or "42 to 44"
 std::string RecordNumbers(const TRunSummary& summary)
 {
     if (summary.RecordsWritten == 1)
         return std::to_string(summary.FirstNumber);
     return Substitute(_("%1 to %2"), { std::to_string(summary.FirstNumber), std::to_string(summary.LastNumber) });
-}
-
 }
 
 std::string RecordsAppended(const TRunSummary& summary, std::string_view linksDb)

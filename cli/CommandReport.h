@@ -41,6 +41,9 @@ void ReportLeftOut(const TCommandLine& line, const TLeftOutEntries& leftOut);
 // another scheme than http and https"; empty for none.
 std::string LeftOutByKind(const TLeftOutEntries& leftOut);
 
+// The numbers of the records a run appended: "42", or "42 to 44".
+std::string RecordNumbers(const TRunSummary& summary);
+
 // "3 records (42 to 44) appended to links.db"
 std::string RecordsAppended(const TRunSummary& summary, std::string_view linksDb);
 

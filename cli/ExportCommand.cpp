@@ -3,6 +3,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/SystemText.h"
+#include "conversion/InputSource.h"
 #include "directory/DirectoryExport.h"
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
@@ -118,6 +119,19 @@ TEncoding DbEncodingOf(const TExportLine& line, TFileSystem& fileSystem, const s
     return shown.value_or(TEncoding::Utf8);
 }
 
+// The directory's reading takes a missing links.db for an empty one, but the
+// export has nothing to write without one: a links.db that does not open (it
+// is missing, a folder, a FIFO) is refused with the system's reason, as the
+// converter refuses its input.
+void RefuseUnopenedLinksDb(TFileSystem& fileSystem, const std::string& linksDb)
+{
+    try {
+        TInputSource::Open([&] { return fileSystem.OpenToRead(linksDb, TFileKinds::RegularOnly); });
+    } catch (const ELinkConversionError& failure) {
+        throw ESiteFileError(linksDb + ": " + failure.what());
+    }
+}
+
 // A file the export reads, and what it is to the directory.
 struct TReadFile {
     std::string Path;
@@ -134,8 +148,7 @@ TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem, std
     if (line.SiteFolder)
         files = FindSiteFiles(fileSystem, *line.SiteFolder);
     request.LinksDb = files ? files->LinksDb : *line.LinksDb;
-    if (fileSystem.LookAtPath(request.LinksDb).Kind != TPathKind::Regular)
-        throw ESiteFileError(request.LinksDb + ": " + _("no such file"));
+    RefuseUnopenedLinksDb(fileSystem, request.LinksDb);
     read.push_back({ request.LinksDb, "links.db" });
     if (files) {
         read.push_back({ files->IdFile, "linksid.txt" });
@@ -232,13 +245,14 @@ int Export(const TExportLine& line)
     int64_t more = result.LeftOut.Count - static_cast<int64_t>(result.LeftOut.First.size());
     if (more > 0)
         Say(Counted(P_("and %1 more left out", "and %1 more left out", more), more));
-    // TRANSLATORS: %1 links, %2 the links.db, %3 the file written or "standard output".
-    std::string written = Substitute(
-        P_("%1 link of %2 written to %3", "%1 links of %2 written to %3", result.LinksWritten),
-        { std::to_string(result.LinksWritten), request.LinksDb, output.Name() });
-    if (result.LeftOut.Count > 0)
-        written += Counted(_(", %1 left out"), result.LeftOut.Count);
-    Say(written);
+    Say(Substitute(result.LeftOut.Count == 0
+            // TRANSLATORS: %1 links, %2 the links.db, %3 the file written or "standard output".
+            ? P_("%1 link of %2 written to %3", "%1 links of %2 written to %3", result.LinksWritten)
+            // TRANSLATORS: as the message before, %4 the links left out.
+            : P_("%1 link of %2 written to %3, %4 left out", "%1 links of %2 written to %3, %4 left out",
+                result.LinksWritten),
+        { std::to_string(result.LinksWritten), request.LinksDb, output.Name(),
+            std::to_string(result.LeftOut.Count) }));
     return ExportSucceeded;
 }
 

@@ -217,7 +217,9 @@ int ReportCollisions(const TSiteImport& import, const TSiteResult& result)
     for (const TIdCollision& collision : result.Collisions) {
         std::string holders;
         for (const TIdCollision::THolder& holder : collision.Holders)
-            holders += (holders.empty() ? "\"" : ", \"") + ShownInMessage(holder.Url) + "\" in " + holder.File;
+            // TRANSLATORS: one of the records that hold an id, %1 its address, %2 links.db or validate.db.
+            holders += (holders.empty() ? "" : ", ")
+                + Substitute(_("\"%1\" in %2"), { ShownInMessage(holder.Url), holder.File });
         // TRANSLATORS: %1 the id, %2 the records, as "http://a.example/" in data/links.db, "http://b.example/" in
         // data/validate.db.
         Report(Substitute(_("id %1 is held by more than one record: %2"), { std::to_string(collision.Id), holders }));
@@ -257,9 +259,15 @@ int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSi
     if (!result.Run.Succeeded())
         status = ReportFailedRun(line, result.Run);
     else
-        // TRANSLATORS: %1 "3 records (42 to 44) appended to links.db", %2 its encoding, %3 the id file, %4 its id.
-        Report(Substitute(_("%1 (%2); %3 now holds %4; rebuild the directory's pages to show them"),
-            { RecordsAppended(result.Run, import.Files.LinksDb), NameOf(*import.DbEncoding), import.Files.IdFile,
+        // TRANSLATORS: %1 records, %2 their ids, as "42 to 44", %3 links.db, %4 its encoding, %5 the id file,
+        // %6 the id it holds.
+        Report(Substitute(P_("%1 record (%2) appended to %3 (%4); %5 now holds %6; rebuild the directory's pages to "
+                             "show them",
+                              "%1 records (%2) appended to %3 (%4); %5 now holds %6; rebuild the directory's pages "
+                              "to show them",
+                              result.Run.RecordsWritten),
+            { std::to_string(result.Run.RecordsWritten), RecordNumbers(result.Run), import.Files.LinksDb,
+                NameOf(*import.DbEncoding), import.Files.IdFile,
                 std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)) }));
     ReportLost(import, result);
     if (result.IdFileNobodysNumber)
@@ -308,24 +316,56 @@ int Write(const TCommandLine& line, const TSiteImport& import, TStopSignals& sig
     return status;
 }
 
+// The check's summary for each shape it takes, each sentence whole, so that a
+// translation orders it as its language does; the form follows the links read.
+const char* CheckSummary(bool leftOut, bool skipped, bool oneId, int64_t read)
+{
+    if (oneId && leftOut && skipped)
+        // TRANSLATORS: in the check's summaries, %1 the links read, %2 the entries left out by kind, as "2
+        // separators, 1 link of another scheme than http and https", %3 the links skipped, %4 the first id
+        // written, %5 the last, %6 the links written.
+        return P_("%1 link read, left out: %2, %3 skipped; 1 link would be written as id %4",
+            "%1 links read, left out: %2, %3 skipped; 1 link would be written as id %4", read);
+    if (oneId && leftOut)
+        // TRANSLATORS: as the summary before.
+        return P_("%1 link read, left out: %2; 1 link would be written as id %4",
+            "%1 links read, left out: %2; 1 link would be written as id %4", read);
+    if (oneId && skipped)
+        // TRANSLATORS: as the summary before.
+        return P_("%1 link read, %3 skipped; 1 link would be written as id %4",
+            "%1 links read, %3 skipped; 1 link would be written as id %4", read);
+    if (oneId)
+        // TRANSLATORS: as the summary before.
+        return P_("%1 link read; 1 link would be written as id %4", "%1 links read; 1 link would be written as id %4",
+            read);
+    if (leftOut && skipped)
+        // TRANSLATORS: as the summary before.
+        return P_("%1 link read, left out: %2, %3 skipped; %6 links would be written as ids %4 to %5",
+            "%1 links read, left out: %2, %3 skipped; %6 links would be written as ids %4 to %5", read);
+    if (leftOut)
+        // TRANSLATORS: as the summary before.
+        return P_("%1 link read, left out: %2; %6 links would be written as ids %4 to %5",
+            "%1 links read, left out: %2; %6 links would be written as ids %4 to %5", read);
+    if (skipped)
+        // TRANSLATORS: as the summary before.
+        return P_("%1 link read, %3 skipped; %6 links would be written as ids %4 to %5",
+            "%1 links read, %3 skipped; %6 links would be written as ids %4 to %5", read);
+    // TRANSLATORS: as the summary before.
+    return P_("%1 link read; %6 links would be written as ids %4 to %5",
+        "%1 links read; %6 links would be written as ids %4 to %5", read);
+}
+
 int Check(const TCommandLine& line, const TSiteImport& import)
 {
     TSiteCheck check = CheckSiteImport(import);
     if (!ReportCheck(line, check))
         return check.Problems.Empty() ? Success : Failure;
     int64_t read = static_cast<int64_t>(check.Links.size());
-    std::string findings = Counted(P_("%1 link read", "%1 links read", read), read);
-    if (check.LeftOut.Count > 0)
-        findings += Substitute(_(", left out: %1"), { LeftOutByKind(check.LeftOut) });
-    if (check.Skipped.Count > 0)
-        findings += Counted(_(", %1 skipped"), check.Skipped.Count);
     int64_t first = check.FirstId, last = check.FirstId + check.LinksToWrite - 1;
-    std::string written = first == last
-        ? Substitute(_("1 link would be written as id %1"), { std::to_string(first) })
-        : Substitute(P_("%1 link would be written as ids %2 to %3", "%1 links would be written as ids %2 to %3",
-                         check.LinksToWrite),
-            { std::to_string(check.LinksToWrite), std::to_string(first), std::to_string(last) });
-    Report(InputName(line) + ": " + findings + "; " + written);
+    Report(InputName(line) + ": "
+        + Substitute(CheckSummary(check.LeftOut.Count > 0, check.Skipped.Count > 0, first == last, read),
+            { std::to_string(read), LeftOutByKind(check.LeftOut), std::to_string(check.Skipped.Count),
+                std::to_string(first), std::to_string(last), std::to_string(check.LinksToWrite) }));
     return Success;
 }
 

@@ -787,7 +787,9 @@ public:
         if (Written_.TakenBack) {
             Result_.Run.RecordsWritten = 0;
             if (Result_.Run.Failure)
-                Result_.Run.Failure->Reason += "; " + std::string(_("links.db is as it was before the import"));
+                // TRANSLATORS: %1 why the writing failed.
+                Result_.Run.Failure->Reason
+                    = Substitute(_("%1; links.db is as it was before the import"), { Result_.Run.Failure->Reason });
         } else if (!Written_.Lines.empty()) {
             try {
                 LookAfterTheWriting();
@@ -815,12 +817,12 @@ private:
             run.RecordsWritten = count;
             run.LastNumber = run.FirstNumber + static_cast<int32_t>(count) - 1;
             run.Failure = TRunFailure { TFailureKind::DbReplaced,
-                std::string(failure.what()) + "; "
-                    + Counted(P_("whether its %1 record is in links.db is not known: look for it after the build",
-                                  "whether its %1 records are in links.db is not known: look for them after the "
-                                  "build",
-                                  count),
-                        count),
+                // TRANSLATORS: %1 the records written, %2 why links.db could not be looked at after the writing.
+                Substitute(P_("%2; whether its %1 record is in links.db is not known: look for it after the build",
+                               "%2; whether its %1 records are in links.db is not known: look for them after the "
+                               "build",
+                               count),
+                    { std::to_string(count), failure.what() }),
                 0 };
             return nullptr;
         }

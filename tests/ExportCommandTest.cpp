@@ -110,6 +110,59 @@ TEST(ExportCommand, OutputThatIsAFileTheExportReadsIsRefused)
     }
 }
 
+// A links.db that does not open is refused with the system's reason, as
+// the converter refuses its input: a folder is no missing file.
+TEST(ExportCommand, LinksDbThatDoesNotOpenIsRefusedWithTheSystemsReason)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        std::string Error;
+    };
+    const TCase cases[] = {
+        { "a folder", { "--db", "folder" }, "quorvane-export: folder: cannot open: Is a directory\n" },
+        { "a missing file", { "--db", "nosuch.db" },
+            "quorvane-export: nosuch.db: cannot open: No such file or directory\n" },
+        { "a FIFO", { "--db", "fifo" },
+            "quorvane-export: fifo: cannot open: not a regular file (a FIFO, socket or device)\n" },
+        { "a directory without links.db", { "--site", "S/data" },
+            "quorvane-export: S/data/links.db: cannot open: No such file or directory\n" },
+    };
+    TTemporaryDirectory directory;
+    WriteSite(directory, "");
+    fs::remove(directory.Path() / "S/data/links.db");
+    fs::create_directory(directory.Path() / "folder");
+    ASSERT_EQ(::mkfifo((directory.Path() / "fifo").c_str(), 0644), 0);
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        std::vector<std::string> command { EXPORT_PROGRAM };
+        command.insert(command.end(), row.Arguments.begin(), row.Arguments.end());
+
+        TProcessResult result = RunProcess(command, { directory.Path().string() });
+
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_EQ(result.Error, row.Error);
+        EXPECT_EQ(result.Output, "");
+    }
+}
+
+// The list names each link it cannot carry by its id, and its summary
+// counts them after the links written.
+TEST(ExportCommand, ListSummaryCountsTheLinksLeftOut)
+{
+    TTemporaryDirectory directory;
+    WriteWholeFile(directory / "links.db",
+        Records(2) + "3|Three|https://three.example/|1-Jan-2026|Arts||About||Kim|kim@example.com|0|No|No|0|0|Yes||No\n");
+
+    TProcessResult result = RunProcess({ EXPORT_PROGRAM, "--db", "links.db", "--format", "list", "-o", "list.html" },
+        { directory.Path().string() });
+
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Error, "quorvane-export: id 3: left out: its address \"https://three.example/\" does not begin "
+                            "with http://\n"
+                            "quorvane-export: 2 links of links.db written to list.html, 1 left out\n");
+}
+
 // The sanitizers' runtime makes write calls of its own, which a failure
 // injected into the program's writes would hit instead.
 #if defined(__SANITIZE_ADDRESS__)

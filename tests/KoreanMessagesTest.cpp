@@ -62,12 +62,15 @@ TEST_F(KoreanMessages, SpeakKoreanAndKeepWhatScriptsRead)
         { { "-q", "-n", "41", "list.html" }, 0, "quorvane-convert: 레코드 2개(42~43)를 links.db에 덧붙였습니다\n" },
         { { "-q", "-n", "0", "--db", "other.db", "malformed.html" }, 1,
             "quorvane-convert: malformed.html:3: 앵커 줄에 \"http://\"가 없습니다\n"
-            "quorvane-convert: 실패하기 전에 레코드 1개(1)가 other.db에 덧붙여졌습니다\n" },
+            "quorvane-convert: 실패하기 전에 레코드 1개(1)를 other.db에 덧붙였습니다\n" },
         { { "--check", "list.html" }, 0, "quorvane-convert: list.html: 링크 2개, 잘못된 쌍 0개\n" },
         { { "-n", "1", "--line-end", "cr", "list.html" }, 2,
-            "quorvane-convert: '--line-end' 옵션에는 'cr'이(가) 아니라 crlf 또는 lf를 주십시오\n"
-            "자세한 내용은 'quorvane-convert --help'를 보십시오.\n" },
-        { { "--start", "x", "list.html" }, 1, "quorvane-convert: 시작 번호 \"x\"은(는) 정수가 아닙니다\n" },
+            "quorvane-convert: '--line-end' 옵션의 값은 crlf 또는 lf여야 합니다: 'cr'\n"
+            "자세한 내용은 'quorvane-convert --help'를 실행해 보십시오.\n" },
+        { { "--start", "x", "list.html" }, 1, "quorvane-convert: 시작 번호가 정수가 아닙니다: \"x\"\n" },
+        { { "-n", "1" }, 2,
+            "quorvane-convert: INPUT(입력 파일)을 지정하지 않았습니다\n"
+            "자세한 내용은 'quorvane-convert --help'를 실행해 보십시오.\n" },
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Arguments.back());
@@ -122,7 +125,62 @@ TEST_F(KoreanMessages, ExportSpeaksKoreanToo)
     TProcessResult result = Run({ "--bogus" }, "ko_KR.UTF-8", EXPORT_PROGRAM);
     EXPECT_EQ(result.ExitStatus, 2);
     EXPECT_EQ(result.Error, "quorvane-export: 알 수 없는 인자 '--bogus'\n"
-                            "quorvane-export: 자세한 내용은 'quorvane-export --help'를 보십시오.\n");
+                            "quorvane-export: 자세한 내용은 'quorvane-export --help'를 실행해 보십시오.\n");
+}
+
+// A summary that counts several things is one sentence of the catalogue,
+// ordered as Korean orders it, not English fragments glued with "; ".
+TEST_F(KoreanMessages, SummariesOfTheDirectoryAreWholeSentences)
+{
+    std::filesystem::create_directory(Directory_.Path() / "data");
+    WriteWholeFile(Directory_ / "data/links.db",
+        "1|Old|http://site3.example/|1-Jan-2026|Arts||About||Kim|kim@example.com|0|No|No|0|0|Yes||No\n"
+        "3|Old|https://three.example/|1-Jan-2026|Arts||About||Kim|kim@example.com|0|No|No|0|0|Yes||No\n");
+    WriteWholeFile(Directory_ / "data/linksid.txt", "5");
+    WriteWholeFile(Directory_ / "data/categories.db", "1|Arts|\n");
+    WriteWholeFile(Directory_ / "data/validate.db", "");
+    WriteWholeFile(Directory_ / "three.html", SampleList(3));
+    std::filesystem::create_directory(Directory_.Path() / "folder");
+    const std::vector<std::string> site { "--site", "data", "-d", "22-Dec-2026", "-c", "Arts" };
+    auto siteRun = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), site.begin(), site.end());
+        return arguments;
+    };
+    struct TCase {
+        const char* Name;
+        const char* Program;
+        std::vector<std::string> Arguments;
+        int ExitStatus;
+        std::string Error;
+    };
+    // In this order: the check, the import, then the export of what it wrote.
+    const TCase cases[] = {
+        { "the check", CONVERT_PROGRAM, siteRun({ "--check", "list.html" }), 0,
+            "quorvane-convert: list.html: 링크 2개를 읽었습니다. 가져오면 링크 2개를 ID 7~8번으로 씁니다\n" },
+        { "the check with a link skipped", CONVERT_PROGRAM, siteRun({ "--check", "--skip-duplicates", "three.html" }),
+            0,
+            "quorvane-convert: three.html:5: 건너뜀: links.db에 있는 ID 1번과 중복되는 주소입니다: "
+            "\"http://site3.example/\"\n"
+            "quorvane-convert: three.html: 링크 3개를 읽고 1개를 건너뛰었습니다. 가져오면 링크 2개를 ID 7~8번으로 "
+            "씁니다\n" },
+        { "the import", CONVERT_PROGRAM, siteRun({ "-q", "--skip-duplicates", "three.html" }), 0,
+            "quorvane-convert: three.html:5: 건너뜀: links.db에 있는 ID 1번과 중복되는 주소입니다: "
+            "\"http://site3.example/\"\n"
+            "quorvane-convert: 레코드 2개(7~8)를 data/links.db(utf-8)에 덧붙였습니다. 이제 data/linksid.txt의 값은 "
+            "8입니다. 새 링크가 보이게 하려면 디렉터리의 페이지를 다시 생성하십시오\n" },
+        { "the export with a link left out", EXPORT_PROGRAM,
+            { "--db", "data/links.db", "--format", "list", "-o", "list-out.html" }, 0,
+            "quorvane-export: ID 3: 제외: 주소가 http://로 시작하지 않습니다: \"https://three.example/\"\n"
+            "quorvane-export: data/links.db의 링크 3개를 list-out.html에 썼습니다(1개 제외)\n" },
+        { "the export of a folder", EXPORT_PROGRAM, { "--db", "folder" }, 1,
+            "quorvane-export: folder: 열 수 없습니다: 디렉터리입니다\n" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TProcessResult result = Run(row.Arguments, "ko_KR.UTF-8", row.Program);
+        EXPECT_EQ(result.ExitStatus, row.ExitStatus);
+        EXPECT_EQ(result.Error, row.Error);
+    }
 }
 
 TEST_F(KoreanMessages, LeaveTheLogAndTheRecordsAsTheyAre)

@@ -81,7 +81,7 @@ TEST(MessageCatalogue, ReadsTheBuiltKoreanCatalogue)
 {
     TMessageCatalogue catalogue(ReadWholeFile(KOREAN_MESSAGE_CATALOGUE));
     ASSERT_NE(catalogue.Find("no INPUT given"), nullptr);
-    EXPECT_EQ(catalogue.Find("no INPUT given")->front(), "INPUT이 주어지지 않았습니다");
+    EXPECT_EQ(catalogue.Find("no INPUT given")->front(), "INPUT(입력 파일)을 지정하지 않았습니다");
     ASSERT_NE(catalogue.Find("%1 link"), nullptr);
     EXPECT_EQ(*catalogue.Find("%1 link"), std::vector<std::string> { "링크 %1개" });
 }
