@@ -2,6 +2,7 @@
 
 #include "qt/BevelPanel.h"
 #include "qt/DefaultButton.h"
+#include "qt/ErrorBox.h"
 #include "form/Form1Layout.h"
 #include "form/WindowRun.h"
 
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -350,7 +350,5 @@ void TForm1::AddLogLine(std::string_view text)
 void TForm1::ShowErrorBox(std::string_view text, std::string_view caption)
 {
     Log_.ShowIn(Memo1);
-    QMessageBox box(QMessageBox::Critical, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok, this);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ExecErrorBox(this, FromUtf8(caption), FromUtf8(text));
 }

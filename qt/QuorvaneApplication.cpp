@@ -1,12 +1,12 @@
 #include "qt/QuorvaneApplication.h"
 
 #include "form/ApplicationTitle.h"
+#include "qt/ErrorBox.h"
 #include "qt/Form1.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 
 namespace {
 
@@ -47,9 +47,7 @@ bool TQuorvaneApplication::notify(QObject* receiver, QEvent* event)
 
 void TQuorvaneApplication::ShowException(const std::exception& exception)
 {
-    QMessageBox box(QMessageBox::Critical, FromUtf8(ApplicationTitle), QString::fromUtf8(exception.what()), QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ExecErrorBox(nullptr, FromUtf8(ApplicationTitle), QString::fromUtf8(exception.what()));
 }
 
 int RunQuorvane(const std::function<std::unique_ptr<TForm1>()>& createForm)

@@ -51,6 +51,7 @@ struct TSeenBox {
     QString Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     bool Seen = false;
+    bool OkHasIcon = false;
 };
 
 // Watches for the next modal message box while `action` runs, notes what it
@@ -64,7 +65,8 @@ TSeenBox CloseNextBoxDuring(const std::function<void()>& action)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || seen.Seen)
             return;
-        seen = { box->windowTitle(), box->text(), box->icon(), true };
+        seen = { box->windowTitle(), box->text(), box->icon(), true,
+            !box->button(QMessageBox::Ok)->icon().isNull() };
         box->button(QMessageBox::Ok)->click();
     });
     watcher.start();
@@ -486,6 +488,7 @@ private slots:
         QCOMPARE(box.Caption, FromUtf8(ErrorBoxCaption));
         QCOMPARE(box.Text, FromUtf8(ErrorBoxText));
         QCOMPARE(box.Icon, QMessageBox::Critical);
+        QVERIFY2(!box.OkHasIcon, "a message box's button shows its text alone, as on Windows");
         QCOMPARE(form.Panel7->text(), FromUtf8(WaitStatusText));
         QCOMPARE(form.Memo1->toPlainText(), LogText(SampleLogLines(1)));
         QCOMPARE(fixture.Db(), SampleRecords(1, 1, WindowDefaults()));
@@ -592,6 +595,7 @@ private slots:
         QCOMPARE(box.Caption, QString("Quorvane "));
         QCOMPARE(box.Text, QString("the chooser broke"));
         QCOMPARE(box.Icon, QMessageBox::Critical);
+        QVERIFY2(!box.OkHasIcon, "a message box's button shows its text alone, as on Windows");
         form.SetFileChooser([](QWidget*, TFileChooserState&) -> std::optional<QString> { return "/after/the/box"; });
         QTest::mouseClick(form.Panel5, Qt::LeftButton);
         QCOMPARE(form.Edit5->text(), QString("/after/the/box"));
