@@ -2,7 +2,8 @@
 
 // Every call to the operating system that an import into a directory makes,
 // behind one table: what is at a path, files opened to read, to append and
-// to lock, standard input kept for a second reading, and the time it waits.
+// to lock, standard input read or kept for a second reading, and the time
+// it waits.
 // The system's is one implementation (platform/SystemFileSystem.h), memory
 // another (testkit/MemoryFileSystem.h), so that an import runs in a test
 // without a folder, a process or a real wait. Failures are EFileError
@@ -45,6 +46,10 @@ public:
     // The file's bytes from its start, as platform/InputFile.h opens them.
     // Throws EFileError (NotOpened); its reads throw (ReadFailed).
     virtual std::unique_ptr<TByteSource> OpenToRead(const std::string& path, TFileKinds kinds) = 0;
+    // The process's standard input from where earlier readings left it, as
+    // platform/InputFile.h gives it; it stays open after the source goes.
+    // Its reads throw EFileError (ReadFailed).
+    virtual std::unique_ptr<TByteSource> OpenStandardInput() = 0;
     // The file opened for appending as platform/AppendFile.h opens it: empty
     // when it is missing and left missing. Throws EFileError (NotOpened,
     // NotLocked, EndUnreadable).

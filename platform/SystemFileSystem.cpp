@@ -13,6 +13,11 @@ std::unique_ptr<TByteSource> TSystemFileSystem::OpenToRead(const std::string& pa
     return kinds == TFileKinds::RegularOnly ? TInputFile::OpenRegular(path) : TInputFile::Open(path);
 }
 
+std::unique_ptr<TByteSource> TSystemFileSystem::OpenStandardInput()
+{
+    return TInputFile::StandardInput();
+}
+
 std::unique_ptr<TByteSink> TSystemFileSystem::OpenToAppend(
     const std::string& path, TMissingFile missing, TTurns turns)
 {

@@ -49,6 +49,30 @@ private:
 
 }
 
+// Standard input as the system's stream gives it: what one reading took is
+// gone for the next.
+class TMemoryFileSystem::TStandardInput final : public TByteSource {
+public:
+    explicit TStandardInput(TMemoryFileSystem& system)
+        : System_(system)
+    {
+    }
+
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        if (const TFault* fault = System_.FaultAt("-"); fault && fault->Read)
+            throw EFileError(TFileFailure::ReadFailed, *fault->Read);
+        size_t& taken = System_.StandardInputTaken_;
+        size_t count = std::min(capacity, System_.StandardInput.size() - std::min(taken, System_.StandardInput.size()));
+        System_.StandardInput.copy(buffer, count, taken);
+        taken += count;
+        return count;
+    }
+
+private:
+    TMemoryFileSystem& System_;
+};
+
 // Appends as platform/AppendFile.h does: whole lines only when a write
 // fails, the file created for it removed when it stays empty, and a file
 // that another took the path of after it was written to reported at Close.
@@ -270,6 +294,11 @@ std::unique_ptr<TByteSource> TMemoryFileSystem::OpenToRead(const std::string& pa
     return Contents(path, file);
 }
 
+std::unique_ptr<TByteSource> TMemoryFileSystem::OpenStandardInput()
+{
+    return std::make_unique<TStandardInput>(*this);
+}
+
 std::unique_ptr<TByteSink> TMemoryFileSystem::OpenToAppend(const std::string& path, TMissingFile missing, TTurns turns)
 {
     std::shared_ptr<TFile> file = Opened(path, TFileFailure::NotOpened);
@@ -317,9 +346,11 @@ void TMemoryFileSystem::SpoolStandardInput(const std::string& path)
     if (!file)
         file = Created(path);
     size_t room = WriteRoom(path);
-    file->Data = StandardInput.substr(0, room);
+    std::string_view left = std::string_view(StandardInput).substr(std::min(StandardInputTaken_, StandardInput.size()));
+    file->Data = left.substr(0, room);
+    StandardInputTaken_ += file->Data.size();
     Wrote(path, file->Data.size());
-    if (StandardInput.size() > room)
+    if (left.size() > room)
         ThrowWriteFailed(path);
 }
 

@@ -56,13 +56,17 @@ public:
 
     // How far the clock has moved, all by sleeps.
     std::chrono::milliseconds Elapsed() const;
-    // What SpoolStandardInput reads.
+    // The process's standard input, which OpenStandardInput and
+    // SpoolStandardInput read once: a second reading takes what the first
+    // left, as the system's stream gives it. A read of the path "-" that
+    // FailRead names fails.
     std::string StandardInput;
     // What FreeSpace says of every path; empty: nothing.
     std::optional<uint64_t> FreeBytes;
 
     TPathLook LookAtPath(const std::string& path) override;
     std::unique_ptr<TByteSource> OpenToRead(const std::string& path, TFileKinds kinds) override;
+    std::unique_ptr<TByteSource> OpenStandardInput() override;
     std::unique_ptr<TByteSink> OpenToAppend(const std::string& path, TMissingFile missing, TTurns turns) override;
     std::unique_ptr<TLockedFile> Lock(const std::string& path, const std::string& createdLike) override;
     std::optional<std::string> PeekLocked(const std::string& path, size_t limit) override;
@@ -75,6 +79,7 @@ public:
 
 private:
     struct TFile;
+    class TStandardInput;
     class TAppending;
     class TLocked;
     struct TFault {
@@ -112,6 +117,7 @@ private:
     std::vector<TEvent> Events_;
     uint64_t NextFile_ = 1;
     int Spools_ = 0;
+    size_t StandardInputTaken_ = 0;
     TClock::time_point Start_;
     std::chrono::milliseconds Elapsed_ { 0 };
 };
