@@ -4,6 +4,7 @@
 #include "conversion/RunDefaults.h"
 #include "cli/SystemText.h"
 #include "directory/DirectoryDate.h"
+#include "platform/SystemFileSystem.h"
 #include "platform/Translation.h"
 
 #include <array>
@@ -250,7 +251,7 @@ private:
     void ApplyDefaults(TCommandLine& line) const
     {
         if (line.SiteFolder && !Given_.contains(FindLong("date")))
-            line.EntryDate = TodayAsDirectoryDate();
+            line.EntryDate = TodayAsDirectoryDate(SystemFileSystem());
         for (const TOption& option : Options()) {
             if (!TakesDefault(line, option))
                 continue;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <ctime>
 
 namespace {
 
@@ -70,12 +69,7 @@ int64_t DaysBelow(int64_t seconds)
 
 bool IsDirectoryDate(std::string_view text)
 {
-    return ParseDirectoryDate(text).has_value();
-}
-
-std::optional<TDirectoryDay> ParseDirectoryDate(std::string_view text)
-{
-    return ParsedDate(text, TLeadingZero::Refused);
+    return ParsedDate(text, TLeadingZero::Refused).has_value();
 }
 
 std::optional<TDirectoryDay> ReadDirectoryDate(std::string_view text)
@@ -126,9 +120,9 @@ std::string DirectoryDateOf(int64_t seconds)
     return FormatDirectoryDate(day.Year, day.Month, day.Day);
 }
 
-std::string TodayAsDirectoryDate()
+std::string TodayAsDirectoryDate(TFileSystem& fileSystem)
 {
-    return DirectoryDateOf(static_cast<int64_t>(std::time(nullptr)));
+    return DirectoryDateOf(fileSystem.CalendarTime());
 }
 
 std::optional<int64_t> NoonOfDirectoryDate(std::string_view date)

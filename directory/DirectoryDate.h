@@ -5,6 +5,8 @@
 // "22-Dec-2026". The directory marks a link new by its date and stops its
 // page build at a date it cannot read, so only real calendar dates pass.
 
+#include "platform/FileSystem.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,8 +19,6 @@ struct TDirectoryDay {
     int Month = 0; // 1 to 12
     int Day = 0;
 };
-// The day a date in the directory's form names; empty for any other text.
-std::optional<TDirectoryDay> ParseDirectoryDate(std::string_view text);
 
 // The day a date names as the directory's scripts read it (their
 // date_to_unix takes the day as a number): its form, and a day with a
@@ -38,8 +38,8 @@ std::string FormatDirectoryDate(int year, int month, int day);
 // once (platform/LocalTime.h), not at every date.
 std::string DirectoryDateOf(int64_t seconds);
 
-// Today in the local time zone.
-std::string TodayAsDirectoryDate();
+// Today in the local time zone, by the calendar of `fileSystem`.
+std::string TodayAsDirectoryDate(TFileSystem& fileSystem);
 
 // The seconds since 1970 of noon, local time, of a date as the directory
 // reads it (ReadDirectoryDate), before 1970 negative; empty for another

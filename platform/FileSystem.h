@@ -2,8 +2,8 @@
 
 // Every call to the operating system that an import into a directory makes,
 // behind one table: what is at a path, files opened to read, to append and
-// to lock, standard input read or kept for a second reading, and the time
-// it waits.
+// to lock, standard input read or kept for a second reading, the time it
+// waits and the day it is.
 // The system's is one implementation (platform/SystemFileSystem.h), memory
 // another (testkit/MemoryFileSystem.h), so that an import runs in a test
 // without a folder, a process or a real wait. Failures are EFileError
@@ -81,6 +81,9 @@ public:
 
     // The time the waits measure; it never goes back.
     virtual TClock::time_point Now() = 0;
+    // The calendar's time now, in seconds since 1970 (UTC): the day a run
+    // writes as today. The system's clock, which its user may set back.
+    virtual int64_t CalendarTime() = 0;
     // Returns once `duration` has passed by Now.
     virtual void Sleep(std::chrono::milliseconds duration) = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/SpoolFile.h"
 #include "platform/SystemLockedFile.h"
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -52,6 +53,12 @@ void TSystemFileSystem::RemoveFile(const std::string& path)
 TFileSystem::TClock::time_point TSystemFileSystem::Now()
 {
     return TClock::now();
+}
+
+int64_t TSystemFileSystem::CalendarTime()
+{
+    // Not time(): a 32-bit time_t stops in 2038.
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()).time_since_epoch().count();
 }
 
 void TSystemFileSystem::Sleep(std::chrono::milliseconds duration)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The operating system's files and clock behind TFileSystem: the file layers
-// of this folder, the system's paths, locks and temporary folder, and the
-// steady clock. Holds no state, so one serves the whole process.
+// of this folder, the system's paths, locks and temporary folder, the
+// steady clock and the calendar's. Holds no state, so one serves the whole process.
 
 #include "platform/FileSystem.h"
 
@@ -19,6 +19,7 @@ public:
     void RemoveFile(const std::string& path) override;
     std::optional<uint64_t> FreeSpace(const std::string& path) override;
     TClock::time_point Now() override;
+    int64_t CalendarTime() override;
     void Sleep(std::chrono::milliseconds duration) override;
 };
 

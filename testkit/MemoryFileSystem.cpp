@@ -369,6 +369,11 @@ TFileSystem::TClock::time_point TMemoryFileSystem::Now()
     return Start_ + Elapsed_;
 }
 
+int64_t TMemoryFileSystem::CalendarTime()
+{
+    return CalendarAtStart + std::chrono::duration_cast<std::chrono::seconds>(Elapsed_).count();
+}
+
 void TMemoryFileSystem::Sleep(std::chrono::milliseconds duration)
 {
     Elapsed_ += duration;

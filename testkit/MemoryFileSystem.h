@@ -1,12 +1,12 @@
 #pragma once
 
 // A file system in memory for tests of the directory import: files, folders
-// and the odd FIFO or dangling link at paths, a clock that moves only when
-// the code under test sleeps, and faults a test sets at a path. Files keep
-// their identity through a rename, and an appending sink keeps the file it
-// opened, so a page build's rename over links.db takes the records with the
-// old file as it does on disk. One thread; a lock taken twice would wait
-// for itself, so it throws std::logic_error.
+// and the odd FIFO or dangling link at paths, a clock and a calendar that
+// move only when the code under test sleeps, and faults a test sets at a
+// path. Files keep their identity through a rename, and an appending sink
+// keeps the file it opened, so a page build's rename over links.db takes
+// the records with the old file as it does on disk. One thread; a lock
+// taken twice would wait for itself, so it throws std::logic_error.
 
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
@@ -56,6 +56,9 @@ public:
 
     // How far the clock has moved, all by sleeps.
     std::chrono::milliseconds Elapsed() const;
+    // The calendar's time at the start, in seconds since 1970; the calendar
+    // moves with the clock. Noon UTC of 15 June 2026 unless a test sets a day.
+    int64_t CalendarAtStart = 1781524800;
     // The process's standard input, which OpenStandardInput and
     // SpoolStandardInput read once: a second reading takes what the first
     // left, as the system's stream gives it. A read of the path "-" that
@@ -75,6 +78,7 @@ public:
     void RemoveFile(const std::string& path) override;
     std::optional<uint64_t> FreeSpace(const std::string& path) override;
     TClock::time_point Now() override;
+    int64_t CalendarTime() override;
     void Sleep(std::chrono::milliseconds duration) override;
 
 private:

@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
+#include <chrono>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,6 +113,33 @@ TEST(DirectoryExport, DatesAreNoonOfTheirDayInLocalTime)
     for (const char* none : { "2001년-02월-01일", "31-Feb-2020", "", "00-Jan-2020", "001-Jan-2020", "1-Jan-02020",
              "1-jan-2020", "1-Jan-20" })
         EXPECT_FALSE(NoonOfDirectoryDate(none)) << none;
+}
+
+// Today is the day of the calendar the run is given, which moves with its
+// clock: a memory's set to noon of a day, then a day later; past 2038,
+// where a 32-bit count of seconds ends.
+TEST(DirectoryDate, TodayIsTheDayOfTheFileSystemsCalendar)
+{
+    struct TCase {
+        const char* Set;
+        int DaysSlept;
+        const char* Today;
+    };
+    const TCase cases[] = {
+        { "29-Feb-2028", 0, "29-Feb-2028" },
+        { "28-Feb-2027", 1, "1-Mar-2027" },
+        { "31-Dec-2037", 1, "1-Jan-2038" },
+        { "19-Jan-2038", 1, "20-Jan-2038" },
+        { "1-Jan-2039", 0, "1-Jan-2039" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Set);
+        TMemoryFileSystem files;
+        files.CalendarAtStart = *NoonOfDirectoryDate(row.Set);
+        files.Sleep(std::chrono::hours(24 * row.DaysSlept));
+
+        EXPECT_EQ(TodayAsDirectoryDate(files), row.Today);
+    }
 }
 
 // Days counted from the civil date and back, against days written out.

@@ -95,7 +95,7 @@ TEST(DirectoryDate, FormatsAsTheDirectoryWrites)
 {
     EXPECT_EQ(FormatDirectoryDate(2026, 12, 22), "22-Dec-2026");
     EXPECT_EQ(FormatDirectoryDate(2027, 1, 5), "5-Jan-2027");
-    EXPECT_TRUE(IsDirectoryDate(TodayAsDirectoryDate()));
+    EXPECT_TRUE(IsDirectoryDate(TodayAsDirectoryDate(SystemFileSystem())));
 }
 
 TEST(Categories, NamesAreTheSecondFieldAndTheNearestComeFirst)
