@@ -1,16 +1,15 @@
 #include "directory/LinksDef.h"
 
-#include "conversion/ControlBytes.h"
-#include "conversion/DataLines.h"
-#include "directory/SiteError.h"
+#include "directory/LinksDefRefusal.h"
+#include "directory/PerlCharacters.h"
+#include "directory/PerlLexer.h"
+#include "directory/PerlNumber.h"
+#include "directory/PerlQuotedText.h"
 #include "platform/Translation.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -18,871 +17,6 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\n';
-}
-
-bool IsWordStart(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsWordPart(char c)
-{
-    return IsWordStart(c) || IsDigit(c);
-}
-
-// Messages quote links.def, whose control bytes (a CR of its line ends, an
-// ESC) must not reach a terminal as they are.
-[[noreturn]] void Refuse(const std::string& message)
-{
-    std::string shown;
-    AppendControlBytesEscaped(shown, message);
-    throw ESiteError(shown);
-}
-
-[[noreturn]] void FailAt(std::string_view fileName, size_t line, const std::string& what)
-{
-    Refuse(std::string(fileName) + ":" + std::to_string(line) + ": " + what);
-}
-
-// ---------------------------------------------------------------------------
-// The tokens of Perl's source, over the file's lines.
-
-enum class TTokenKind {
-    End,
-    Word,
-    Number,
-    SingleQuoted,
-    DoubleQuoted,
-    // A quoting form whose text nothing here uses: qw, m, qr, s, tr, y, `...`.
-    OtherQuoted,
-    Variable,
-    Symbol,
-};
-
-// What a brace opens, as Perl's lexer tells it from what stands before it.
-enum class TBrace {
-    None,
-    Block,     // of statements that a statement follows: if (...) {, sub name {, a bare block
-    TermBlock, // of statements, itself a value: do {, eval {, sub {, map {, grep {, sort {
-    Subscript, // $x{key}, $x[0]{key}, $x->{key}
-    Deref,     // @{...}, ${...}, %{...}
-    AnonHash,  // = { ... }
-};
-
-struct TToken {
-    TTokenKind Kind = TTokenKind::End;
-    // A word or number as written; a quoted text between its delimiters,
-    // with an escaped delimiter unescaped (as Perl gathers it before its
-    // escapes); a variable with its sigil, "%db_def", "*db_delim", the name
-    // of ${db_delim} without its braces; a symbol, "=>".
-    std::string Text;
-    size_t Line = 0;
-    // Up to 20 bytes of its line from where it starts, for messages.
-    std::string Near;
-    // For { and }: what the brace opens or closes.
-    TBrace Brace = TBrace::None;
-    // s, tr or y: it changes the text it is bound to, $_ when bound to none.
-    bool Substitutes = false;
-
-    bool Is(std::string_view symbol) const { return Kind == TTokenKind::Symbol && Text == symbol; }
-    bool IsWord(std::string_view word) const { return Kind == TTokenKind::Word && Text == word; }
-    bool IsComma() const { return Is(",") || Is("=>"); }
-};
-
-std::string Describe(const TToken& token)
-{
-    return token.Kind == TTokenKind::End ? std::string(_("the end of the file")) : "'" + token.Near + "'";
-}
-
-// A variable of the main package as links.def's own: $main::db_url and
-// $::db_url are $db_url.
-std::string CanonicalName(const TToken& token)
-{
-    if (token.Kind != TTokenKind::Variable || token.Text.empty())
-        return {};
-    std::string_view name = std::string_view(token.Text).substr(1);
-    for (std::string_view package : { "main::", "::" }) {
-        if (name.starts_with(package) && name.size() > package.size()) {
-            name.remove_prefix(package.size());
-            break;
-        }
-    }
-    return token.Text.substr(0, 1) + std::string(name);
-}
-
-char ClosingOf(char open)
-{
-    switch (open) {
-    case '(':
-        return ')';
-    case '[':
-        return ']';
-    case '{':
-        return '}';
-    case '<':
-        return '>';
-    default:
-        return open;
-    }
-}
-
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
-{
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-// Reads the file's code as Perl's lexer does for the forms a settings file
-// holds: words, numbers, variables, symbols, and texts in every quoting form
-// (so that a ; or # inside one is no code). Comments, blanks and POD go; a
-// text may run over lines, and a CR before a line's LF is no part of it, as
-// Perl drops it. A UTF-8 byte-order mark at the start is passed over, as
-// Perl does; one of UTF-16 is refused. It stops at __END__ or __DATA__.
-// Here-documents are refused, as their bodies would be read as code.
-class TPerlLexer {
-public:
-    TPerlLexer(TByteSource& source, std::string_view fileName)
-        : Lines_(source)
-        , FileName_(fileName)
-    {
-    }
-
-    TToken Next()
-    {
-        TToken token = Read();
-        FollowStatements(token);
-        BeforePrevious_ = std::move(Previous_);
-        Previous_ = token;
-        return token;
-    }
-
-private:
-    bool AtLineEnd() const { return Position_ >= Line_.size(); }
-
-    std::string NearHere() const
-    {
-        std::string near = Line_.substr(Position_, 20);
-        while (!near.empty() && IsBlank(near.back()))
-            near.pop_back();
-        return near;
-    }
-    char At(size_t offset = 0) const
-    {
-        return Position_ + offset < Line_.size() ? Line_[Position_ + offset] : '\0';
-    }
-
-    bool ReadNextLine()
-    {
-        std::string_view line;
-        if (Ended_ || !Lines_.ReadLine(line)) {
-            Ended_ = true;
-            return false;
-        }
-        // Perl reads CR LF as the LF alone, inside a quoted text too.
-        if (Lines_.LineEndedByLineFeed() && line.ends_with('\r'))
-            line.remove_suffix(1);
-        Line_.assign(line);
-        Position_ = 0;
-        if (++LineNumber_ == 1)
-            PassByteOrderMark();
-        return true;
-    }
-
-    void PassByteOrderMark()
-    {
-        if (Line_.starts_with("\xEF\xBB\xBF"))
-            Line_.erase(0, 3);
-        else if (Line_.starts_with("\xFF\xFE") || Line_.starts_with("\xFE\xFF"))
-            FailAt(FileName_, 1,
-                _("the file starts with the byte-order mark of UTF-16 or UTF-32: Perl reads it as text of that "
-                  "encoding, where the directory's values are bytes: save it as UTF-8 or in the directory's code "
-                  "page"));
-    }
-
-    // False at the end of the file.
-    bool SkipBlanksAndComments()
-    {
-        for (;;) {
-            while (!AtLineEnd() && IsBlank(At()))
-                ++Position_;
-            if (!AtLineEnd() && At() != '#')
-                return true;
-            if (!ReadNextLine())
-                return false;
-            if (StatementMayStart_ && Line_.size() >= 2 && Line_[0] == '=' && IsAsciiLetter(Line_[1]))
-                SkipPod();
-        }
-    }
-
-    // Perl passes over POD where a statement may start: from a line that
-    // starts with = and a letter, such as =head1, to the next that starts
-    // with =cut and no letter after it, both included, or to the end.
-    void SkipPod()
-    {
-        while (ReadNextLine()) {
-            if (Line_.starts_with("=cut") && !(Line_.size() > 4 && IsAsciiLetter(Line_[4])))
-                break;
-        }
-        Position_ = Line_.size();
-    }
-
-    // Where a statement may start next, as Perl's lexer knows it: after a ;,
-    // after the { of a block and after the } of one that is a statement.
-    void FollowStatements(TToken& token)
-    {
-        if (token.Is("{")) {
-            token.Brace = OpenedBrace();
-            Braces_.push_back(token.Brace);
-            StatementMayStart_ = token.Brace == TBrace::Block || token.Brace == TBrace::TermBlock;
-            return;
-        }
-        if (token.Is("}")) {
-            if (!Braces_.empty()) {
-                token.Brace = Braces_.back();
-                Braces_.pop_back();
-            }
-            StatementMayStart_ = token.Brace == TBrace::Block;
-            return;
-        }
-        StatementMayStart_ = token.Kind == TTokenKind::End || token.Is(";");
-    }
-
-    TBrace OpenedBrace() const
-    {
-        const TToken& before = Previous_;
-        switch (before.Kind) {
-        case TTokenKind::End:
-            return TBrace::Block;
-        case TTokenKind::Variable:
-            return TBrace::Subscript;
-        case TTokenKind::Word:
-            if (IsOneOf(before.Text, { "do", "eval", "map", "grep", "sort", "sub" }))
-                return TBrace::TermBlock;
-            if (BeforePrevious_.IsWord("sub")
-                || IsOneOf(before.Text,
-                    { "else", "continue", "BEGIN", "END", "INIT", "CHECK", "UNITCHECK", "default" }))
-                return TBrace::Block;
-            return TBrace::AnonHash;
-        case TTokenKind::Symbol:
-            if (before.Is(";") || before.Is(")"))
-                return TBrace::Block;
-            if (before.Is("{"))
-                return before.Brace == TBrace::Block || before.Brace == TBrace::TermBlock ? TBrace::Block
-                                                                                         : TBrace::AnonHash;
-            if (before.Is("}"))
-                return before.Brace == TBrace::Subscript ? TBrace::Subscript
-                    : before.Brace == TBrace::Block      ? TBrace::Block
-                                                         : TBrace::AnonHash;
-            if (before.Is("]") || before.Is("->"))
-                return TBrace::Subscript;
-            if (IsOneOf(before.Text, { "$", "@", "%", "&", "*", "$#" }))
-                return TBrace::Deref;
-            return TBrace::AnonHash;
-        default:
-            return TBrace::AnonHash;
-        }
-    }
-
-    TToken Read()
-    {
-        if (Stopped_ || !SkipBlanksAndComments())
-            return { TTokenKind::End, "", LineNumber_, "" };
-        StatementMayStart_ = false;
-        TToken token { TTokenKind::Symbol, "", LineNumber_, NearHere() };
-        char c = At();
-        if (IsWordStart(c))
-            ReadWordOrQuoting(token);
-        else if (IsDigit(c) || (c == '.' && IsDigit(At(1))))
-            ReadNumber(token);
-        else if (c == '\'' || c == '"' || c == '`')
-            ReadQuoted(token, c == '\'' ? TTokenKind::SingleQuoted
-                    : c == '"'          ? TTokenKind::DoubleQuoted
-                                        : TTokenKind::OtherQuoted);
-        else if (IsSigil(c) && (IsWordStart(At(1)) || (At(1) == ':' && At(2) == ':')))
-            ReadVariable(token);
-        else if (IsSigil(c) && At(1) == '{' && ReadBracedName(token))
-            return token;
-        else
-            ReadSymbol(token);
-        return token;
-    }
-
-    static bool IsSigil(char c) { return c == '$' || c == '@' || c == '%' || c == '&' || c == '*'; }
-
-    std::string TakeName()
-    {
-        size_t start = Position_;
-        for (;;) {
-            while (!AtLineEnd() && IsWordPart(At()))
-                ++Position_;
-            if (At() != ':' || At(1) != ':')
-                break;
-            Position_ += 2;
-        }
-        return Line_.substr(start, Position_ - start);
-    }
-
-    void ReadVariable(TToken& token)
-    {
-        ++Position_;
-        token.Kind = TTokenKind::Variable;
-        token.Text = token.Near.substr(0, 1) + TakeName();
-    }
-
-    // ${name}, %{ name }: the variable $name, %name, as Perl reads it.
-    bool ReadBracedName(TToken& token)
-    {
-        size_t start = Position_;
-        Position_ += 2;
-        while (At() == ' ' || At() == '\t')
-            ++Position_;
-        std::string name = IsWordStart(At()) || (At() == ':' && At(1) == ':') ? TakeName() : "";
-        while (At() == ' ' || At() == '\t')
-            ++Position_;
-        if (name.empty() || At() != '}') {
-            Position_ = start;
-            return false;
-        }
-        ++Position_;
-        token.Kind = TTokenKind::Variable;
-        token.Text = Line_.substr(start, 1) + name;
-        return true;
-    }
-
-    // Whole numbers with a base (0x1F, 0b101, 0o17, 017) end at their digits:
-    // Perl reads 01.5 as 01 . 5; decimal ones take a fraction and an exponent.
-    void ReadNumber(TToken& token)
-    {
-        size_t start = Position_;
-        bool prefixed = At() == '0' && At(1) != '\0' && std::string_view("xXbBoO").find(At(1)) != std::string_view::npos;
-        bool octal = At() == '0' && (IsDigit(At(1)) || At(1) == '_');
-        auto takeDigits = [&] {
-            while (!AtLineEnd() && (IsDigit(At()) || At() == '_' || (prefixed && IsWordPart(At()))))
-                ++Position_;
-        };
-        if (prefixed)
-            Position_ += 2;
-        takeDigits();
-        bool decimal = !prefixed && !octal;
-        if (decimal && At() == '.' && At(1) != '.') {
-            ++Position_;
-            takeDigits();
-        }
-        bool signedExponent = (At(1) == '+' || At(1) == '-') && IsDigit(At(2));
-        if (decimal && (At() == 'e' || At() == 'E') && (IsDigit(At(1)) || signedExponent)) {
-            Position_ += signedExponent ? 2 : 1;
-            takeDigits();
-        }
-        token.Kind = TTokenKind::Number;
-        token.Text = Line_.substr(start, Position_ - start);
-    }
-
-    void ReadSymbol(TToken& token)
-    {
-        char c = At();
-        if (c == '<' && At(1) == '<' && (At(2) == '"' || At(2) == '\'' || At(2) == '~' || IsWordStart(At(2))))
-            FailAt(FileName_, LineNumber_, _("a here-document, which this reader does not read"));
-        constexpr std::array<std::string_view, 5> Pairs { "=>", "->", "=~", "==", "$#" };
-        for (std::string_view pair : Pairs) {
-            if (std::string_view(Line_).substr(Position_, 2) == pair) {
-                Position_ += 2;
-                token.Text = pair;
-                return;
-            }
-        }
-        ++Position_;
-        token.Text = std::string(1, c);
-    }
-
-    // Perl reads q, qq, qw, m, qr, s, tr and y as quoting forms unless a =>
-    // follows (then the word is a name), or the word stands alone in the
-    // braces of a subscript, or after -> as a method.
-    bool StartsQuoting(const std::string& word)
-    {
-        constexpr std::array<std::string_view, 8> Forms { "q", "qq", "qw", "m", "qr", "s", "tr", "y" };
-        if (std::find(Forms.begin(), Forms.end(), word) == Forms.end() || Previous_.Is("->"))
-            return false;
-        size_t after = Position_;
-        while (after < Line_.size() && IsBlank(Line_[after]))
-            ++after;
-        if (after >= Line_.size() || IsWordPart(Line_[after]) || Line_[after] == '#')
-            return false;
-        if (std::string_view(Line_).substr(after, 2) == "=>")
-            return false;
-        if (Previous_.Is("{") && Line_[after] == '}')
-            return false;
-        Position_ = after;
-        return true;
-    }
-
-    void ReadWordOrQuoting(TToken& token)
-    {
-        std::string word = TakeName();
-        if (word == "__END__" || word == "__DATA__") {
-            Stopped_ = true;
-            token = { TTokenKind::End, "", LineNumber_, "" };
-            return;
-        }
-        if (!StartsQuoting(word)) {
-            token.Kind = TTokenKind::Word;
-            token.Text = std::move(word);
-            return;
-        }
-        token.Kind = word == "q" ? TTokenKind::SingleQuoted
-            : word == "qq"       ? TTokenKind::DoubleQuoted
-                                 : TTokenKind::OtherQuoted;
-        char open = At();
-        ++Position_;
-        token.Text = DelimitedText(open, token.Line);
-        token.Substitutes = word == "s" || word == "tr" || word == "y";
-        if (!token.Substitutes)
-            return;
-        // The replacement: its own delimiters after a bracketed pattern, the
-        // same one straight on otherwise.
-        if (ClosingOf(open) != open) {
-            if (!SkipBlanksAndComments())
-                // TRANSLATORS: %1 Perl's s, tr or y.
-                FailAt(FileName_, token.Line, Substitute(_("the %1 that starts here has no replacement"), { word }));
-            open = At();
-            ++Position_;
-        }
-        token.Text += DelimitedText(open, token.Line);
-    }
-
-    void ReadQuoted(TToken& token, TTokenKind kind)
-    {
-        char open = At();
-        ++Position_;
-        token.Kind = kind;
-        token.Text = DelimitedText(open, token.Line);
-    }
-
-    // The text up to the delimiter that closes `open`, the opening one just
-    // read; bracketing delimiters nest. A backslash before a delimiter is
-    // dropped, any other is kept, as Perl gathers a quoted text.
-    std::string DelimitedText(char open, size_t startLine)
-    {
-        char close = ClosingOf(open);
-        int depth = 0;
-        std::string text;
-        for (;;) {
-            if (AtLineEnd()) {
-                if (!ReadNextLine())
-                    FailAt(FileName_, startLine, _("the quoted text that starts here does not end"));
-                text += '\n';
-                continue;
-            }
-            char c = Line_[Position_++];
-            if (c == '\\' && !AtLineEnd()) {
-                char escaped = Line_[Position_++];
-                if (escaped != open && escaped != close)
-                    text += c;
-                text += escaped;
-                continue;
-            }
-            if (c == close && depth == 0)
-                return text;
-            if (close != open)
-                depth += c == open ? 1 : c == close ? -1 : 0;
-            text += c;
-        }
-    }
-
-    TDataLines Lines_;
-    std::string_view FileName_;
-    std::string Line_;
-    size_t Position_ = 0;
-    size_t LineNumber_ = 0;
-    bool Ended_ = false;
-    // At __END__ or __DATA__: what follows is no code.
-    bool Stopped_ = false;
-    TToken Previous_;
-    TToken BeforePrevious_;
-    // Whether a POD block may start on the next line.
-    bool StatementMayStart_ = true;
-    // What each brace open holds.
-    std::vector<TBrace> Braces_;
-};
-
-// ---------------------------------------------------------------------------
-// Perl's quoted texts.
-
-// Single quotes know \\ and the delimiter; the lexer has taken the latter.
-std::string SingleQuotedValue(std::string_view text)
-{
-    std::string value;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\')
-            ++i;
-        value += text[i];
-    }
-    return value;
-}
-
-bool IsHexDigit(char c)
-{
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool IsOctalDigit(char c)
-{
-    return c >= '0' && c <= '7';
-}
-
-char AsciiUpper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// A double-quoted text as Perl makes its value, for a text without
-// variables: the escapes \n \t \x41 \0 \c[ and their kind, an unknown escape
-// for its character, and the case and quoting escapes \U \L \F \u \l \Q up to
-// their \E, on bytes (ASCII letters only change case, quotemeta quotes every
-// byte but [A-Za-z0-9_]). A $ or an @ before a name is interpolation, which
-// is code, and refused; so is what would make a text of characters (\N{...},
-// \x{100}), as the directory's values are bytes.
-class TDoubleQuotedReader {
-public:
-    // `text` as the lexer gathered it.
-    TDoubleQuotedReader(std::string text, std::string_view fileName, size_t line)
-        : Text_(std::move(text))
-        , FileName_(fileName)
-        , Line_(line)
-    {
-    }
-
-    std::string Value()
-    {
-        while (Position_ < Text_.size()) {
-            char c = Text_[Position_++];
-            if (c == '\\' && Position_ < Text_.size())
-                ReadEscape(Text_[Position_++]);
-            else if (c == '$' && Position_ == Text_.size())
-                Fail(_("a $ ends this double-quoted text, which Perl refuses: write \\$ for a dollar sign, or use "
-                       "single quotes"));
-            else if (c == '$')
-                // TRANSLATORS: %1 a Perl variable, as $name.
-                Fail(Substitute(_("%1 in double quotes is a variable, which is code: write \\$ for a dollar sign, or "
-                                  "use single quotes"),
-                    { VariableAt(Position_ - 1) }));
-            else if (c == '@' && StartsArray(Position_))
-                // TRANSLATORS: %1 a Perl array, as @name.
-                Fail(Substitute(_("%1 in double quotes is an array, which is code: write \\@ for an at sign, or use "
-                                  "single quotes"),
-                    { VariableAt(Position_ - 1) }));
-            else
-                Value_ += c;
-        }
-        while (!Levels_.empty())
-            CloseLevel();
-        return std::move(Value_);
-    }
-
-private:
-    // A case or quoting escape in force: its letter and where its text starts.
-    struct TLevel {
-        char Escape;
-        size_t Start;
-    };
-
-    [[noreturn]] void Fail(const std::string& what) const { FailAt(FileName_, Line_, what); }
-
-    // As Perl interpolates @name, @{, @$, @::, @- and @+ (and @'name, the
-    // old package separator); any other @ is itself.
-    bool StartsArray(size_t next) const
-    {
-        return next < Text_.size() && (IsWordPart(Text_[next]) || std::string_view("{$:-+'").find(Text_[next]) != std::string_view::npos);
-    }
-
-    std::string VariableAt(size_t sigil) const
-    {
-        size_t end = sigil + 1;
-        while (end < Text_.size() && IsWordPart(Text_[end]))
-            ++end;
-        if (end == sigil + 1 && end < Text_.size())
-            ++end;
-        return Text_.substr(sigil, end - sigil);
-    }
-
-    void ReadEscape(char escaped)
-    {
-        constexpr std::string_view Letters = "ntrfbae";
-        constexpr std::string_view Codes = "\n\t\r\f\b\a\x1b";
-        if (size_t known = Letters.find(escaped); known != std::string_view::npos)
-            Value_ += Codes[known];
-        else if (IsOctalDigit(escaped))
-            Value_ += Byte(ReadDigits(escaped, 8, 3), "\\" + std::string(1, escaped));
-        else if (escaped == 'o')
-            Value_ += Byte(ReadBraced(8, "\\o"), "\\o{...}");
-        else if (escaped == 'x')
-            Value_ += Byte(At('{') ? ReadBraced(16, "\\x") : ReadDigits('\0', 16, 2), "\\x");
-        else if (escaped == 'c')
-            Value_ += ReadControl();
-        else if (escaped == 'N')
-            Fail(_("\\N in double quotes names a character, which makes a text of characters where the directory's "
-                   "are bytes: write the bytes as \\xHH"));
-        else if (std::string_view("ULFQulE").find(escaped) != std::string_view::npos)
-            ReadCaseEscape(escaped);
-        else
-            // Perl drops the backslash of any other escape: "\d" is "d", "\$" is "$".
-            Value_ += escaped;
-    }
-
-    bool At(char c) const { return Position_ < Text_.size() && Text_[Position_] == c; }
-
-    bool IsDigitOf(char c, int base) const { return base == 8 ? IsOctalDigit(c) : IsHexDigit(c); }
-
-    // Up to `most` digits of `base`, `first` (when not '\0') already read.
-    uint64_t ReadDigits(char first, int base, int most)
-    {
-        std::string digits = first == '\0' ? "" : std::string(1, first);
-        while (static_cast<int>(digits.size()) < most && Position_ < Text_.size() && IsDigitOf(Text_[Position_], base))
-            digits += Text_[Position_++];
-        return digits.empty() ? 0 : std::strtoull(digits.c_str(), nullptr, base);
-    }
-
-    // \x{...} and \o{...}: digits, underscores between them, blanks around.
-    uint64_t ReadBraced(int base, const std::string& escape)
-    {
-        size_t close = Text_.find('}', Position_);
-        if (!At('{') || close == std::string_view::npos)
-            // TRANSLATORS: %1 an escape of Perl's double quotes, \x or \o.
-            Fail(Substitute(_("%1 without its closing }, which Perl refuses"), { escape }));
-        std::string_view inside = std::string_view(Text_).substr(Position_ + 1, close - Position_ - 1);
-        Position_ = close + 1;
-        while (!inside.empty() && (inside.front() == ' ' || inside.front() == '\t'))
-            inside.remove_prefix(1);
-        while (!inside.empty() && (inside.back() == ' ' || inside.back() == '\t'))
-            inside.remove_suffix(1);
-        std::string digits;
-        for (char c : inside) {
-            if (c == '_' && !digits.empty())
-                continue;
-            if (!IsDigitOf(c, base))
-                // TRANSLATORS: %1 an escape, \x or \o, %2 what its braces hold.
-                Fail(Substitute(_("%1{%2} holds what is no digit, which Perl reads with a warning as less than is "
-                                  "written"),
-                    { escape, inside }));
-            digits += c;
-        }
-        if (digits.empty() && base == 8)
-            Fail(_("\\o{} is empty, which Perl refuses"));
-        return digits.empty() ? 0 : std::strtoull(digits.c_str(), nullptr, base);
-    }
-
-    char Byte(uint64_t code, const std::string& escape) const
-    {
-        if (code > 0xFF)
-            // TRANSLATORS: %1 an escape of Perl's double quotes, as \x or \o{...}.
-            Fail(Substitute(_("%1 stands for a character beyond one byte, which makes a text of characters where the "
-                              "directory's are bytes: write the bytes as \\xHH"),
-                { escape }));
-        return static_cast<char>(code);
-    }
-
-    char ReadControl()
-    {
-        if (Position_ >= Text_.size() || Text_[Position_] == '{' || Text_[Position_] < ' ' || Text_[Position_] > '~')
-            Fail(_("\\c must be followed by a control character's name, such as \\c["));
-        return static_cast<char>(AsciiUpper(Text_[Position_++]) ^ 64);
-    }
-
-    bool Follows(std::string_view text) const { return std::string_view(Text_).substr(Position_).starts_with(text); }
-
-    void ReadCaseEscape(char escaped)
-    {
-        if (escaped == 'E') {
-            CloseByEscapeE();
-            return;
-        }
-        // Perl drops a case or quoting escape right before \E with the \E.
-        if (Follows("\\E")) {
-            Position_ += 2;
-            return;
-        }
-        // Perl reads \L\u as \u\L and \U\l as \l\U, swapping the letters.
-        if ((escaped == 'L' && Follows("\\u")) || (escaped == 'U' && Follows("\\l"))) {
-            std::swap(Text_[Position_ - 1], Text_[Position_ + 1]);
-            escaped = Text_[Position_ - 1];
-        }
-        // One of \L \U \F ends any other in force, and what opened after it.
-        if (escaped == 'L' || escaped == 'U' || escaped == 'F') {
-            while (std::any_of(Levels_.begin(), Levels_.end(), [](const TLevel& level) {
-                return level.Escape == 'L' || level.Escape == 'U' || level.Escape == 'F';
-            }))
-                CloseNonEmptyLevel(escaped);
-        }
-        Levels_.push_back({ escaped, Value_.size() });
-    }
-
-    // \E closes \u and \l on its way to the \Q, \U, \L or \F it ends; with
-    // none open it does nothing.
-    void CloseByEscapeE()
-    {
-        while (!Levels_.empty()) {
-            char closed = Levels_.back().Escape;
-            CloseNonEmptyLevel('E');
-            if (closed != 'u' && closed != 'l')
-                return;
-        }
-    }
-
-    // Perl refuses a level closed by \E or by another escape before it holds
-    // anything, though not one the text's end closes.
-    void CloseNonEmptyLevel(char closer)
-    {
-        if (Levels_.back().Start == Value_.size())
-            // TRANSLATORS: %1 and %2 the letters of two of Perl's case escapes, as E and U for \E and \U.
-            Fail(Substitute(_("\\%1 closes the \\%2 before it with nothing between, which Perl refuses"),
-                { std::string(1, closer), std::string(1, Levels_.back().Escape) }));
-        CloseLevel();
-    }
-
-    void CloseLevel()
-    {
-        TLevel level = Levels_.back();
-        Levels_.pop_back();
-        std::string changed;
-        for (size_t i = level.Start; i < Value_.size(); ++i) {
-            char c = Value_[i];
-            bool first = i == level.Start;
-            switch (level.Escape) {
-            case 'Q':
-                if (!IsWordPart(c))
-                    changed += '\\';
-                changed += c;
-                break;
-            case 'U':
-                changed += AsciiUpper(c);
-                break;
-            case 'L':
-            case 'F':
-                changed += AsciiLower(c);
-                break;
-            case 'u':
-                changed += first ? AsciiUpper(c) : c;
-                break;
-            case 'l':
-                changed += first ? AsciiLower(c) : c;
-                break;
-            }
-        }
-        Value_.replace(level.Start, std::string::npos, changed);
-    }
-
-    // Perl swaps the letters of \L\u and \U\l in place, so a copy.
-    std::string Text_;
-    std::string_view FileName_;
-    size_t Line_;
-    size_t Position_ = 0;
-    std::string Value_;
-    std::vector<TLevel> Levels_;
-};
-
-// ---------------------------------------------------------------------------
-// Perl's numbers.
-
-struct TPerlNumber {
-    double Value = 0;
-    bool IsWhole = false;
-    int64_t Whole = 0; // when IsWhole and it fits
-    std::string Text; // as Perl prints it: 8 for 010, 1000 for 1_000, 1.5 for 1.50
-};
-
-std::string PerlPrinted(double value)
-{
-    if (value == 0)
-        return "0";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
-}
-
-TPerlNumber FloatingNumber(double value)
-{
-    TPerlNumber number;
-    number.Value = value;
-    number.IsWhole = value == std::floor(value) && std::fabs(value) < 9.2e18;
-    number.Whole = number.IsWhole ? static_cast<int64_t>(value) : 0;
-    number.Text = PerlPrinted(value);
-    return number;
-}
-
-// 16, 8 or 2 for 0x, 0o, 0b or a leading 0, with where its digits start;
-// 10 otherwise.
-int BaseOf(const std::string& digits, size_t& start)
-{
-    start = 0;
-    if (digits.size() < 2 || digits[0] != '0')
-        return 10;
-    start = 2;
-    switch (digits[1]) {
-    case 'x':
-    case 'X':
-        return 16;
-    case 'b':
-    case 'B':
-        return 2;
-    case 'o':
-    case 'O':
-        return 8;
-    }
-    start = 1;
-    return 8;
-}
-
-// A number as written in Perl's source: decimal with underscores anywhere,
-// 0x, 0b, 0o and a leading 0 for octal, a fraction, an exponent. None for
-// what Perl refuses (08, 0x) or reads otherwise (hexadecimal fractions).
-std::optional<TPerlNumber> ReadPerlNumber(std::string_view written)
-{
-    std::string digits;
-    for (char c : written)
-        if (c != '_')
-            digits += c;
-    if (digits.find_first_of(".eE") != std::string::npos && !digits.starts_with("0x") && !digits.starts_with("0X")) {
-        char* end = nullptr;
-        double value = std::strtod(digits.c_str(), &end);
-        if (end != digits.c_str() + digits.size())
-            return std::nullopt;
-        return FloatingNumber(value);
-    }
-    size_t start = 0;
-    int base = BaseOf(digits, start);
-    uint64_t value = 0;
-    const char* end = digits.data() + digits.size();
-    auto [stop, error] = std::from_chars(digits.data() + start, end, value, base);
-    if (start == digits.size() || stop != end)
-        return std::nullopt;
-    // Beyond 64 bits Perl keeps a decimal number as a floating one.
-    if (error == std::errc::result_out_of_range)
-        return base == 10 ? std::optional(FloatingNumber(std::strtod(digits.c_str(), nullptr))) : std::nullopt;
-    TPerlNumber number;
-    number.Value = static_cast<double>(value);
-    number.IsWhole = value <= static_cast<uint64_t>(INT64_MAX);
-    number.Whole = static_cast<int64_t>(value);
-    number.Text = std::to_string(value);
-    return number;
-}
-
-// ---------------------------------------------------------------------------
 // The fields of a column.
 
 // A field as Perl holds it: a text, a number, undef, or a reference to code
@@ -917,7 +51,6 @@ bool IsTrue(const TScalar& value)
     return true;
 }
 
-// ---------------------------------------------------------------------------
 // The statements of links.def.
 
 // The scalars links.def sets that the import reads, with the statement that
@@ -978,8 +111,8 @@ std::optional<std::string> NamedInText(std::string_view text)
         "db_category", "db_modified", "db_contact_name", "db_contact_email" };
     for (std::string_view name : Names) {
         for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
-            bool startsWord = at == 0 || !IsWordPart(text[at - 1]);
-            bool endsWord = at + name.size() == text.size() || !IsWordPart(text[at + name.size()]);
+            bool startsWord = at == 0 || !IsPerlWordPart(text[at - 1]);
+            bool endsWord = at + name.size() == text.size() || !IsPerlWordPart(text[at + name.size()]);
             if (startsWord && endsWord)
                 return std::string(name);
         }
@@ -1018,10 +151,10 @@ public:
 
     TSettings Read()
     {
-        while (Peek().Kind != TTokenKind::End)
+        while (Peek().Kind != TPerlTokenKind::End)
             ReadStatement();
         if (Delimiter_ && Delimiter_->Text != "|")
-            FailAt(FileName_, Delimiter_->Line,
+            RefuseLinksDefLine(FileName_, Delimiter_->Line,
                 Substitute(_("the records' delimiter $db_delim is '%1', and records are written with '|' only"),
                     { Delimiter_->Text }));
         return std::move(Settings_);
@@ -1033,17 +166,17 @@ private:
         size_t Line;
     };
 
-    const TToken& Peek(size_t ahead = 0)
+    const TPerlToken& Peek(size_t ahead = 0)
     {
         while (Ahead_.size() <= ahead)
             Ahead_.push_back(Lexer_.Next());
         return Ahead_[ahead];
     }
 
-    TToken Take()
+    TPerlToken Take()
     {
         Peek();
-        TToken token = std::move(Ahead_.front());
+        TPerlToken token = std::move(Ahead_.front());
         Ahead_.pop_front();
         return token;
     }
@@ -1056,21 +189,21 @@ private:
         return true;
     }
 
-    [[noreturn]] void Fail(const TToken& token, const std::string& what) const
+    [[noreturn]] void Fail(const TPerlToken& token, const std::string& what) const
     {
-        FailAt(FileName_, token.Line, what);
+        RefuseLinksDefLine(FileName_, token.Line, what);
     }
 
     // "cannot read this column" at the line where the column starts, with
     // the line of the token when that is another.
-    [[noreturn]] void FailColumn(size_t line, const std::string& what, const TToken& token) const
+    [[noreturn]] void FailColumn(size_t line, const std::string& what, const TPerlToken& token) const
     {
         if (token.Line != line && token.Line != 0)
-            FailAt(FileName_, line,
+            RefuseLinksDefLine(FileName_, line,
                 // TRANSLATORS: %1 what is wrong in the column, %2 the line of links.def where it is.
                 Substitute(_("cannot read this column: %1 (at line %2)"), { what, std::to_string(token.Line) }));
         // TRANSLATORS: %1 what is wrong in the column.
-        FailAt(FileName_, line, Substitute(_("cannot read this column: %1"), { what }));
+        RefuseLinksDefLine(FileName_, line, Substitute(_("cannot read this column: %1"), { what }));
     }
 
     void ReadStatement()
@@ -1088,7 +221,7 @@ private:
             SkipStatement();
             return;
         }
-        TToken variable = Take();
+        TPerlToken variable = Take();
         Take();
         if (name == "%db_def")
             ReadColumns(variable);
@@ -1101,9 +234,9 @@ private:
         EndStatement(variable);
     }
 
-    void EndStatement(const TToken& name)
+    void EndStatement(const TPerlToken& name)
     {
-        if (Peek().Kind != TTokenKind::End && !Accept(";"))
+        if (Peek().Kind != TPerlTokenKind::End && !Accept(";"))
             Fail(Peek(),
                 // TRANSLATORS: %1 a variable of links.def, as %db_def, %2 what follows it, quoted, or the end of
                 // the file.
@@ -1113,11 +246,11 @@ private:
     // Up to its ; or, for a block (sub, if, BEGIN ...), its closing brace.
     void SkipStatement()
     {
-        bool block = Peek().Kind == TTokenKind::Word || Peek().Is("{");
+        bool block = Peek().Kind == TPerlTokenKind::Word || Peek().Is("{");
         TStatementScan scan;
         for (;;) {
-            TToken token = Take();
-            if (token.Kind == TTokenKind::End) {
+            TPerlToken token = Take();
+            if (token.Kind == TPerlTokenKind::End) {
                 Scan(scan, token);
                 break;
             }
@@ -1131,9 +264,9 @@ private:
         FinishStatement(scan);
     }
 
-    static bool ContinuesBlock(const TToken& next)
+    static bool ContinuesBlock(const TPerlToken& next)
     {
-        return next.Kind == TTokenKind::Word && (next.Text == "elsif" || next.Text == "else" || next.Text == "continue");
+        return next.IsWordAmong({ "elsif", "else", "continue" });
     }
 
     // -----------------------------------------------------------------------
@@ -1151,10 +284,10 @@ private:
     // open costs little however deep they nest.
     struct TDetail {
         // The first read inside, should the list be assigned to.
-        std::optional<TToken> Read;
+        std::optional<TPerlToken> Read;
         // A foreach's ( ): its variable, and the tokens directly inside.
         std::optional<std::string> HeaderOf;
-        std::vector<TToken> Listed;
+        std::vector<TPerlToken> Listed;
         // A block that binds loop variables: a foreach's body, known at
         // once to walk keys %db_def or not, or a sort, map or grep block,
         // known at its close; the first read a level deep by one of them
@@ -1163,7 +296,7 @@ private:
         bool Known = false;
         bool WalksKeys = false;
         bool Spoiled = false; // $_ changed inside: no key any longer
-        std::optional<TToken> Waiting;
+        std::optional<TPerlToken> Waiting;
     };
 
     static constexpr uint32_t NoDetail = UINT32_MAX;
@@ -1189,7 +322,7 @@ private:
         std::vector<TOpen> Open;
         std::vector<TDetail> Details;
         // The last four tokens, the newest last.
-        std::deque<TToken> Recent;
+        std::deque<TPerlToken> Recent;
         // for or foreach just read, and its variable.
         std::optional<std::string> Header;
         std::optional<TLoopBody> Body;
@@ -1198,10 +331,10 @@ private:
         std::unordered_map<std::string, std::vector<size_t>> Binders;
         // A statement that ends in "for LIST": the tokens of the list.
         bool PostfixLoop = false;
-        std::vector<TToken> PostfixList;
+        std::vector<TPerlToken> PostfixList;
         bool TopicChanged = false;
         // The first read a level deep by $_ bound by no block.
-        std::optional<TToken> Waiting;
+        std::optional<TPerlToken> Waiting;
         // Inside the subscripts of an entry: a use there is refused, which
         // also bounds how deep the scan goes.
         bool InEntry = false;
@@ -1222,7 +355,7 @@ private:
         return scan.Details[scan.Open[open].Detail];
     }
 
-    const TToken* Before(const TStatementScan& scan, size_t back) const
+    const TPerlToken* Before(const TStatementScan& scan, size_t back) const
     {
         return scan.Recent.size() >= back ? &scan.Recent[scan.Recent.size() - back] : nullptr;
     }
@@ -1231,9 +364,10 @@ private:
     {
         if (scan.Recent.empty())
             return true;
-        const TToken& last = scan.Recent.back();
-        return last.Is(";") || (last.Is("{") && (last.Brace == TBrace::Block || last.Brace == TBrace::TermBlock))
-            || (last.Is("}") && last.Brace == TBrace::Block);
+        const TPerlToken& last = scan.Recent.back();
+        return last.Is(";")
+            || (last.Is("{") && (last.Brace == TPerlBrace::Block || last.Brace == TPerlBrace::TermBlock))
+            || (last.Is("}") && last.Brace == TPerlBrace::Block);
     }
 
     static bool InAliasedList(const TStatementScan& scan)
@@ -1243,7 +377,7 @@ private:
 
     // Whether the list walks keys %db_def: keys %db_def, sorted or
     // reversed.
-    static bool WalksKeys(const std::vector<TToken>& list)
+    static bool WalksKeys(const std::vector<TPerlToken>& list)
     {
         size_t at = 0;
         while (at < list.size() && (list[at].IsWord("sort") || list[at].IsWord("reverse"))) {
@@ -1258,15 +392,15 @@ private:
     // change it otherwise: = and its compound forms, ++ and --, =~.
     bool StartsChange(size_t ahead = 0)
     {
-        const TToken& next = Peek(ahead);
+        const TPerlToken& next = Peek(ahead);
         if (next.Is("=") || next.Is("=~"))
             return true;
         if (next.IsWord("x"))
             return Peek(ahead + 1).Is("=");
-        if (next.Kind != TTokenKind::Symbol || next.Text.size() != 1)
+        if (next.Kind != TPerlTokenKind::Symbol || next.Text.size() != 1)
             return false;
         char op = next.Text[0];
-        const TToken& second = Peek(ahead + 1);
+        const TPerlToken& second = Peek(ahead + 1);
         if (std::string_view("+-*/.%&|^").find(op) != std::string_view::npos && second.Is("="))
             return true;
         if (second.Is(next.Text) && (op == '+' || op == '-'))
@@ -1280,25 +414,22 @@ private:
     {
         if (InAliasedList(scan))
             return false;
-        const TToken* last = Before(scan, 1);
+        const TPerlToken* last = Before(scan, 1);
         if (!last || last->Is(";") || last->Is("="))
             return true;
         if (last->Is("{"))
-            return last->Brace != TBrace::Deref;
+            return last->Brace != TPerlBrace::Deref;
         if (last->Is("}"))
-            return last->Brace == TBrace::Block;
+            return last->Brace == TPerlBrace::Block;
         if (last->Is("(") || last->Is(",") || last->Is("=>") || last->Is("["))
             return !scan.Open.empty();
         if (last->Is("+") || last->Is("-")) {
-            const TToken* earlier = Before(scan, 2);
+            const TPerlToken* earlier = Before(scan, 2);
             return !earlier || !earlier->Is(last->Text);
         }
-        if (last->Kind == TTokenKind::Symbol)
-            return IsOneOf(last->Text, { "<", ">", "!", "?", ":", ".", "*", "/", "%", "&", "|", "^", "==" });
-        if (last->Kind == TTokenKind::Word)
-            return IsOneOf(last->Text, { "and", "or", "not", "xor", "eq", "ne", "lt", "gt", "le", "ge", "cmp", "x",
-                                           "if", "unless", "while", "until", "defined", "exists" });
-        return false;
+        return last->IsSymbolAmong({ "<", ">", "!", "?", ":", ".", "*", "/", "%", "&", "|", "^", "==" })
+            || last->IsWordAmong({ "and", "or", "not", "xor", "eq", "ne", "lt", "gt", "le", "ge", "cmp", "x", "if",
+                "unless", "while", "until", "defined", "exists" });
     }
 
     // What follows a use lets it be a read.
@@ -1306,26 +437,26 @@ private:
     {
         if (StartsChange())
             return false;
-        const TToken& next = Peek();
+        const TPerlToken& next = Peek();
         switch (next.Kind) {
-        case TTokenKind::End:
+        case TPerlTokenKind::End:
             return true;
-        case TTokenKind::Word:
-            return IsOneOf(next.Text, { "and", "or", "xor", "eq", "ne", "lt", "gt", "le", "ge", "cmp", "x", "if",
-                                          "unless", "while", "until", "for", "foreach" });
-        case TTokenKind::Symbol:
+        case TPerlTokenKind::Word:
+            return next.IsWordAmong({ "and", "or", "xor", "eq", "ne", "lt", "gt", "le", "ge", "cmp", "x", "if",
+                "unless", "while", "until", "for", "foreach" });
+        case TPerlTokenKind::Symbol:
             if (next.Is(",") || next.Is("=>"))
                 return !scan.Open.empty() && !InAliasedList(scan);
             if (next.Is("!"))
                 return Peek(1).Is("=");
-            return IsOneOf(next.Text,
+            return next.IsSymbolAmong(
                 { ";", ")", "]", "}", "?", ":", "==", "<", ">", "+", "-", "*", "/", ".", "%", "&", "|", "^" });
         default:
             return false;
         }
     }
 
-    [[noreturn]] void FailUse(const TToken& token) const
+    [[noreturn]] void FailUse(const TPerlToken& token) const
     {
         std::string name = CanonicalName(token);
         // TRANSLATORS: %1 a variable of links.def, as it is written, %2 the statement that sets it.
@@ -1335,31 +466,31 @@ private:
 
     // Takes the token into the scan of the statement: the brackets it opens
     // and closes, the loops it starts, the uses it makes.
-    void Scan(TStatementScan& scan, TToken token)
+    void Scan(TStatementScan& scan, TPerlToken token)
     {
-        if (token.Kind == TTokenKind::End) {
+        if (token.Kind == TPerlTokenKind::End) {
             if (!scan.Open.empty())
-                FailAt(FileName_, scan.Open.back().Line,
+                RefuseLinksDefLine(FileName_, scan.Open.back().Line,
                     // TRANSLATORS: %1 a bracket, (, [ or {.
                     Substitute(_("the %1 here is never closed, which Perl refuses"),
                         { std::string(1, scan.Open.back().Bracket) }));
             return;
         }
-        if (token.Kind == TTokenKind::Variable && ScanUse(scan, token))
+        if (token.Kind == TPerlTokenKind::Variable && ScanUse(scan, token))
             return;
         // $_ given to what may change it holds no key of %db_def afterwards.
         if (CanonicalName(token) == "$_" && !Peek().Is("[") && !Peek().Is("{")
             && !(ReadsAfter(scan) && ReadsBefore(scan)))
             ChangeTopic(scan);
-        if (token.Kind == TTokenKind::SingleQuoted || token.Kind == TTokenKind::DoubleQuoted
-            || token.Kind == TTokenKind::OtherQuoted) {
+        if (token.Kind == TPerlTokenKind::SingleQuoted || token.Kind == TPerlTokenKind::DoubleQuoted
+            || token.Kind == TPerlTokenKind::OtherQuoted) {
             if (std::optional<std::string> name = NamedInText(token.Text))
                 Fail(token,
                     // TRANSLATORS: %1 a variable's name, as db_def.
                     Substitute(_("the quoted text here names %1: code in a text (eval, a symbolic reference) may "
                                  "change it, and this reader does not run it"),
                         { *name }));
-            const TToken* last = Before(scan, 1);
+            const TPerlToken* last = Before(scan, 1);
             if (token.Substitutes && !(last && last->Is("=~")))
                 ChangeTopic(scan);
         }
@@ -1367,9 +498,9 @@ private:
         bool closes = token.Is(")") || token.Is("]") || token.Is("}");
         if (!opens && !closes)
             List(scan, token);
-        if (token.Kind == TTokenKind::Word)
+        if (token.Kind == TPerlTokenKind::Word)
             ScanWord(scan, token);
-        else if (scan.Header && token.Kind == TTokenKind::Variable && token.Text[0] == '$')
+        else if (scan.Header && token.Kind == TPerlTokenKind::Variable && token.Text[0] == '$')
             scan.Header = token.Text;
         else if (!token.Is("("))
             scan.Header.reset();
@@ -1382,7 +513,7 @@ private:
         Remember(scan, std::move(token));
     }
 
-    void Remember(TStatementScan& scan, TToken token)
+    void Remember(TStatementScan& scan, TPerlToken token)
     {
         scan.Recent.push_back(std::move(token));
         if (scan.Recent.size() > 4)
@@ -1391,11 +522,11 @@ private:
 
     // Keeps the tokens directly inside a foreach's ( ) or after a statement's
     // for, up to the few a walk of keys %db_def takes.
-    void List(TStatementScan& scan, const TToken& token)
+    void List(TStatementScan& scan, const TPerlToken& token)
     {
         TDetail* header = scan.Open.empty() ? nullptr : DetailOf(scan, scan.Open.size() - 1);
         if (header && header->HeaderOf) {
-            std::vector<TToken>& listed = header->Listed;
+            std::vector<TPerlToken>& listed = header->Listed;
             if (listed.size() < 8)
                 listed.push_back(token);
         } else if (scan.Open.empty() && scan.PostfixLoop && scan.PostfixList.size() < 8) {
@@ -1403,7 +534,7 @@ private:
         }
     }
 
-    void ScanWord(TStatementScan& scan, const TToken& word)
+    void ScanWord(TStatementScan& scan, const TPerlToken& word)
     {
         bool loop = word.Text == "for" || word.Text == "foreach";
         if (loop && !AtStatementStart(scan) && scan.Open.empty()) {
@@ -1415,11 +546,11 @@ private:
             scan.Header = "$_";
             return;
         }
-        if (scan.Header && IsOneOf(word.Text, { "my", "our", "state" }))
+        if (scan.Header && word.IsWordAmong({ "my", "our", "state" }))
             return;
         scan.Header.reset();
         // These change $_ where it is bound to no other text.
-        if (IsOneOf(word.Text, { "while", "until", "chomp", "chop", "given" }))
+        if (word.IsWordAmong({ "while", "until", "chomp", "chop", "given" }))
             ChangeTopic(scan);
     }
 
@@ -1433,10 +564,10 @@ private:
             scan.TopicChanged = true;
     }
 
-    void OpenBracket(TStatementScan& scan, const TToken& token)
+    void OpenBracket(TStatementScan& scan, const TPerlToken& token)
     {
         List(scan, token);
-        const TToken* last = Before(scan, 1);
+        const TPerlToken* last = Before(scan, 1);
         TOpen open;
         open.Bracket = token.Text[0];
         open.Line = token.Line;
@@ -1445,16 +576,16 @@ private:
         if (token.Is("(")) {
             detail.HeaderOf = std::exchange(scan.Header, std::nullopt);
             bool call = last
-                && (last->Kind == TTokenKind::Variable || last->Is("->") || last->Is(")") || last->Is("]")
+                && (last->Kind == TPerlTokenKind::Variable || last->Is("->") || last->Is(")") || last->Is("]")
                     || last->Is("}")
-                    || (last->Kind == TTokenKind::Word
-                        && !IsOneOf(last->Text,
+                    || (last->Kind == TPerlTokenKind::Word
+                        && !last->IsWordAmong(
                             { "if", "unless", "while", "until", "elsif", "and", "or", "not", "xor", "return",
                                 "defined", "exists", "ref", "scalar", "length", "lc", "uc", "lcfirst", "ucfirst",
                                 "join", "push", "unshift", "print", "printf", "sprintf", "warn", "die", "keys" })));
             open.Aliases = call || detail.HeaderOf.has_value() || inherits;
-        } else if (token.Is("{") && last && last->Kind == TTokenKind::Word && token.Brace == TBrace::TermBlock
-            && IsOneOf(last->Text, { "sort", "map", "grep" })) {
+        } else if (token.Is("{") && last && token.Brace == TPerlBrace::TermBlock
+            && last->IsWordAmong({ "sort", "map", "grep" })) {
             detail.Binds = last->Text == "sort" ? std::vector<std::string> { "$a", "$b" }
                                                 : std::vector<std::string> { "$_" };
         } else if (token.Is("{") && scan.Body) {
@@ -1464,7 +595,7 @@ private:
         } else {
             // do and eval give their value as itself; subscripts, hashes and
             // arrays made anew, and other blocks, do not.
-            open.Aliases = token.Brace == TBrace::TermBlock && last && (last->IsWord("do") || last->IsWord("eval"))
+            open.Aliases = token.Brace == TPerlBrace::TermBlock && last && (last->IsWord("do") || last->IsWord("eval"))
                 && inherits;
         }
         scan.Body.reset();
@@ -1475,10 +606,10 @@ private:
             DetailFor(scan, scan.Open.size() - 1) = std::move(detail);
     }
 
-    void CloseBracket(TStatementScan& scan, const TToken& token)
+    void CloseBracket(TStatementScan& scan, const TPerlToken& token)
     {
         scan.Body.reset();
-        if (scan.Open.empty() || ClosingOf(scan.Open.back().Bracket) != token.Text[0])
+        if (scan.Open.empty() || ClosingDelimiterOf(scan.Open.back().Bracket) != token.Text[0])
             // TRANSLATORS: %1 a bracket, ), ] or }.
             Fail(token, Substitute(_("this %1 closes nothing opened before it, which Perl refuses"), { token.Text }));
         TDetail open;
@@ -1509,7 +640,7 @@ private:
         if (!block.Waiting)
             return;
         bool overKeys = Peek().IsWord("keys") && CanonicalName(Peek(1)) == "%db_def"
-            && (Peek(2).Kind == TTokenKind::End || Peek(2).Is(")") || Peek(2).Is(";") || Peek(2).Is("}"));
+            && (Peek(2).Kind == TPerlTokenKind::End || Peek(2).Is(")") || Peek(2).Is(";") || Peek(2).Is("}"));
         if (!overKeys || block.Spoiled)
             FailUnknownKey(*block.Waiting);
     }
@@ -1522,7 +653,7 @@ private:
             FailUnknownKey(*scan.Waiting);
     }
 
-    [[noreturn]] void FailUnknownKey(const TToken& read) const
+    [[noreturn]] void FailUnknownKey(const TPerlToken& read) const
     {
         // TRANSLATORS: %1 a Perl variable, as $db_def; keys %db_def is Perl and stays as it is.
         Fail(read, Substitute(_("code reads %1 here a level deep by a key that may name no column, and Perl then "
@@ -1532,7 +663,7 @@ private:
 
     // A use of a variable: true when it was one of those watched, and taken
     // with what follows it.
-    bool ScanUse(TStatementScan& scan, const TToken& token)
+    bool ScanUse(TStatementScan& scan, const TPerlToken& token)
     {
         std::string name = CanonicalName(token);
         std::string_view bare = std::string_view(token.Text).substr(1);
@@ -1550,8 +681,8 @@ private:
         if (sigil == '*' || sigil == '&' || (columns && sigil == '@' && Peek().Is("{")))
             FailUse(token);
         if (columns && sigil == '%') {
-            const TToken* last = Before(scan, 1);
-            const TToken* earlier = Before(scan, 2);
+            const TPerlToken* last = Before(scan, 1);
+            const TPerlToken* earlier = Before(scan, 2);
             bool keys = last && (last->IsWord("keys") || (last->Is("(") && earlier && earlier->IsWord("keys")));
             if (!keys || Peek().Is("{") || !ReadsBefore(scan))
                 FailUse(token);
@@ -1579,10 +710,10 @@ private:
     }
 
     // $db_def{KEY} and the subscripts after it.
-    void ScanEntry(TStatementScan& scan, const TToken& variable)
+    void ScanEntry(TStatementScan& scan, const TPerlToken& variable)
     {
         scan.InEntry = true;
-        std::vector<TToken> key = TakeGroup(scan);
+        std::vector<TPerlToken> key = TakeGroup(scan);
         bool deep = false;
         for (;;) {
             if (Peek().Is("->") && (Peek(1).Is("[") || Peek(1).Is("{")))
@@ -1598,7 +729,7 @@ private:
         // Before %db_def is set, what Perl adds to it goes with its setting.
         if (!deep || DefinitionLine_ == 0)
             return;
-        if (key.size() == 1 && key[0].Kind == TTokenKind::Variable && key[0].Text[0] == '$') {
+        if (key.size() == 1 && key[0].Kind == TPerlTokenKind::Variable && key[0].Text[0] == '$') {
             ReadByVariable(scan, key[0].Text, variable);
             return;
         }
@@ -1610,14 +741,14 @@ private:
 
     // The group a bracket ahead opens, taken whole into the scan; what
     // stands directly inside it, when that is one token or two.
-    std::vector<TToken> TakeGroup(TStatementScan& scan)
+    std::vector<TPerlToken> TakeGroup(TStatementScan& scan)
     {
         size_t depth = scan.Open.size();
         Scan(scan, Take());
-        std::vector<TToken> inside;
+        std::vector<TPerlToken> inside;
         size_t taken = 0;
         while (scan.Open.size() > depth) {
-            TToken token = Take();
+            TPerlToken token = Take();
             bool closes = token.Is(")") || token.Is("]") || token.Is("}");
             if (scan.Open.size() == depth + 1 && !closes && ++taken <= 2)
                 inside.push_back(token);
@@ -1630,20 +761,20 @@ private:
 
     // The name a key written as a constant stands for: a word, a quoted
     // text, a number, -word.
-    std::optional<std::string> NameOfKey(const std::vector<TToken>& key) const
+    std::optional<std::string> NameOfKey(const std::vector<TPerlToken>& key) const
     {
-        if (key.size() == 2 && key[0].Is("-") && key[1].Kind == TTokenKind::Word)
+        if (key.size() == 2 && key[0].Is("-") && key[1].Kind == TPerlTokenKind::Word)
             return "-" + key[1].Text;
         if (key.size() != 1)
             return std::nullopt;
         switch (key[0].Kind) {
-        case TTokenKind::Word:
+        case TPerlTokenKind::Word:
             return key[0].Text;
-        case TTokenKind::SingleQuoted:
-            return SingleQuotedValue(key[0].Text);
-        case TTokenKind::DoubleQuoted:
-            return TDoubleQuotedReader(key[0].Text, FileName_, key[0].Line).Value();
-        case TTokenKind::Number:
+        case TPerlTokenKind::SingleQuoted:
+            return PerlSingleQuotedValue(key[0].Text);
+        case TPerlTokenKind::DoubleQuoted:
+            return PerlDoubleQuotedValue(key[0].Text, FileName_, key[0].Line);
+        case TPerlTokenKind::Number:
             if (std::optional<TPerlNumber> number = ReadPerlNumber(key[0].Text))
                 return number->Text;
             return std::nullopt;
@@ -1655,7 +786,7 @@ private:
     // A read a level deep by `key`: of keys where a loop over keys %db_def
     // binds it, waiting where a sort, map or grep block or a statement's
     // for may yet bind it.
-    void ReadByVariable(TStatementScan& scan, const std::string& key, const TToken& read)
+    void ReadByVariable(TStatementScan& scan, const std::string& key, const TPerlToken& read)
     {
         auto binders = scan.Binders.find(key);
         if (binders != scan.Binders.end() && !binders->second.empty()) {
@@ -1673,28 +804,28 @@ private:
     }
 
     // $db_delim = '|'; and *db_delim = \'|';, which makes $db_delim '|'.
-    void ReadDelimiter(const TToken& name, bool glob)
+    void ReadDelimiter(const TPerlToken& name, bool glob)
     {
         if (glob && !Accept("\\"))
             // TRANSLATORS: %1 $db_delim, %2 what it is set to, quoted, or the end of the file.
             Fail(Peek(), Substitute(_("%1 is set to %2, which is code or no text"), { name.Text, Describe(Peek()) }));
-        TToken value = Take();
+        TPerlToken value = Take();
         Delimiter_ = TDelimiter { ReadText(name, value), name.Line };
     }
 
-    std::string ReadText(const TToken& name, const TToken& value) const
+    std::string ReadText(const TPerlToken& name, const TPerlToken& value) const
     {
-        if (value.Kind == TTokenKind::SingleQuoted)
-            return SingleQuotedValue(value.Text);
-        if (value.Kind == TTokenKind::DoubleQuoted)
-            return TDoubleQuotedReader(value.Text, FileName_, value.Line).Value();
+        if (value.Kind == TPerlTokenKind::SingleQuoted)
+            return PerlSingleQuotedValue(value.Text);
+        if (value.Kind == TPerlTokenKind::DoubleQuoted)
+            return PerlDoubleQuotedValue(value.Text, FileName_, value.Line);
         Fail(value, Substitute(_("%1 is set to %2, which is code or no text"), { name.Text, Describe(value) }));
     }
 
     // $db_url = 2; a number, or a text of digits, which Perl takes for one.
-    void ReadIndex(const TToken& name, size_t index)
+    void ReadIndex(const TPerlToken& name, size_t index)
     {
-        TToken value = Take();
+        TPerlToken value = Take();
         std::string sign;
         if (value.Is("-") || value.Is("+")) {
             sign = value.Text == "-" ? "-" : "";
@@ -1703,11 +834,11 @@ private:
         TIndexValue setting;
         setting.Line = name.Line;
         std::optional<TPerlNumber> number;
-        if (value.Kind == TTokenKind::Number)
+        if (value.Kind == TPerlTokenKind::Number)
             number = ReadPerlNumber(value.Text);
-        else if ((value.Kind == TTokenKind::SingleQuoted || value.Kind == TTokenKind::DoubleQuoted) && sign.empty()
-            && !value.Text.empty() && std::all_of(value.Text.begin(), value.Text.end(), IsDigit))
-            number = FloatingNumber(std::strtod(value.Text.c_str(), nullptr));
+        else if ((value.Kind == TPerlTokenKind::SingleQuoted || value.Kind == TPerlTokenKind::DoubleQuoted)
+            && sign.empty() && !value.Text.empty() && std::all_of(value.Text.begin(), value.Text.end(), IsAsciiDigit))
+            number = PerlNumberOfDigits(value.Text);
         if (!number)
             // TRANSLATORS: %1 a variable of links.def, as $db_url, %2 what it is set to, quoted, or the end of the
             // file.
@@ -1720,7 +851,7 @@ private:
 
     // %db_def = (name => [fields], ...): commas may repeat and trail, as
     // in any Perl list, and either a comma or => may follow a name.
-    void ReadColumns(const TToken& name)
+    void ReadColumns(const TPerlToken& name)
     {
         if (DefinitionLine_ != 0)
             Fail(name, Substitute(_("%db_def is set again, first at line %1"), { std::to_string(DefinitionLine_) }));
@@ -1741,7 +872,7 @@ private:
     // One name and its fields, and the commas after them.
     void ReadColumn()
     {
-        TToken nameToken = Peek();
+        TPerlToken nameToken = Peek();
         std::string name = ReadName();
         size_t line = nameToken.Line;
         if (!Peek().IsComma())
@@ -1769,22 +900,22 @@ private:
     // name if one exists, and refuses it under strict.
     std::string ReadName()
     {
-        TToken token = Take();
-        if (token.Kind == TTokenKind::Word && Peek().Is("=>"))
+        TPerlToken token = Take();
+        if (token.Kind == TPerlTokenKind::Word && Peek().Is("=>"))
             return token.Text;
-        if (token.Kind == TTokenKind::Word)
+        if (token.Kind == TPerlTokenKind::Word)
             FailColumn(token.Line,
                 Substitute(_("its name %1 is a bare word before a comma, which Perl may read as a call: write %1 => or "
                              "quote it"),
                     { token.Text }),
                 token);
-        if (token.Kind == TTokenKind::Number)
+        if (token.Kind == TPerlTokenKind::Number)
             if (std::optional<TPerlNumber> number = ReadPerlNumber(token.Text))
                 return number->Text;
-        if (token.Kind == TTokenKind::SingleQuoted)
-            return SingleQuotedValue(token.Text);
-        if (token.Kind == TTokenKind::DoubleQuoted)
-            return TDoubleQuotedReader(token.Text, FileName_, token.Line).Value();
+        if (token.Kind == TPerlTokenKind::SingleQuoted)
+            return PerlSingleQuotedValue(token.Text);
+        if (token.Kind == TPerlTokenKind::DoubleQuoted)
+            return PerlDoubleQuotedValue(token.Text, FileName_, token.Line);
         FailColumn(token.Line, Substitute(_("expected a column's name, found %1"), { Describe(token) }), token);
     }
 
@@ -1826,15 +957,15 @@ private:
     // `field` is the English name, from FieldNames.
     TScalar ReadScalar(size_t line, const char* field)
     {
-        TToken token = Take();
+        TPerlToken token = Take();
         switch (token.Kind) {
-        case TTokenKind::SingleQuoted:
-            return { TScalar::TKind::Text, SingleQuotedValue(token.Text), {} };
-        case TTokenKind::DoubleQuoted:
-            return { TScalar::TKind::Text, TDoubleQuotedReader(token.Text, FileName_, token.Line).Value(), {} };
-        case TTokenKind::Number:
+        case TPerlTokenKind::SingleQuoted:
+            return { TScalar::TKind::Text, PerlSingleQuotedValue(token.Text), {} };
+        case TPerlTokenKind::DoubleQuoted:
+            return { TScalar::TKind::Text, PerlDoubleQuotedValue(token.Text, FileName_, token.Line), {} };
+        case TPerlTokenKind::Number:
             return NumberOf(line, field, token, "");
-        case TTokenKind::Word:
+        case TPerlTokenKind::Word:
             if (Peek().Is("=>"))
                 return { TScalar::TKind::Text, token.Text, {} };
             if (token.Text == "undef")
@@ -1847,11 +978,11 @@ private:
         default:
             break;
         }
-        if ((token.Is("-") || token.Is("+")) && Peek().Kind == TTokenKind::Number)
+        if ((token.Is("-") || token.Is("+")) && Peek().Kind == TPerlTokenKind::Number)
             return NumberOf(line, field, Take(), token.Text == "-" ? "-" : "");
-        if (token.Is("\\") && Peek().Kind == TTokenKind::Variable && Peek().Text[0] == '&')
+        if (token.Is("\\") && Peek().Kind == TPerlTokenKind::Variable && Peek().Text[0] == '&')
             return { TScalar::TKind::Code, Take().Text.substr(1), {} };
-        if (token.Kind == TTokenKind::Variable)
+        if (token.Kind == TPerlTokenKind::Variable)
             FailColumn(line,
                 // TRANSLATORS: %1 the name of a field, %2 a Perl variable.
                 Substitute(_("its %1 %2 is code, which this reader does not run"), { _(field), token.Text }), token);
@@ -1859,7 +990,7 @@ private:
         FailColumn(line, Substitute(_("expected its %1, found %2"), { _(field), Describe(token) }), token);
     }
 
-    TScalar NumberOf(size_t line, const char* field, const TToken& token, std::string_view sign)
+    TScalar NumberOf(size_t line, const char* field, const TPerlToken& token, std::string_view sign)
     {
         std::optional<TPerlNumber> number = ReadPerlNumber(token.Text);
         if (!number)
@@ -1930,13 +1061,12 @@ private:
 
     TPerlLexer Lexer_;
     std::string_view FileName_;
-    std::deque<TToken> Ahead_;
+    std::deque<TPerlToken> Ahead_;
     TSettings Settings_;
     size_t DefinitionLine_ = 0;
     std::optional<TDelimiter> Delimiter_;
 };
 
-// ---------------------------------------------------------------------------
 // One record of them.
 
 void CheckNamesDiffer(const std::vector<TColumn>& columns, std::string_view fileName)
@@ -1945,7 +1075,7 @@ void CheckNamesDiffer(const std::vector<TColumn>& columns, std::string_view file
     for (const TColumn& column : columns) {
         auto [known, added] = byName.emplace(column.Name, &column);
         if (!added)
-            FailAt(fileName, column.Line,
+            RefuseLinksDefLine(fileName, column.Line,
                 Substitute(_("the column %1 is defined twice, first at line %2"),
                     { column.Name, std::to_string(known->second->Line) }));
     }
@@ -1955,15 +1085,16 @@ void CheckNamesDiffer(const std::vector<TColumn>& columns, std::string_view file
 void CheckPositions(const std::vector<TColumn>& columns, std::string_view fileName)
 {
     if (columns.empty())
-        Refuse(std::string(fileName) + ": " + _("no column definitions, such as ID => [0, 'numer', 5, 8, 1, '', '']"));
+        RefuseLinksDef(
+            std::string(fileName) + ": " + _("no column definitions, such as ID => [0, 'numer', 5, 8, 1, '', '']"));
     for (size_t i = 0; i < columns.size(); ++i) {
         const TColumn& column = columns[i];
         if (i > 0 && column.Position == columns[i - 1].Position)
-            FailAt(fileName, column.Line,
+            RefuseLinksDefLine(fileName, column.Line,
                 Substitute(_("the columns %1 and %2 both have position %3"),
                     { columns[i - 1].Name, column.Name, std::to_string(column.Position) }));
         if (column.Position != static_cast<int>(i))
-            Refuse(std::string(fileName) + ": "
+            RefuseLinksDef(std::string(fileName) + ": "
                 // TRANSLATORS: %1 a position, %2 a column's name, %3 its position.
                 + Substitute(_("no column has position %1, though %2 has %3"),
                     { std::to_string(i), column.Name, std::to_string(column.Position) }));
@@ -1977,7 +1108,7 @@ void CheckNamedReads(const TSettings& settings, const TLinksDef& definition, std
 {
     for (const auto& [name, line] : settings.NamedReads) {
         if (!definition.Find(name))
-            FailAt(fileName, line,
+            RefuseLinksDefLine(fileName, line,
                 // TRANSLATORS: %1 a column's name.
                 Substitute(_("code reads the column %1 here, which %db_def does not have: Perl adds it, a column of "
                              "no fields"),
@@ -1995,14 +1126,14 @@ std::array<std::optional<TIndexSetting>, IndexVariables.size()> IndexesOf(
         if (!value)
             continue;
         if (!value->Position || *value->Position < 0 || *value->Position >= static_cast<int64_t>(columns.size()))
-            FailAt(fileName, value->Line,
+            RefuseLinksDefLine(fileName, value->Line,
                 // TRANSLATORS: %1 a variable of links.def, as $db_url, %2 its value, %3 the last column's position.
                 Substitute(_("%1 is %2, which is no column's position: the columns run from 0 to %3"),
                     { std::string(IndexNames[i].Name), value->Text, std::to_string(columns.size() - 1) }));
         int position = static_cast<int>(*value->Position);
         for (size_t other = 0; other < i; ++other) {
             if (indexes[other] && indexes[other]->Position == position)
-                FailAt(fileName, value->Line,
+                RefuseLinksDefLine(fileName, value->Line,
                     // TRANSLATORS: %1 and %2 variables of links.def, as $db_url, %3 a position, %4 a column's name,
                     // %5 a line of links.def.
                     Substitute(_("%1 and %2 both name column %3 (%4), %2 at line %5"),
@@ -2038,14 +1169,14 @@ TLinksDef TLinksDef::Read(TByteSource& source, std::string_view fileName)
     if (settings.Key) {
         const TColumn* key = definition.Find(settings.Key->Name);
         if (!key)
-            FailAt(fileName, settings.Key->Line,
+            RefuseLinksDefLine(fileName, settings.Key->Line,
                 // TRANSLATORS: %1 $db_key, %2 the name it gives.
                 Substitute(_("%1 is '%2', which names no column of %db_def"),
                     { std::string(KeyName.Name), settings.Key->Name }));
         for (size_t i = 0; i < definition.Indexes_.size(); ++i) {
             const std::optional<TIndexSetting>& index = definition.Indexes_[i];
             if (index && index->Position == key->Position)
-                FailAt(fileName, std::max(index->Line, settings.Key->Line),
+                RefuseLinksDefLine(fileName, std::max(index->Line, settings.Key->Line),
                     Substitute(_("%1 and %2 both name column %3 (%4), %2 at line %5"),
                         { std::string(KeyName.Name), std::string(IndexNames[i].Name), std::to_string(key->Position),
                             key->Name, std::to_string(index->Line) }));
@@ -2066,3 +1197,4 @@ std::optional<TIndexSetting> TLinksDef::Index(TIndexVariable variable) const
 {
     return Indexes_[static_cast<size_t>(variable)];
 }
+
