@@ -43,12 +43,13 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
 
 // The tags that begin or end an entry of the lists, and so end a title, a
 // folder's name or a description that is not closed.
-bool EndsAnEntry(TTokenKind kind, std::string_view name)
+bool EndsAnEntry(TMarkupTokenKind kind, std::string_view name)
 {
     static constexpr std::array<std::string_view, 7> starting { "a", "dd", "dl", "dt", "h1", "h3", "hr" };
-    if (kind == TTokenKind::StartTag)
+    if (kind == TMarkupTokenKind::StartTag)
         return std::find(starting.begin(), starting.end(), name) != starting.end();
-    return kind == TTokenKind::End || (kind == TTokenKind::EndTag && (name == "dl" || name == "h1" || name == "h3"));
+    return kind == TMarkupTokenKind::End
+        || (kind == TMarkupTokenKind::EndTag && (name == "dl" || name == "h1" || name == "h3"));
 }
 
 // HTML text as shown: a run of spaces that holds a line break becomes one
@@ -176,7 +177,7 @@ bool TBookmarkFileReader::ReadLink(TLinkText& link)
     return false;
 }
 
-TTokenKind TBookmarkFileReader::TakeToken()
+TMarkupTokenKind TBookmarkFileReader::TakeToken()
 {
     if (std::exchange(TokenPending_, false))
         return PendingKind_;
@@ -188,24 +189,24 @@ TTokenKind TBookmarkFileReader::TakeToken()
     }
 }
 
-void TBookmarkFileReader::Hold(TTokenKind kind)
+void TBookmarkFileReader::Hold(TMarkupTokenKind kind)
 {
     TokenPending_ = true;
     PendingKind_ = kind;
 }
 
 // Returns true when a web link was delivered into `link`.
-bool TBookmarkFileReader::Handle(TTokenKind kind, TLinkText& link)
+bool TBookmarkFileReader::Handle(TMarkupTokenKind kind, TLinkText& link)
 {
-    std::string_view name = kind == TTokenKind::Text ? std::string_view() : Tokens_.TagName();
+    std::string_view name = kind == TMarkupTokenKind::Text ? std::string_view() : Tokens_.TagName();
     switch (Place_) {
     case TPlace::Between:
         HandleBetween(kind);
         return false;
     case TPlace::Title:
-        if (kind == TTokenKind::Text)
+        if (kind == TMarkupTokenKind::Text)
             GatherText(TitleText_, AnchorTooLong_);
-        else if (kind == TTokenKind::EndTag && name == "a")
+        else if (kind == TMarkupTokenKind::EndTag && name == "a")
             Place_ = TPlace::AfterAnchor;
         else if (EndsAnEntry(kind, name)) {
             Place_ = TPlace::AfterAnchor;
@@ -215,7 +216,7 @@ bool TBookmarkFileReader::Handle(TTokenKind kind, TLinkText& link)
     case TPlace::AfterAnchor:
         // A description belongs to the link right before it, whatever space
         // or markup other than an entry's stands between them.
-        if (kind == TTokenKind::StartTag && name == "dd") {
+        if (kind == TMarkupTokenKind::StartTag && name == "dd") {
             Place_ = TPlace::Description;
             return false;
         }
@@ -224,7 +225,7 @@ bool TBookmarkFileReader::Handle(TTokenKind kind, TLinkText& link)
         Hold(kind);
         return FinishAnchor(link);
     case TPlace::Description:
-        if (kind == TTokenKind::Text) {
+        if (kind == TMarkupTokenKind::Text) {
             GatherText(DescriptionText_, AnchorTooLong_);
             return false;
         }
@@ -232,9 +233,9 @@ bool TBookmarkFileReader::Handle(TTokenKind kind, TLinkText& link)
         Hold(kind);
         return FinishAnchor(link);
     case TPlace::FolderName:
-        if (kind == TTokenKind::Text)
+        if (kind == TMarkupTokenKind::Text)
             GatherText(FolderText_, FolderTextTooLong_);
-        else if (kind == TTokenKind::EndTag && name == "h3")
+        else if (kind == TMarkupTokenKind::EndTag && name == "h3")
             EndFolderName();
         else if (EndsAnEntry(kind, name)) {
             EndFolderName();
@@ -245,18 +246,18 @@ bool TBookmarkFileReader::Handle(TTokenKind kind, TLinkText& link)
     return false;
 }
 
-void TBookmarkFileReader::HandleBetween(TTokenKind kind)
+void TBookmarkFileReader::HandleBetween(TMarkupTokenKind kind)
 {
-    if (kind == TTokenKind::End) {
+    if (kind == TMarkupTokenKind::End) {
         Ended_ = true;
         if (std::optional<int64_t> line = Tokens_.UnclosedCommentLine())
             Warnings_.push_back({ TInputWarningKind::UnclosedComment, *line });
         return;
     }
-    if (kind == TTokenKind::Text)
+    if (kind == TMarkupTokenKind::Text)
         return;
     std::string_view name = Tokens_.TagName();
-    if (kind == TTokenKind::EndTag) {
+    if (kind == TMarkupTokenKind::EndTag) {
         if (name == "dl")
             CloseFolder();
         return;

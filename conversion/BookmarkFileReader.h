@@ -75,10 +75,10 @@ private:
     enum class TPlace { Between, Title, AfterAnchor, Description, FolderName };
 
     void ThrowIfUnopened() const;
-    TTokenKind TakeToken();
-    void Hold(TTokenKind kind);
-    bool Handle(TTokenKind kind, TLinkText& link);
-    void HandleBetween(TTokenKind kind);
+    TMarkupTokenKind TakeToken();
+    void Hold(TMarkupTokenKind kind);
+    bool Handle(TMarkupTokenKind kind, TLinkText& link);
+    void HandleBetween(TMarkupTokenKind kind);
     void EndFolderName();
     void BeginAnchor();
     void OpenFolder();
@@ -99,7 +99,7 @@ private:
     // The current token waits to be handled again, in the place the last
     // one left.
     bool TokenPending_ = false;
-    TTokenKind PendingKind_ = TTokenKind::End;
+    TMarkupTokenKind PendingKind_ = TMarkupTokenKind::End;
     bool Ended_ = false;
     TPlace Place_ = TPlace::Between;
     int64_t LinksRead_ = 0;

@@ -73,7 +73,7 @@ bool TMarkupTokens::Refill()
     return true;
 }
 
-TTokenKind TMarkupTokens::Next()
+TMarkupTokenKind TMarkupTokens::Next()
 {
     if (!TextOnlyElement_.empty())
         return SkipTextOnlyContent();
@@ -81,17 +81,17 @@ TTokenKind TMarkupTokens::Next()
         TokenLine_ = Line_;
         int c = Peek();
         if (c == EndOfInput)
-            return TTokenKind::End;
+            return TMarkupTokenKind::End;
         if (c == '<') {
             ++Position_;
-            TTokenKind kind = ReadMarkup();
-            if (kind != TTokenKind::Text || !Text_.empty())
+            TMarkupTokenKind kind = ReadMarkup();
+            if (kind != TMarkupTokenKind::Text || !Text_.empty())
                 return kind;
             continue;
         }
         auto [passed, opening] = PassUpTo('<');
         Text_ = passed;
-        return TTokenKind::Text;
+        return TMarkupTokenKind::Text;
     }
 }
 
@@ -118,12 +118,12 @@ std::pair<std::string_view, bool> TMarkupTokens::PassUpTo(char c)
 // Skips the content of TextOnlyElement_ and reads its end tag: EndTag, or
 // End when the input ends first. A "</" not followed by the element's name
 // and a space, "/" or ">" is content.
-TTokenKind TMarkupTokens::SkipTextOnlyContent()
+TMarkupTokenKind TMarkupTokens::SkipTextOnlyContent()
 {
     std::string name = std::exchange(TextOnlyElement_, std::string());
     for (;;) {
         if (Position_ == End_ && !Refill())
-            return TTokenKind::End;
+            return TMarkupTokenKind::End;
         auto [passed, opening] = PassUpTo('<');
         if (!opening)
             continue;
@@ -141,42 +141,42 @@ TTokenKind TMarkupTokens::SkipTextOnlyContent()
             continue;
         Name_ = name;
         NameTooLong_ = false;
-        return ReadTagRest(TTokenKind::EndTag) ? TTokenKind::EndTag : TTokenKind::End;
+        return ReadTagRest(TMarkupTokenKind::EndTag) ? TMarkupTokenKind::EndTag : TMarkupTokenKind::End;
     }
 }
 
 // After a "<": a tag, or a comment, declaration or processing instruction
 // that is skipped (Text with no text), or a "<" that begins no markup and is
 // text. End when the input ends inside it.
-TTokenKind TMarkupTokens::ReadMarkup()
+TMarkupTokenKind TMarkupTokens::ReadMarkup()
 {
     Text_ = {};
     int c = Peek();
     if (IsLetter(c))
-        return ReadTag(TTokenKind::StartTag) ? TTokenKind::StartTag : TTokenKind::End;
+        return ReadTag(TMarkupTokenKind::StartTag) ? TMarkupTokenKind::StartTag : TMarkupTokenKind::End;
     if (c == '/') {
         Take();
         c = Peek();
         if (IsLetter(c))
-            return ReadTag(TTokenKind::EndTag) ? TTokenKind::EndTag : TTokenKind::End;
+            return ReadTag(TMarkupTokenKind::EndTag) ? TMarkupTokenKind::EndTag : TMarkupTokenKind::End;
         if (c == '>') {
             Take();
-            return TTokenKind::Text;
+            return TMarkupTokenKind::Text;
         }
-        return SkipPastClose() ? TTokenKind::Text : TTokenKind::End;
+        return SkipPastClose() ? TMarkupTokenKind::Text : TMarkupTokenKind::End;
     }
     if (c == '!') {
         Take();
         if (TakeIf('-')) {
             if (TakeIf('-'))
-                return SkipComment() ? TTokenKind::Text : TTokenKind::End;
+                return SkipComment() ? TMarkupTokenKind::Text : TMarkupTokenKind::End;
         }
-        return SkipPastClose() ? TTokenKind::Text : TTokenKind::End;
+        return SkipPastClose() ? TMarkupTokenKind::Text : TMarkupTokenKind::End;
     }
     if (c == '?')
-        return SkipPastClose() ? TTokenKind::Text : TTokenKind::End;
+        return SkipPastClose() ? TMarkupTokenKind::Text : TMarkupTokenKind::End;
     Text_ = "<";
-    return TTokenKind::Text;
+    return TMarkupTokenKind::Text;
 }
 
 // Skips past the next ">"; false when the input ends first.
@@ -278,7 +278,7 @@ bool TMarkupTokens::ReadName(std::string& name, size_t maxLength, TNameEnd end, 
     }
 }
 
-bool TMarkupTokens::ReadTag(TTokenKind kind)
+bool TMarkupTokens::ReadTag(TMarkupTokenKind kind)
 {
     Name_.clear();
     NameTooLong_ = false;
@@ -288,15 +288,15 @@ bool TMarkupTokens::ReadTag(TTokenKind kind)
     }
     if (!ReadName(Name_, MaxTagNameLength, TNameEnd::AtSpaceSlashOrClose, NameTooLong_))
         return false;
-    if (kind == TTokenKind::StartTag && !NameTooLong_ && IsTextOnlyElement(Name_))
+    if (kind == TMarkupTokenKind::StartTag && !NameTooLong_ && IsTextOnlyElement(Name_))
         TextOnlyElement_ = Name_;
     return ReadTagRest(kind);
 }
 
 // The attributes of a tag whose name is read, to its ">".
-bool TMarkupTokens::ReadTagRest(TTokenKind kind)
+bool TMarkupTokens::ReadTagRest(TMarkupTokenKind kind)
 {
-    bool keep = kind == TTokenKind::StartTag;
+    bool keep = kind == TMarkupTokenKind::StartTag;
     for (;;) {
         while (IsSpace(Peek()) || Peek() == '/')
             Take();

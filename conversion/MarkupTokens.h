@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-enum class TTokenKind { StartTag, EndTag, Text, End };
+enum class TMarkupTokenKind { StartTag, EndTag, Text, End };
 
 // A kept attribute of the current start tag.
 struct TAttributeValue {
@@ -50,7 +50,7 @@ public:
     // Reads the next token, End once the input is exhausted (and again
     // after that). A tag that the input cuts short is none. Throws what the
     // source throws.
-    TTokenKind Next();
+    TMarkupTokenKind Next();
 
     // The name of the current tag in lower case; empty for a name too long
     // to be one that a reader asks for.
@@ -92,17 +92,17 @@ private:
     void SkipSpaces();
     bool SkipPastClose();
     bool SkipComment();
-    bool ReadTag(TTokenKind kind);
-    bool ReadTagRest(TTokenKind kind);
+    bool ReadTag(TMarkupTokenKind kind);
+    bool ReadTagRest(TMarkupTokenKind kind);
     static bool IsTextOnlyElement(std::string_view name);
-    TTokenKind SkipTextOnlyContent();
+    TMarkupTokenKind SkipTextOnlyContent();
     std::pair<std::string_view, bool> PassUpTo(char c);
     bool ReadAttribute(bool keep);
     bool ReadName(std::string& name, size_t maxLength, TNameEnd end, bool& tooLong);
     bool ReadUnquoted(TAttributeValue* kept);
     bool ReadQuoted(char quote, TAttributeValue* kept);
     void Keep(TAttributeValue* kept, std::string_view piece);
-    TTokenKind ReadMarkup();
+    TMarkupTokenKind ReadMarkup();
 
     std::vector<std::string_view> KeptNames_;
     size_t MaxValueLength_;
