@@ -1,8 +1,9 @@
 // Micro-benchmarks of the conversion core on realistic links: the reader
-// over memory, the three extraction functions, the start number and the
-// record line. Throughput is in bytes of input (or of the line written).
-// The reader and the record lines run twice, on the fastest scan kernel
-// ("fast") and on the scalar one ("scalar"); the context names the kernel.
+// over memory, the structural index and the placing of the values as the
+// reader runs them over its buffer, the start number and the record line.
+// Throughput is in bytes of input (or of the line written). The reader, the
+// index and the record lines run twice, on the fastest scan kernel ("fast")
+// and on the scalar one ("scalar"); the context names the kernel.
 
 #include "bench/LinkListGenerator.h"
 #include "conversion/LinkExtraction.h"
@@ -12,6 +13,7 @@
 #include "conversion/RecordNumbers.h"
 #include "conversion/ScanKernel.h"
 #include "conversion/StartNumber.h"
+#include "conversion/StructuralIndex.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/RecordLine.h"
 
@@ -27,9 +29,13 @@ constexpr uint64_t Seed = 1;
 // Enough distinct lines that the branch predictor cannot learn them.
 constexpr int SampleLinks = 4096;
 
+// The sample's lines one after the other, ended by CR LF as a list's are
+// once text mode has dropped the CR: the bytes of the reader's buffer.
 struct TSampleLines {
-    std::vector<std::string> Anchors;
-    std::vector<std::string> Descriptions;
+    std::string Bytes;
+    // The visible text of each line, in Bytes.
+    std::vector<std::string_view> Anchors;
+    std::vector<std::string_view> Descriptions;
     size_t AnchorBytes = 0;
     size_t DescriptionBytes = 0;
 };
@@ -39,15 +45,36 @@ const TSampleLines& SampleLines()
     static const TSampleLines lines = [] {
         TSampleLines sample;
         TLinkListGenerator generator(Seed);
+        std::vector<std::pair<size_t, size_t>> anchors, descriptions;
         for (int i = 0; i < SampleLinks; ++i) {
-            sample.Anchors.push_back(generator.NextAnchorLine() + "\n");
-            sample.Descriptions.push_back(generator.NextDescriptionLine() + "\n");
-            sample.AnchorBytes += sample.Anchors.back().size();
-            sample.DescriptionBytes += sample.Descriptions.back().size();
+            for (auto* places : { &anchors, &descriptions }) {
+                std::string line = places == &anchors ? generator.NextAnchorLine() : generator.NextDescriptionLine();
+                places->emplace_back(sample.Bytes.size(), line.size());
+                sample.Bytes += line + "\n";
+            }
+        }
+        for (auto [offset, size] : anchors) {
+            sample.Anchors.emplace_back(sample.Bytes.data() + offset, size);
+            sample.AnchorBytes += size + 1;
+        }
+        for (auto [offset, size] : descriptions) {
+            sample.Descriptions.emplace_back(sample.Bytes.data() + offset, size);
+            sample.DescriptionBytes += size + 1;
         }
         return sample;
     }();
     return lines;
+}
+
+// The index of the sample's bytes, as the reader builds it over its buffer.
+const TStructuralIndex& SampleIndex()
+{
+    static const TStructuralIndex index = [] {
+        TStructuralIndex built;
+        built.Build(SampleLines().Bytes.data(), SampleLines().Bytes.size());
+        return built;
+    }();
+    return index;
 }
 
 TRunSettings SampleSettings()
@@ -105,34 +132,46 @@ void ReadLinksFromMemory(benchmark::State& state)
 }
 BENCHMARK(ReadLinksFromMemory)->Apply([](auto* b) { PathArgs(b, 10000); })->Unit(benchmark::kMillisecond);
 
-template <std::string_view (*Extract)(std::string_view)>
-void ExtractFromLines(benchmark::State& state, const std::vector<std::string>& lines, size_t bytes)
+void BuildTheIndexOfLines(benchmark::State& state)
 {
-    for (auto _ : state) {
-        for (const std::string& line : lines)
-            benchmark::DoNotOptimize(Extract(line));
+    const TSearchPath path(state);
+    if (path.Skipped()) {
+        state.SkipWithError("no SSE2 on this processor");
+        return;
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+    const std::string& bytes = SampleLines().Bytes;
+    TStructuralIndex index;
+    for (auto _ : state) {
+        index.Build(bytes.data(), bytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
+BENCHMARK(BuildTheIndexOfLines)->Apply([](auto* b) { PathArgs(b, SampleLinks); });
 
-void ExtractUrlFromAnchorLines(benchmark::State& state)
+void PlaceTheValuesOfAnchorLines(benchmark::State& state)
 {
-    ExtractFromLines<ExtractUrl>(state, SampleLines().Anchors, SampleLines().AnchorBytes);
+    const TStructuralIndex& index = SampleIndex();
+    for (auto _ : state) {
+        for (std::string_view text : SampleLines().Anchors)
+            benchmark::DoNotOptimize(PlaceAnchorValues(index, text));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(SampleLines().AnchorBytes));
+    state.SetItemsProcessed(state.iterations() * SampleLinks);
 }
-BENCHMARK(ExtractUrlFromAnchorLines);
+BENCHMARK(PlaceTheValuesOfAnchorLines);
 
-void ExtractTitleFromAnchorLines(benchmark::State& state)
+void PlaceTheDescriptionsOfDescriptionLines(benchmark::State& state)
 {
-    ExtractFromLines<ExtractTitle>(state, SampleLines().Anchors, SampleLines().AnchorBytes);
+    const TStructuralIndex& index = SampleIndex();
+    for (auto _ : state) {
+        for (std::string_view text : SampleLines().Descriptions)
+            benchmark::DoNotOptimize(PlaceDescription(index, text));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(SampleLines().DescriptionBytes));
+    state.SetItemsProcessed(state.iterations() * SampleLinks);
 }
-BENCHMARK(ExtractTitleFromAnchorLines);
-
-void ExtractDescriptionFromDescriptionLines(benchmark::State& state)
-{
-    ExtractFromLines<ExtractDescription>(state, SampleLines().Descriptions, SampleLines().DescriptionBytes);
-}
-BENCHMARK(ExtractDescriptionFromDescriptionLines);
+BENCHMARK(PlaceTheDescriptionsOfDescriptionLines);
 
 void ParseStartNumbers(benchmark::State& state)
 {
@@ -149,9 +188,10 @@ std::vector<TLinkRecord> SampleRecords()
 {
     std::vector<TLinkRecord> records;
     for (int i = 0; i < SampleLinks; ++i) {
-        const std::string& anchor = SampleLines().Anchors[i];
-        records.push_back({ std::string(ExtractUrl(anchor)), std::string(ExtractTitle(anchor)),
-            std::string(ExtractDescription(SampleLines().Descriptions[i])) });
+        std::string_view anchor = SampleLines().Anchors[i], description = SampleLines().Descriptions[i];
+        TAnchorPlaces places = PlaceAnchorValues(SampleIndex(), anchor);
+        records.push_back({ std::string(places.Url.In(anchor)), std::string(places.Title.In(anchor)),
+            std::string(PlaceDescription(SampleIndex(), description).In(description)) });
     }
     return records;
 }

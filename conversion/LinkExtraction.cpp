@@ -122,51 +122,7 @@ TAnchorPlaces PlaceAnchorValues(const TStructuralIndex& index, std::string_view 
     return places;
 }
 
-TValuePlace PlaceUrl(const TStructuralIndex& index, std::string_view text)
-{
-    const char* url = FindHttpMarker(index, text);
-    if (url == text.data() + text.size())
-        throw ELinkConversionError(TFailureKind::MissingHttpMarker);
-    return PlaceUpTo(index, text, url, '>');
-}
-
-TValuePlace PlaceTitle(const TStructuralIndex& index, std::string_view text)
-{
-    const char* end = text.data() + text.size();
-    TValueWalk walk(index, text.data(), end);
-    const char* bold = WalkToBoldTag(walk, end);
-    if (bold == end)
-        throw ELinkConversionError(TFailureKind::MissingBoldTag);
-    return PlaceUpTo(index, text, bold + 3, '<');
-}
-
 TValuePlace PlaceDescription(const TStructuralIndex& index, std::string_view text)
 {
     return PlaceUpTo(index, text, text.data(), '<');
-}
-
-namespace {
-
-TStructuralIndex IndexOf(std::string_view text)
-{
-    TStructuralIndex index;
-    index.Build(text.data(), text.size());
-    return index;
-}
-
-}
-
-std::string_view ExtractUrl(std::string_view text)
-{
-    return PlaceUrl(IndexOf(text), text).In(text);
-}
-
-std::string_view ExtractTitle(std::string_view text)
-{
-    return PlaceTitle(IndexOf(text), text).In(text);
-}
-
-std::string_view ExtractDescription(std::string_view text)
-{
-    return PlaceDescription(IndexOf(text), text).In(text);
 }

@@ -26,27 +26,17 @@ struct TValuePlace {
 // The first "http://" in the text, or its end.
 const char* FindHttpMarker(const TStructuralIndex& index, std::string_view text);
 
-// The address and the title of an anchor line, as PlaceUrl and PlaceTitle
-// place them, found in one walk over the line. Throws ELinkConversionError:
-// MissingHttpMarker, or else MissingBoldTag.
+// The address and the title of an anchor line, found in one walk over it.
+// The address: from the first "http://" up to the next ">", or to the end
+// of the text when none follows. The title: after the first "<b>" anywhere
+// in the text, before the address too, up to the next "<", or to the end of
+// the text. Throws ELinkConversionError: MissingHttpMarker, or else
+// MissingBoldTag.
 struct TAnchorPlaces {
     TValuePlace Url;
     TValuePlace Title;
 };
 TAnchorPlaces PlaceAnchorValues(const TStructuralIndex& index, std::string_view text);
 
-// The address: from the first "http://" up to the next ">", or to the end of
-// the text when none follows. Throws ELinkConversionError (MissingHttpMarker).
-TValuePlace PlaceUrl(const TStructuralIndex& index, std::string_view text);
-
-// The title: after the first "<b>" anywhere in the text up to the next "<",
-// or to the end of the text. Throws ELinkConversionError (MissingBoldTag).
-TValuePlace PlaceTitle(const TStructuralIndex& index, std::string_view text);
-
 // The description: from the start of the text up to its first "<", or to its end.
 TValuePlace PlaceDescription(const TStructuralIndex& index, std::string_view text);
-
-// The same over a text that no index covers yet, one made for it.
-std::string_view ExtractUrl(std::string_view text);
-std::string_view ExtractTitle(std::string_view text);
-std::string_view ExtractDescription(std::string_view text);
