@@ -77,10 +77,9 @@ const TStructuralIndex& SampleIndex()
     return index;
 }
 
-TRunSettings SampleSettings()
+TRecordValues SampleSettings()
 {
-    return { "41", "links.html", "2001\xB3\xE2-02\xBF\xF9-01\xC0\xCF", "WebSource", "Site Editor",
-        "site@example.com" };
+    return { "2001\xB3\xE2-02\xBF\xF9-01\xC0\xCF", "WebSource", "Site Editor", "site@example.com" };
 }
 
 // Arg 1 of the path benchmarks: 1 for the fastest scan kernel, 0 for the
@@ -199,7 +198,7 @@ std::vector<TLinkRecord> SampleRecords()
 void FormatRecordLines(benchmark::State& state)
 {
     const std::vector<TLinkRecord> records = SampleRecords();
-    const TRunSettings settings = SampleSettings();
+    const TRecordValues settings = SampleSettings();
     int64_t bytes = 0;
     for (auto _ : state) {
         int32_t number = 41;

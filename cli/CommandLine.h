@@ -25,6 +25,9 @@ enum class TCommandAction { Convert, Check, ShowHelp, ShowVersion };
 struct TCommandLine {
     TCommandAction Action = TCommandAction::Convert;
     std::optional<std::string> StartNumber;
+    // --start next: after the largest record number (of links.db, or of the
+    // directory's files for an import), the start number not read.
+    bool StartAfterLargest() const { return StartNumber == "next"; }
     std::string EntryDate;
     std::string Category;
     std::string ContactName;

@@ -2,7 +2,6 @@
 
 #include "cli/StandardStreams.h"
 #include "conversion/BookmarkFileReader.h"
-#include "conversion/InputSource.h"
 #include "platform/Translation.h"
 
 void Report(std::string_view text)
@@ -36,13 +35,6 @@ std::string Locate(const TCommandLine& line, const TRunFailure& failure)
     if (failure.Line > 0)
         where += ":" + std::to_string(failure.Line);
     return where + ": " + failure.Reason;
-}
-
-std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line)
-{
-    if (line.InputPath == "-")
-        return OpenStandardInput();
-    return OpenInputPath(line.InputPath);
 }
 
 void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings)

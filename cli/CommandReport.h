@@ -29,9 +29,6 @@ std::string InputName(const TCommandLine& line);
 // "INPUT:LINE: reason", "DB: reason" or the bare reason.
 std::string Locate(const TCommandLine& line, const TRunFailure& failure);
 
-// INPUT "-" is standard input.
-std::unique_ptr<TByteSource> OpenInput(const TCommandLine& line);
-
 void ReportWarnings(const TCommandLine& line, const std::vector<TInputWarning>& warnings);
 
 // "INPUT:LINE: left out: javascript: address" for each entry kept, then

@@ -13,12 +13,24 @@
 
 namespace {
 
+// A plain run places no link by its folder: none is left out for its folder.
+TRunRequest RunRequestOf(const TCommandLine& line)
+{
+    return {
+        .Values = { .EntryDate = line.EntryDate, .Category = line.Category, .ContactName = line.ContactName,
+            .ContactEmail = line.ContactEmail },
+        .InputPath = line.InputPath,
+        .MakeLinkSource = LinkSourceMaker(line.InputFormat, TFolderUse::Unused),
+        .LinksDbPath = line.LinksDbPath,
+        .LineEnd = line.LineEnd.value_or(TLineEnd::CrLf),
+    };
+}
+
 int Check(const TCommandLine& line)
 {
-    // A plain run places no link by its folder: none is left out for its folder.
-    std::unique_ptr<TLinkSource> source = LinkSourceMaker(line.InputFormat, TFolderUse::Unused)();
+    std::unique_ptr<TLinkSource> source = RunRequestOf(line).MakeLinkSource();
     TLinkSource& reader = *source;
-    reader.Open([&line] { return OpenInput(line); });
+    reader.Open([&line] { return OpenRunInput(RunRequestOf(line)); });
     TCheckSummary summary;
     try {
         summary = CheckLinkList(
@@ -48,17 +60,13 @@ int Check(const TCommandLine& line)
 
 int Convert(const TCommandLine& line)
 {
-    TRunSettings settings { *line.StartNumber, line.InputPath, line.EntryDate, line.Category, line.ContactName,
-        line.ContactEmail };
-    TRunFiles files { [&line](const TRunSettings&) { return OpenInput(line); }, LinksDbFileOpener(line.LinksDbPath),
-        line.LineEnd.value_or(TLineEnd::CrLf), LinkSourceMaker(line.InputFormat, TFolderUse::Unused) };
-    TPlainRunPlan plan(settings.StartNumber,
-        settings.StartNumber == "next" ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber);
+    TPlainRunPlan plan(*line.StartNumber,
+        line.StartAfterLargest() ? TNumbering::AfterLargestInLinksDb : TNumbering::AfterStartNumber);
 
     TStandardOutput output;
     TConsoleRunEvents events(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
         StandardOutputIsTerminal() ? TLogBytes::ControlBytesEscaped : TLogBytes::AsTheyAre);
-    RunConversion(settings, plan, events, files);
+    RunConversion(RunRequestOf(line), plan, events);
     output.Flush();
     const TRunSummary& summary = events.Summary();
     ReportWarnings(line, summary.Warnings);

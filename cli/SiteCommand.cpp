@@ -58,12 +58,8 @@ public:
     TReadableTwice(const TReadableTwice&) = delete;
     TReadableTwice& operator=(const TReadableTwice&) = delete;
 
-    TSourceOpener Opener() const
-    {
-        return [&fileSystem = FileSystem_, path = Path_] {
-            return TInputSource::Open([&] { return fileSystem.OpenToRead(path, TFileKinds::Any); });
-        };
-    }
+    // The file the list is read from: INPUT, or standard input's copy.
+    const std::string& Path() const { return Path_; }
 
 private:
     TFileSystem& FileSystem_;
@@ -86,7 +82,7 @@ TSiteFiles SiteFilesOf(const TCommandLine& line, TFileSystem& fileSystem)
 // Empty for "next" or none: after the directory's largest id.
 std::optional<int32_t> StartNumberOf(const TCommandLine& line)
 {
-    if (!line.StartNumber || *line.StartNumber == "next")
+    if (!line.StartNumber || line.StartAfterLargest())
         return std::nullopt;
     try {
         return ParseStartNumber(*line.StartNumber);
@@ -116,13 +112,14 @@ std::chrono::milliseconds BuildWaitOf(const TCommandLine& line)
     return std::chrono::seconds(seconds);
 }
 
-TSiteImport ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
+TSiteImportRequest ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
 {
-    TSiteImport import;
+    TSiteImportRequest import;
     import.FileSystem = &fileSystem;
     import.Files = SiteFilesOf(line, fileSystem);
     import.StartNumber = StartNumberOf(line);
-    import.Values = { "", line.InputPath, line.EntryDate, line.Category, line.ContactName, line.ContactEmail };
+    import.Values = { .EntryDate = line.EntryDate, .Category = line.Category, .ContactName = line.ContactName,
+        .ContactEmail = line.ContactEmail };
     import.MakeLinkSource = LinkSourceMaker(line.InputFormat);
     import.Placement.FolderCategories = line.FolderCategories;
     import.Placement.SpacesAsUnderscores = line.FolderSpacesAsUnderscores;
@@ -152,7 +149,6 @@ TSiteImport ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
     import.ValuesEncoding = SystemTextEncoding();
     import.ValuesLocale = SystemTextEncodingName();
     import.PageBuildWait = BuildWaitOf(line);
-    import.Notice = [](const std::string& text) { Report(text); };
     return import;
 }
 
@@ -212,7 +208,7 @@ bool ReportCheck(const TCommandLine& line, const TSiteCheck& check)
 
 
 // Every id held twice in links.db and validate.db, with what to do.
-int ReportCollisions(const TSiteImport& import, const TSiteResult& result)
+int ReportCollisions(const TSettledImport& import, const TSiteResult& result)
 {
     for (const TIdCollision& collision : result.Collisions) {
         std::string holders;
@@ -237,7 +233,7 @@ int ReportCollisions(const TSiteImport& import, const TSiteResult& result)
 
 // The records of the import that a rewrite of links.db took out: written
 // again, or no longer there as written.
-void ReportLost(const TSiteImport& import, const TSiteResult& result)
+void ReportLost(const TSettledImport& import, const TSiteResult& result)
 {
     if (result.PutBack > 0)
         Report(Counted(P_("%1 record of the import that a rewrite of links.db took out was written again",
@@ -253,7 +249,7 @@ void ReportLost(const TSiteImport& import, const TSiteResult& result)
     Report(_("run the same command again with --skip-duplicates to write what is missing"));
 }
 
-int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSiteResult& result)
+int ReportWritten(const TCommandLine& line, const TSettledImport& import, const TSiteResult& result)
 {
     int status = Success;
     if (!result.Run.Succeeded())
@@ -267,7 +263,7 @@ int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSi
                               "to show them",
                               result.Run.RecordsWritten),
             { std::to_string(result.Run.RecordsWritten), RecordNumbers(result.Run), import.Files.LinksDb,
-                NameOf(*import.DbEncoding), import.Files.IdFile,
+                NameOf(import.Encoding), import.Files.IdFile,
                 std::to_string(result.IdFileValue.value_or(result.Run.LastNumber)) }));
     ReportLost(import, result);
     if (result.IdFileNobodysNumber)
@@ -289,17 +285,39 @@ int ReportWritten(const TCommandLine& line, const TSiteImport& import, const TSi
     return status;
 }
 
-int Write(const TCommandLine& line, const TSiteImport& import, TStopSignals& signals)
+// An import as the command line shows it: the log of its links on standard
+// output, the rest on standard error as it comes.
+class TSiteConsoleEvents final : public TSiteEvents {
+public:
+    TSiteConsoleEvents(const TCommandLine& line, TStandardOutput& output)
+        : Line_(line)
+        , Run_(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
+              StandardOutputIsTerminal() ? TLogBytes::ControlBytesEscaped : TLogBytes::AsTheyAre)
+    {
+    }
+
+    void Started() override { Run_.Started(); }
+    void LinkRead(const TLinkText& link) override { Run_.LinkRead(link); }
+    void Succeeded(const TRunSummary& summary) override { Run_.Succeeded(summary); }
+    void Failed(const TRunSummary& summary) override { Run_.Failed(summary); }
+    void Waiting(const std::string& text) override { Report(text); }
+    void Checked(const TSiteCheck& check) override { ReportCheck(Line_, check); }
+    void Ended(const TSiteResult& result) override { Result = result; }
+
+    TSiteResult Result;
+
+private:
+    const TCommandLine& Line_;
+    TConsoleRunEvents Run_;
+};
+
+int Write(const TCommandLine& line, const TSettledImport& import)
 {
     TStandardOutput output;
-    TConsoleRunEvents events(output, line.Quiet ? TLogOutput::Omitted : TLogOutput::Printed,
-        StandardOutputIsTerminal() ? TLogBytes::ControlBytesEscaped : TLogBytes::AsTheyAre);
-    TSiteImport holding = import;
-    holding.HoldStops = [&] { signals.Hold(); };
-    holding.StopRequested = [&] { return signals.Recorded() != 0; };
-    TSiteResult result;
+    TSiteConsoleEvents events(line, output);
+    const TSiteResult& result = events.Result;
     try {
-        result = ImportIntoSite(holding, events, [&](const TSiteCheck& check) { ReportCheck(line, check); });
+        ImportIntoSite(import, events);
     } catch (const ESiteError& failure) {
         output.Flush();
         Report(failure.what());
@@ -355,7 +373,7 @@ const char* CheckSummary(bool leftOut, bool skipped, bool oneId, int64_t read)
         "%1 links read; %6 links would be written as ids %4 to %5", read);
 }
 
-int Check(const TCommandLine& line, const TSiteImport& import)
+int Check(const TCommandLine& line, const TSettledImport& import)
 {
     TSiteCheck check = CheckSiteImport(import);
     if (!ReportCheck(line, check))
@@ -373,18 +391,20 @@ int Check(const TCommandLine& line, const TSiteImport& import)
 
 int RunSiteCommand(const TCommandLine& given)
 {
-    TSiteImport import;
     TCommandLine line = given;
     TStopSignals signals;
     TFileSystem& fileSystem = SystemFileSystem();
     std::optional<TReadableTwice> input;
+    std::optional<TSettledImport> import;
     try {
-        import = ImportOf(line, fileSystem);
-        line.LinksDbPath = import.Files.LinksDb;
+        TSiteImportRequest request = ImportOf(line, fileSystem);
+        line.LinksDbPath = request.Files.LinksDb;
         input.emplace(line, signals, fileSystem);
-        import.OpenInput = input->Opener();
-        SettleEncoding(import);
-        RefuseValuesTheSiteRejects(import);
+        request.InputPath = input->Path();
+        request.HoldStops = [&] { signals.Hold(); };
+        request.StopRequested = [&] { return signals.Recorded() != 0; };
+        import.emplace(request);
+        RefuseValuesTheSiteRejects(*import);
     } catch (const ESiteFileError& error) {
         Report(error.what());
         return Failure;
@@ -394,7 +414,7 @@ int RunSiteCommand(const TCommandLine& given)
     }
     int status = Failure;
     try {
-        status = line.Action == TCommandAction::Check ? Check(line, import) : Write(line, import, signals);
+        status = line.Action == TCommandAction::Check ? Check(line, *import) : Write(line, *import);
     } catch (const ESiteError& error) {
         Report(error.what());
     }

@@ -65,10 +65,9 @@ struct TLinkText {
     TLinkRecord ToRecord() const { return { std::string(Url), std::string(Title), std::string(Description) }; }
 };
 
-// The values of one run as the user typed them; any of them may be empty.
-struct TRunSettings {
-    std::string StartNumber;
-    std::string InputPath;
+// The values every record of a run takes as the user gave them, beside a
+// link's own; any of them may be empty.
+struct TRecordValues {
     std::string EntryDate;
     std::string Category;
     std::string ContactName;

@@ -2,7 +2,6 @@
 
 #include "conversion/Conversion.h"
 #include "platform/FileError.h"
-#include "platform/InputFile.h"
 
 namespace {
 
@@ -40,14 +39,4 @@ size_t TInputSource::Read(char* buffer, size_t capacity)
 std::optional<TFileIdentity> TInputSource::Identity() const
 {
     return Source_->Identity();
-}
-
-std::unique_ptr<TByteSource> OpenInputPath(const std::string& path)
-{
-    return TInputSource::Open([&] { return TInputFile::Open(path); });
-}
-
-std::unique_ptr<TByteSource> OpenStandardInput()
-{
-    return TInputSource::Open([] { return TInputFile::StandardInput(); });
 }

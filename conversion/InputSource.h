@@ -24,7 +24,3 @@ private:
     std::unique_ptr<TByteSource> Source_;
 };
 
-// The file named by the path bytes as given (platform/InputFile.h).
-std::unique_ptr<TByteSource> OpenInputPath(const std::string& path);
-// The process's standard input.
-std::unique_ptr<TByteSource> OpenStandardInput();

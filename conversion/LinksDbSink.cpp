@@ -1,7 +1,6 @@
 #include "conversion/LinksDbSink.h"
 
 #include "conversion/Conversion.h"
-#include "platform/AppendFile.h"
 #include "platform/FileError.h"
 
 namespace {
@@ -98,7 +97,3 @@ TSinkOpener LinksDbOpener(TSinkOpener open)
     };
 }
 
-TSinkOpener LinksDbFileOpener(std::string path)
-{
-    return LinksDbOpener(TAppendFile::Opener(std::move(path)));
-}

@@ -27,5 +27,3 @@ private:
 
 // `open`, its sinks and their failures taken as links.db's.
 TSinkOpener LinksDbOpener(TSinkOpener open);
-// The opener of the file links.db at `path` (platform/AppendFile.h).
-TSinkOpener LinksDbFileOpener(std::string path);

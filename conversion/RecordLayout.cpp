@@ -33,7 +33,7 @@ std::optional<size_t> TRecordLayout::ColumnOf(TRecordValue value) const
 }
 
 std::string_view TextOf(const TRecordColumn& column, std::string_view id, const TLinkText& link,
-    const TRunSettings& values)
+    const TRecordValues& values)
 {
     if (!column.Value)
         return column.Text;

@@ -53,7 +53,7 @@ private:
 // it is before the record's escapes: the link's own category and date where
 // it has them, else the run's.
 std::string_view TextOf(const TRecordColumn& column, std::string_view id, const TLinkText& link,
-    const TRunSettings& values);
+    const TRecordValues& values);
 
 // The field `column` of a record line, counted from 0, up to its "|"; empty
 // for a line with fewer fields.

@@ -35,7 +35,7 @@ char* WriteValue(char* out, std::string_view value, bool plain)
 
 }
 
-TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRunSettings& values, TLinkValues linkValues)
+TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRecordValues& values, TLinkValues linkValues)
 {
     AppendEscaped(RunDate_, values.EntryDate);
     AppendEscaped(RunCategory_, values.Category);
@@ -88,7 +88,7 @@ TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRunSett
         Pieces_, standardOrder, [](const TPiece& piece, TSlot slot) { return piece.Slot == slot; });
 }
 
-TRecordLineFormat::TRecordLineFormat(const TRunSettings& values)
+TRecordLineFormat::TRecordLineFormat(const TRecordValues& values)
     : TRecordLineFormat(TRecordLayout::Standard(), values)
 {
 }

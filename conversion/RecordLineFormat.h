@@ -21,9 +21,9 @@ enum class TLinkValues { RunsOwn, LinksOwn };
 class TRecordLineFormat {
 public:
     TRecordLineFormat(
-        const TRecordLayout& layout, const TRunSettings& values, TLinkValues linkValues = TLinkValues::RunsOwn);
+        const TRecordLayout& layout, const TRecordValues& values, TLinkValues linkValues = TLinkValues::RunsOwn);
     // The LINKS 2.5 record.
-    explicit TRecordLineFormat(const TRunSettings& values);
+    explicit TRecordLineFormat(const TRecordValues& values);
 
     // The most bytes the line of `link` takes.
     size_t Room(const TLinkText& link) const;

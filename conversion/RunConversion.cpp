@@ -1,18 +1,18 @@
 #include "conversion/RunConversion.h"
 
 #include "conversion/InputSource.h"
+#include "conversion/LinksDbSink.h"
 #include "conversion/LinksDbWriter.h"
 #include "conversion/RecordLineFormat.h"
 #include "platform/Translation.h"
 
-int32_t NextRecordNumber(int32_t number)
+std::unique_ptr<TByteSource> OpenRunInput(const TRunRequest& request)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(number) + 1u);
-}
-
-std::unique_ptr<TByteSource> OpenInputFile(const TRunSettings& settings)
-{
-    return OpenInputPath(settings.InputPath);
+    TFileSystem& files = *request.FileSystem;
+    return TInputSource::Open([&] {
+        return request.InputPath == StandardInputPath ? files.OpenStandardInput()
+                                                      : files.OpenToRead(request.InputPath, TFileKinds::Any);
+    });
 }
 
 namespace {
@@ -39,6 +39,12 @@ void RefuseSameFile(const TLinkSource& reader, const TLinksDbWriter& writer)
         throw ELinkConversionError(TFailureKind::InputIsLinksDb);
 }
 
+// The counter raised by one, wrapping from the largest number to the least.
+int32_t NextRecordNumber(int32_t number)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(number) + 1u);
+}
+
 // The counter's value after `count` raises from `first` minus one.
 int32_t NumberAfter(int32_t first, int64_t count)
 {
@@ -47,19 +53,20 @@ int32_t NumberAfter(int32_t first, int64_t count)
 
 }
 
-void RunConversion(const TRunSettings& settings, TRunPlan& plan, TRunEvents& events, const TRunFiles& files)
+void RunConversion(const TRunRequest& request, TRunPlan& plan, TRunEvents& events)
 {
     events.Started();
 
     TRunSummary summary;
-    std::unique_ptr<TLinkSource> source = files.MakeLinkSource();
+    std::unique_ptr<TLinkSource> source = request.MakeLinkSource();
     TLinkSource& reader = *source;
-    TLinksDbWriter writer(TRecordLineFormat(plan.Layout(), settings, plan.LinkValues()), files.LineEnd);
+    TLinksDbWriter writer(TRecordLineFormat(plan.Layout(), request.Values, plan.LinkValues()), request.LineEnd);
     TLinkText link;
     try {
         plan.Begin();
-        reader.Open([&] { return files.OpenInput(settings); });
-        writer.Open(files.OpenLinksDb, plan.Turns());
+        reader.Open([&] { return OpenRunInput(request); });
+        writer.Open(LinksDbOpener([&](TMissingFile missing, TTurns turns) { return plan.OpenLinksDb(request, missing, turns); }),
+            plan.Turns());
         RefuseSameFile(reader, writer);
         int32_t counter = plan.NumberBeforeFirst(writer);
         summary.FirstNumber = NextRecordNumber(counter);

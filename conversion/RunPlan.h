@@ -10,6 +10,7 @@
 #include "conversion/RecordLayout.h"
 #include "conversion/RecordLineFormat.h"
 #include "conversion/RunEvents.h"
+#include "conversion/RunRequest.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,13 @@ public:
     // Before anything is opened; throws to end the run before it touches a
     // file.
     virtual void Begin() {}
+    // links.db for the run: the request's, opened through its file system.
+    // A plan that holds links.db locked already hands over that file.
+    // Throws EFileError as the file system does.
+    virtual std::unique_ptr<TByteSink> OpenLinksDb(const TRunRequest& request, TMissingFile missing, TTurns turns)
+    {
+        return request.FileSystem->OpenToAppend(request.LinksDbPath, missing, turns);
+    }
     // The number before the first record, with links.db open (and locked
     // for a whole-use plan).
     virtual int32_t NumberBeforeFirst(TLinksDbWriter& writer) = 0;

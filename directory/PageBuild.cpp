@@ -1,5 +1,7 @@
 #include "directory/PageBuild.h"
 
+#include "conversion/Conversion.h"
+#include "conversion/LinksDbSink.h"
 #include "directory/SiteError.h"
 #include "platform/Translation.h"
 
@@ -55,5 +57,35 @@ void WaitForPageBuild(TFileSystem& fileSystem, const std::string& linksDb, std::
             told = true;
         }
         fileSystem.Sleep(milliseconds(20));
+    }
+}
+
+namespace {
+
+// Opens links.db for the whole import: its lock held from the check to the
+// last record.
+std::unique_ptr<TByteSink> LockLinksDb(TFileSystem& fileSystem, const std::string& path)
+{
+    try {
+        return LinksDbOpener([&](TMissingFile missing, TTurns turns) {
+            return fileSystem.OpenToAppend(path, missing, turns);
+        })(TMissingFile::Create, TTurns::WholeUse);
+    } catch (const ELinkConversionError& failure) {
+        throw ESiteFileError(path + ": " + failure.what());
+    }
+}
+
+}
+
+std::unique_ptr<TByteSink> LockLinksDbBetweenBuilds(TFileSystem& fileSystem, const std::string& linksDb,
+    std::chrono::milliseconds bound, const std::function<void(const std::string& text)>& notice,
+    const std::function<bool()>& stopRequested)
+{
+    for (;;) {
+        WaitForPageBuild(fileSystem, linksDb, bound, notice, stopRequested);
+        std::unique_ptr<TByteSink> locked = LockLinksDb(fileSystem, linksDb);
+        if (!PageBuildUnderWay(fileSystem, linksDb) && locked->Identity() == fileSystem.LookAtPath(linksDb).Identity)
+            return locked;
+        locked->Close();
     }
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The copy that a build under way keeps beside `linksDb`.
@@ -27,3 +28,11 @@ inline constexpr std::chrono::seconds StoppedBuildAfter { 30 };
 // `stopRequested` says so.
 void WaitForPageBuild(TFileSystem& fileSystem, const std::string& linksDb, std::chrono::milliseconds bound,
     const std::function<void(const std::string& text)>& notice, const std::function<bool()>& stopRequested);
+
+// links.db locked for a whole use at a moment no build is under way: a
+// build's rename would take the file that the lock's descriptor writes to.
+// Waits for a build as WaitForPageBuild does, and throws as it does;
+// throws ESiteFileError for a links.db that cannot be locked.
+std::unique_ptr<TByteSink> LockLinksDbBetweenBuilds(TFileSystem& fileSystem, const std::string& linksDb,
+    std::chrono::milliseconds bound, const std::function<void(const std::string& text)>& notice,
+    const std::function<bool()>& stopRequested);

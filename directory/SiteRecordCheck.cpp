@@ -81,7 +81,7 @@ TSiteRecordCheck::TSiteRecordCheck(TFileSystem& fileSystem, const TSiteFiles& fi
 }
 
 // Each field as the directory's writer trims it before it judges it.
-std::vector<std::string> TSiteRecordCheck::Refusals(int32_t id, const TLinkText& link, const TRunSettings& values) const
+std::vector<std::string> TSiteRecordCheck::Refusals(int32_t id, const TLinkText& link, const TRecordValues& values) const
 {
     std::vector<std::string> refusals;
     if (!Rules_)

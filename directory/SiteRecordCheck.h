@@ -35,7 +35,7 @@ public:
 
     // "column: reason" for each value of the record the directory would
     // refuse; none without a links.def.
-    std::vector<std::string> Refusals(int32_t id, const TLinkText& link, const TRunSettings& values) const;
+    std::vector<std::string> Refusals(int32_t id, const TLinkText& link, const TRecordValues& values) const;
     // The fewest bytes a column that takes `value` holds; none without a
     // links.def or a length.
     std::optional<size_t> MaxLengthOf(TRecordValue value) const;

@@ -54,12 +54,12 @@ constexpr TControlLayout Controls[] = {
 };
 
 constexpr TFieldSetting Fields[] = {
-    { "Edit6", &TRunSettings::StartNumber, "start number" },
-    { "Edit5", &TRunSettings::InputPath, "file name" },
-    { "Edit4", &TRunSettings::EntryDate, "date" },
-    { "Edit1", &TRunSettings::Category, "category" },
-    { "Edit3", &TRunSettings::ContactName, "name" },
-    { "Edit2", &TRunSettings::ContactEmail, "e-mail" },
+    { "Edit6", [](TFieldTexts& f) { return &f.StartNumber; }, "start number" },
+    { "Edit5", [](TFieldTexts& f) { return &f.InputPath; }, "file name" },
+    { "Edit4", [](TFieldTexts& f) { return &f.Values.EntryDate; }, "date" },
+    { "Edit1", [](TFieldTexts& f) { return &f.Values.Category; }, "category" },
+    { "Edit3", [](TFieldTexts& f) { return &f.Values.ContactName; }, "name" },
+    { "Edit2", [](TFieldTexts& f) { return &f.Values.ContactEmail; }, "e-mail" },
 };
 
 constexpr TFormLayout Layout {
@@ -103,17 +103,17 @@ const TFormLayout& Form1Layout()
     return Layout;
 }
 
-TRunSettings SettingsFromFields(const std::function<std::string(std::string_view control)>& textOf)
+TFieldTexts TextsOfFields(const std::function<std::string(std::string_view control)>& textOf)
 {
-    TRunSettings settings;
+    TFieldTexts fields;
     for (const TFieldSetting& field : Layout.Fields) {
         try {
-            settings.*field.Setting = textOf(field.Control);
+            *field.Text(fields) = textOf(field.Control);
         } catch (const EUnrepresentableText& failure) {
             throw EFieldNotHeld(field.Name, failure.CodePage());
         }
     }
-    return settings;
+    return fields;
 }
 
 TPoint CentredOrigin(int desktopWidth, int desktopHeight, int windowWidth, int windowHeight)

@@ -78,10 +78,17 @@ enum class TPosition {
     DesktopCentre, // centred on the desktop, the area spanning all monitors (CentredOrigin)
 };
 
-// The run value an edit field carries to the run.
+// What the window's six fields hold as the user typed them; any may be empty.
+struct TFieldTexts {
+    std::string StartNumber;
+    std::string InputPath;
+    TRecordValues Values;
+};
+
+// The text an edit field carries to the run.
 struct TFieldSetting {
     std::string_view Control;
-    std::string TRunSettings::*Setting;
+    std::string* (*Text)(TFieldTexts& fields);
     // As a message names it, in ASCII, which every code page holds.
     std::string_view Name;
 };
@@ -122,7 +129,7 @@ const TFormLayout& Form1Layout();
 // The run's values as the fields hold them, each field's text as `textOf`
 // gives it for the field's name; throws EFieldNotHeld naming the field for
 // EUnrepresentableText from `textOf`, and what else it throws.
-TRunSettings SettingsFromFields(const std::function<std::string(std::string_view control)>& textOf);
+TFieldTexts TextsOfFields(const std::function<std::string(std::string_view control)>& textOf);
 
 // Where the window goes so that it stands centred on a desktop of the given
 // size: half the difference each way, in whole pixels, never negative.

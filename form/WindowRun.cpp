@@ -26,19 +26,22 @@ void TWindowRunEvents::Failed(const TRunSummary&)
     View_.ShowErrorBox(ErrorBoxText, ErrorBoxCaption);
 }
 
-TRunFiles WindowRunFiles()
+TRunRequest WindowRunRequest(const TFieldTexts& fields, TFileSystem& fileSystem)
 {
-    TRunFiles files;
-    // The window places no link by its folder.
-    files.MakeLinkSource = LinkSourceMaker(TInputFormat::Recognized, TFolderUse::Unused);
-    return files;
+    return {
+        .Values = fields.Values,
+        .InputPath = fields.InputPath,
+        // The window places no link by its folder.
+        .MakeLinkSource = LinkSourceMaker(TInputFormat::Recognized, TFolderUse::Unused),
+        .FileSystem = &fileSystem,
+    };
 }
 
-void RunFromWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files)
+void RunFromWindow(const TFieldTexts& fields, TRunView& view, TFileSystem& fileSystem)
 {
-    TPlainRunPlan plan(settings.StartNumber);
+    TPlainRunPlan plan(fields.StartNumber);
     TWindowRunEvents events(view);
-    RunConversion(settings, plan, events, files);
+    RunConversion(WindowRunRequest(fields, fileSystem), plan, events);
 }
 
 void ReportFailedRun(TRunView& view, const EFieldNotHeld& field)

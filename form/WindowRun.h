@@ -6,7 +6,6 @@
 // and ends showing "Write OK..." or the one error box that stands for every
 // failure. No toolkit.
 
-#include "conversion/Conversion.h"
 #include "conversion/RunConversion.h"
 #include "conversion/RunEvents.h"
 #include "form/Form1Layout.h"
@@ -35,12 +34,13 @@ private:
     TRunView& View_;
 };
 
-// The window's files: the input is a link list or a browser's bookmark
-// file, as its first bytes show; every link takes the window's values.
-TRunFiles WindowRunFiles();
+// The run of the fields' texts: the input is a link list or a browser's
+// bookmark file, as its first bytes show; every link takes the window's
+// values; links.db is the current folder's.
+TRunRequest WindowRunRequest(const TFieldTexts& fields, TFileSystem& fileSystem = SystemFileSystem());
 
-// The run of the values typed, numbered after the start number.
-void RunFromWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files = WindowRunFiles());
+// The run of the texts typed, numbered after the start number.
+void RunFromWindow(const TFieldTexts& fields, TRunView& view, TFileSystem& fileSystem = SystemFileSystem());
 
 // What a run that fails before it starts shows: for a window that cannot
 // turn what was typed into the run's values. The view sees the calls of a

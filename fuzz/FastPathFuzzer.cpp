@@ -32,7 +32,7 @@ struct TOutcome {
 };
 
 // Values with every escape, so the record's own tails are checked too.
-const TRunSettings Settings { "1", "", "2001-02-01|", "News\r\n", "A|B", "e@x\n" };
+const TRecordValues Settings { "2001-02-01|", "News\r\n", "A|B", "e@x\n" };
 
 template <class TReader>
 TOutcome Read(const std::string& bytes, size_t pieceSize, size_t bufferSize)

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             values[which] += static_cast<char>(data[i]);
     }
     TLinkRecord record { values[0], values[1], values[2] };
-    TRunSettings settings { "", "", values[3], values[4], values[5], values[6] };
+    TRecordValues settings { values[3], values[4], values[5], values[6] };
 
     std::string db;
     TLinksDbWriter writer { TRecordLineFormat(settings) };

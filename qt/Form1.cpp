@@ -317,9 +317,9 @@ void TForm1::PlaceOnDesktop()
 
 void TForm1::Button1Click(QObject*)
 {
-    TRunSettings settings = SettingsFromFields(
+    TFieldTexts fields = TextsOfFields(
         [this](std::string_view name) { return ToLocal8Bit(static_cast<const QLineEdit*>(Control(name))); });
-    RunFromWindow(settings, *this);
+    RunFromWindow(fields, *this);
     Log_.ShowIn(Memo1);
 }
 

@@ -1,6 +1,7 @@
 #include "testkit/MemoryStream.h"
 
 #include "conversion/Conversion.h"
+#include "platform/FileError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,7 +52,7 @@ bool AppendWithin(std::string& data, std::string_view block, TBlockStart start, 
 void TMemorySink::Append(std::string_view block, TBlockStart start)
 {
     if (!AppendWithin(Data_, block, start, Capacity_, BytesAppended_))
-        throw ELinkConversionError(TFailureKind::DbWriteFailed, "No space left on device");
+        throw EFileError(TFileFailure::WriteFailed, "No space left on device");
 }
 
 std::unique_ptr<TByteSource> TMemorySink::ReadFromStart()
@@ -68,13 +69,3 @@ TSourceOpener MemorySourceOpener(std::optional<std::string> data)
     };
 }
 
-TSinkOpener MemorySinkOpener(std::optional<std::string>& data)
-{
-    return [&data](TMissingFile missing, TTurns) -> std::unique_ptr<TByteSink> {
-        if (!data && missing == TMissingFile::LeaveMissing)
-            return nullptr;
-        if (!data)
-            data.emplace();
-        return std::make_unique<TMemorySink>(*data);
-    };
-}

@@ -30,7 +30,7 @@ TSourceOpener MemorySourceOpener(std::optional<std::string> data);
 class TMemorySink final : public TByteSink {
 public:
     // Appends to `data`, which must outlive the sink. Once `capacity` bytes
-    // are held, appending fails as a full disk does.
+    // are held, appending fails as a full disk does (EFileError: WriteFailed).
     explicit TMemorySink(std::string& data, size_t capacity = SIZE_MAX);
 
     void Append(std::string_view block, TBlockStart start) override;
@@ -53,6 +53,3 @@ private:
 // all of it did.
 bool AppendWithin(std::string& data, std::string_view block, TBlockStart start, size_t capacity, uint64_t& appended);
 
-// A sink over `data`, which must outlive it, as a writer opens a file: when
-// `data` is empty it is missing, and created only when the writer asks.
-TSinkOpener MemorySinkOpener(std::optional<std::string>& data);

@@ -2,7 +2,7 @@
 
 #include "conversion/RecordLineFormat.h"
 
-std::string FormatRecordLine(int32_t number, const TLinkText& link, const TRunSettings& settings)
+std::string FormatRecordLine(int32_t number, const TLinkText& link, const TRecordValues& settings)
 {
     std::string line;
     TRecordLineFormat(settings).Append(line, number, link);

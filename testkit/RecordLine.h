@@ -12,4 +12,4 @@
 // The line of the numbered record of the LINKS 2.5 layout with the run's
 // values, ended by one LF: what the writer appends for each record, its LF
 // written as CR LF.
-std::string FormatRecordLine(int32_t number, const TLinkText& link, const TRunSettings& settings);
+std::string FormatRecordLine(int32_t number, const TLinkText& link, const TRecordValues& settings);

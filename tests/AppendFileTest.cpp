@@ -75,30 +75,36 @@ TEST(AppendFile, ReplacedAfterItsFirstBlockFailsAtClose)
     }
 }
 
-// A list that renames a new file over links.db once the run has read
-// `after` of its bytes: by then the run has written some blocks.
-class TReplacingSource final : public TByteSource {
+// A plan that renames a new file over links.db once the run has taken
+// `after` links: by then the run has written some blocks.
+class TReplacingPlan final : public TRunPlan {
 public:
-    TReplacingSource(std::string data, size_t after, std::function<void()> replace)
-        : Source_(std::move(data), 16 * 1024)
-        , After_(after)
+    TReplacingPlan(int64_t after, std::function<void()> replace)
+        : After_(after)
         , Replace_(std::move(replace))
     {
     }
-    size_t Read(char* buffer, size_t capacity) override
+    int32_t NumberBeforeFirst(TLinksDbWriter&) override { return 0; }
+    bool Takes(TLinkText&) override
     {
-        if (Read_ >= After_ && Replace_)
-            std::exchange(Replace_, nullptr)();
-        size_t count = Source_.Read(buffer, capacity);
-        Read_ += count;
-        return count;
+        if (++Taken_ == After_)
+            Replace_();
+        return true;
     }
 
 private:
-    TMemorySource Source_;
-    size_t Read_ = 0;
-    size_t After_;
+    int64_t After_;
+    int64_t Taken_ = 0;
     std::function<void()> Replace_;
+};
+
+class TKeptSummary final : public TRunEvents {
+public:
+    void Started() override { }
+    void LinkRead(const TLinkText&) override { }
+    void Succeeded(const TRunSummary& summary) override { Summary = summary; }
+    void Failed(const TRunSummary& summary) override { Summary = summary; }
+    TRunSummary Summary;
 };
 
 TEST(RunConversion, LinksDbReplacedDuringTheRunFailsItAndCountsWhatWasLost)
@@ -107,16 +113,14 @@ TEST(RunConversion, LinksDbReplacedDuringTheRunFailsItAndCountsWhatWasLost)
     const std::string db = directory / "links.db";
     WriteWholeFile(db, "");
     // Enough records for several of the writer's blocks before the middle.
-    const std::string list = SampleList(static_cast<int>(4 * TLinksDbWriter::BufferSize / 64));
+    const int links = static_cast<int>(4 * TLinksDbWriter::BufferSize / 64);
+    WriteWholeFile(directory / "list.html", SampleList(links));
     bool replaced = false;
-    TRunFiles files { [&](const TRunSettings&) {
-                         return std::make_unique<TReplacingSource>(list, list.size() / 2,
-                             [&] { replaced = ReplaceKeeping(directory, db, directory / "kept.db"); });
-                     },
-        LinksDbFileOpener(db) };
+    TReplacingPlan plan(links / 2, [&] { replaced = ReplaceKeeping(directory, db, directory / "kept.db"); });
+    TKeptSummary events;
 
-    TRecordingView view;
-    TRunSummary summary = RunAsWindow({ "0", "list.html", "", "", "", "" }, view, files);
+    RunConversion({ .InputPath = directory / "list.html", .LinksDbPath = db }, plan, events);
+    const TRunSummary& summary = events.Summary;
 
     if (!replaced)
         GTEST_SKIP() << "this system renames no file over one that is open";

@@ -359,11 +359,15 @@ TEST(DirectoryExport, WritesEachFolderOnce)
 
 namespace {
 
-struct TNoEvents final : TRunEvents {
+struct TResultKept final : TSiteEvents {
     void Started() override {}
     void LinkRead(const TLinkText&) override {}
     void Succeeded(const TRunSummary&) override {}
     void Failed(const TRunSummary&) override {}
+    void Waiting(const std::string&) override {}
+    void Checked(const TSiteCheck&) override {}
+    void Ended(const TSiteResult& result) override { Result = result; }
+    TSiteResult Result;
 };
 
 // The values a record holds, without its id and its line end (an empty
@@ -399,18 +403,20 @@ std::vector<std::string> ExportedAndImportedBack(
     const std::string data = PathInFolder("new", "data");
     files.WriteFile(PathInFolder(data, "links.db"), "");
     files.WriteFile(PathInFolder(data, "categories.db"), categories);
-    TSiteImport import;
+    TSiteImportRequest import;
     import.FileSystem = &files;
     import.Files = FindSiteFiles(files, "new");
-    import.OpenInput = MemorySourceOpener(exported);
+    files.WriteFile("bookmarks.html", exported);
+    import.InputPath = "bookmarks.html";
     import.MakeLinkSource = LinkSourceMaker(TInputFormat::Recognized);
-    import.Values = { "", "bookmarks.html", "1-Jan-2026", "Other", "Kim", "kim@example.com" };
+    import.Values = { "1-Jan-2026", "Other", "Kim", "kim@example.com" };
     import.Placement.FolderCategories = true;
     import.Placement.DatesAdded = true;
-    SettleEncoding(import);
-    RefuseValuesTheSiteRejects(import);
-    TNoEvents events;
-    TSiteResult result = ImportIntoSite(import, events, [](const TSiteCheck&) {});
+    TSettledImport settled(import);
+    RefuseValuesTheSiteRejects(settled);
+    TResultKept events;
+    ImportIntoSite(settled, events);
+    const TSiteResult& result = events.Result;
 
     EXPECT_TRUE(result.Written) << (result.Check.Problems.Empty() ? "" : result.Check.Problems.First[0].Text);
     std::vector<std::string> after = ValuesOf(files.FileBytes(PathInFolder(data, "links.db")).value_or(""));

@@ -32,13 +32,13 @@ std::string Records(int count, int32_t first)
 // The command line's default values after the description.
 std::string DefaultTail()
 {
-    const TRunSettings defaults = WindowDefaults();
+    const TRecordValues defaults = WindowDefaults();
     return "||" + defaults.ContactName + "|" + defaults.ContactEmail + "|0|No|No|0|0|Yes||No\r\n";
 }
 
 std::string DefaultDateAndCategory()
 {
-    const TRunSettings defaults = WindowDefaults();
+    const TRecordValues defaults = WindowDefaults();
     return defaults.EntryDate + "|" + defaults.Category;
 }
 

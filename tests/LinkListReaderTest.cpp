@@ -177,10 +177,10 @@ TEST(LinkListReader, ReadThatFindsNoByteKeepsTheLineBefore)
 TEST(LinkListReader, UnopenedReaderFailsAtFirstUse)
 {
     TLinkListReader reader;
-    reader.Open([] { return OpenInputPath("/nonexistent/quorvane/list.html"); });
+    reader.Open([] { return OpenRunInput({ .InputPath = "/nonexistent/quorvane/list.html" }); });
     reader.Close();
     TLinkListReader unopened;
-    unopened.Open([] { return OpenInputPath(""); });
+    unopened.Open([] { return OpenRunInput({ .InputPath = "" }); });
     try {
         unopened.AtEnd();
         FAIL();

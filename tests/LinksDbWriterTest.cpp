@@ -1,6 +1,7 @@
 #include "conversion/LinksDbWriter.h"
 
 #include "conversion/LinksDbSink.h"
+#include "platform/SystemFileSystem.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/RecordLine.h"
 
@@ -9,13 +10,13 @@
 namespace {
 
 const TLinkRecord Record { "U", "T", "D" };
-const TRunSettings Settings { "", "", "E", "C", "N", "M" };
+const TRecordValues Settings { "E", "C", "N", "M" };
 
 struct TFormatCase {
     const char* Name;
     int32_t Number;
     TLinkRecord Record;
-    TRunSettings Settings;
+    TRecordValues Settings;
     std::string_view Expected;
 };
 
@@ -25,13 +26,13 @@ const TFormatCase FormatCases[] = {
     { "NegativeNumber", -4, Record, {}, "-4|T|U||||D||||0|No|No|0|0|Yes||No\n" },
     { "LeastNumber", INT32_MIN, Record, {}, "-2147483648|T|U||||D||||0|No|No|0|0|Yes||No\n" },
     { "PipeInTitleEscaped", 1, { "U", "A|B", "D" }, {}, "1|A~~B|U||||D||||0|No|No|0|0|Yes||No\n" },
-    { "LineBreaksInSettingsEscaped", 1, Record, { "", "", "2001\n02", "C\r\nX", "a|b|", "\r" },
+    { "LineBreaksInSettingsEscaped", 1, Record, { "2001\n02", "C\r\nX", "a|b|", "\r" },
         "1|T|U|2001``02|C``X||D||a~~b~~||0|No|No|0|0|Yes||No\n" },
     { "EscapesMixedInOneValue", 1, { "U", "|\n\r|a\r\n\n|", "D" }, {}, "1|~~``~~a````~~|U||||D||||0|No|No|0|0|Yes||No\n" },
-    { "LineBreakInDescriptionEscaped", 1, { "U|", "T", "a\nb|c" }, { "", "", "", "", "", "|" },
+    { "LineBreakInDescriptionEscaped", 1, { "U|", "T", "a\nb|c" }, { "", "", "", "|" },
         "1|T|U~~||||a``b~~c|||~~|0|No|No|0|0|Yes||No\n" },
     { "Cp949BytesUnchanged", 2, { "http://\xB0\xA1/", "\xC7\xD1\xB1\xDB", "\xBC\xB3\xB8\xED" },
-        { "", "", "2001\xB3\xE2", "", "", "" },
+        { "2001\xB3\xE2", "", "", "" },
         "2|\xC7\xD1\xB1\xDB|http://\xB0\xA1/|2001\xB3\xE2|||\xBC\xB3\xB8\xED||||0|No|No|0|0|Yes||No\n" },
 };
 
@@ -45,9 +46,10 @@ TEST(FormatRecordLine, WritesEighteenFieldsWithTheFormatsEscapes)
     }
 }
 
-std::unique_ptr<TMemorySink> SinkOver(std::string& data, size_t capacity = SIZE_MAX)
+// A memory sink's failures taken as links.db's, as a run takes the file's.
+std::unique_ptr<TByteSink> SinkOver(std::string& data, size_t capacity = SIZE_MAX)
 {
-    return std::make_unique<TMemorySink>(data, capacity);
+    return std::make_unique<TLinksDbSink>(std::make_unique<TMemorySink>(data, capacity));
 }
 
 TEST(LinksDbWriter, AppendsCrLfLinesAfterWhatIsThere)
@@ -71,7 +73,7 @@ TEST(LinksDbWriter, WritesTheColumnsOfTheLayoutItIsMadeFor)
     const TRecordLayout layout({ { Url, {} }, { Title, {} }, { Id, {} }, { {}, "New|ly" }, { Category, {} },
         { Title, {} } });
     std::string db;
-    TLinksDbWriter writer(TRecordLineFormat(layout, { "", "", "E", "C|x", "N", "M" }), TLineEnd::Lf);
+    TLinksDbWriter writer(TRecordLineFormat(layout, { "E", "C|x", "N", "M" }), TLineEnd::Lf);
     writer.Open(SinkOver(db));
     writer.WriteRecord(7, TLinkRecord { "http://a/", "T|t", "D" });
     writer.WriteRecord(-8, TLinkRecord { "http://b/", "", "D" });
@@ -86,7 +88,7 @@ TEST(LinksDbWriter, TakesALinksOwnCategoryAndDateWhereItHasThem)
     // line is the larger of the two.
     std::string db;
     TLinksDbWriter writer(
-        TRecordLineFormat(TRecordLayout::Standard(), { "", "", "1-Jan-2001", "Run", "N", "M" }, TLinkValues::LinksOwn),
+        TRecordLineFormat(TRecordLayout::Standard(), { "1-Jan-2001", "Run", "N", "M" }, TLinkValues::LinksOwn),
         TLineEnd::Lf);
     writer.Open(SinkOver(db));
     const TLinkRecord a { "http://a/", "T", "D" }, c { "http://c/", "T", "D" };
@@ -108,7 +110,7 @@ TEST(LinksDbWriter, TakesALinksOwnCategoryAndDateWhereItHasThem)
 TEST(LinksDbWriter, FileEndingInsideALineGetsALineBreakBeforeTheFirstRecord)
 {
     std::string db = "1|unfinished";
-    TLinksDbWriter writer { TRecordLineFormat(TRunSettings {}) };
+    TLinksDbWriter writer { TRecordLineFormat(TRecordValues {}) };
     writer.Open(SinkOver(db));
     writer.Close();
     EXPECT_EQ(db, "1|unfinished") << "nothing written, nothing added";
@@ -123,7 +125,9 @@ TEST(LinksDbWriter, FileEndingInsideALineGetsALineBreakBeforeTheFirstRecord)
 TEST(LinksDbWriter, UnopenedWriterFailsAtFirstRecordAndWritesNothing)
 {
     TLinksDbWriter writer { TRecordLineFormat(Settings) };
-    writer.Open(LinksDbFileOpener("/nonexistent/quorvane/links.db"));
+    writer.Open(LinksDbOpener([](TMissingFile missing, TTurns turns) {
+        return SystemFileSystem().OpenToAppend("/nonexistent/quorvane/links.db", missing, turns);
+    }));
     try {
         writer.WriteRecord(1, Record);
         FAIL();

@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 
 const std::string OldContent = "1|old|http://old.example/||||||||0|No|No|0|0|Yes||No\r\n";
 
-TRunSettings RunValues(int run)
+TRecordValues RunValues(int run)
 {
-    return { "", "", "", "Run" + std::to_string(run), "", "" };
+    return { .Category = "Run" + std::to_string(run) };
 }
 
 std::vector<std::string> ConvertCommand(const std::string& db, int run)
@@ -254,7 +254,7 @@ TEST(NextRuns, ReadTheDbAsTheBytesItHolds)
 {
     TTemporaryDirectory directory;
     WriteWholeFile(directory / "list.html", SampleList(2));
-    const TRunSettings values { "", "", "", "News\x1A", "", "" };
+    const TRecordValues values { .Category = "News\x1A" };
     for (int run = 0; run < 3; ++run) {
         TProcessResult result = RunProcess({ CONVERT_PROGRAM, "-q", "-n", "next", "--date=", "--category=News\x1A",
                                                "--name=", "--email=", "list.html" },
@@ -271,7 +271,7 @@ TEST(InputChangedWhileRead, CutShortFailsInsteadOfEndingEarly)
     const std::string path = directory / "list.html";
     WriteWholeFile(path, SampleList(40000));
     TLinkListReader reader;
-    reader.Open(OpenInputPath(path));
+    reader.Open([&] { return OpenRunInput({ .InputPath = path }); });
     TLinkRecord record;
     ASSERT_TRUE(ReadRecord(reader, record));
     fs::resize_file(path, TTextModeLines::BufferSize + 1000);
@@ -289,7 +289,7 @@ TEST(InputChangedWhileRead, RemovedFileIsReadToItsEnd)
     const std::string path = directory / "list.html";
     WriteWholeFile(path, SampleList(40000));
     TLinkListReader reader;
-    reader.Open(OpenInputPath(path));
+    reader.Open([&] { return OpenRunInput({ .InputPath = path }); });
     TLinkRecord record;
     ASSERT_TRUE(ReadRecord(reader, record));
     fs::remove(path);
@@ -373,9 +373,9 @@ TEST(BadInput, CtrlZAtEveryPositionEndsTheInputThere)
         WriteWholeFile(directory / "list.html", input);
         fs::remove(directory / "links.db");
         TRecordingView view;
-        succeeded = RunAsWindow({ "0", directory / "list.html", "", "", "", "" }, view,
-            { OpenInputFile, LinksDbFileOpener(directory / "links.db") })
-                        .Succeeded();
+        TRunRequest request = WindowRunRequest({ .InputPath = directory / "list.html" });
+        request.LinksDbPath = directory / "links.db";
+        succeeded = RunAsWindow(request, "0", view).Succeeded();
         return fs::exists(directory / "links.db") ? ReadWholeFile(directory / "links.db") : "(none)";
     };
     for (size_t position = 0; position <= list.size(); ++position) {

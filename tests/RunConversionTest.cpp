@@ -4,6 +4,7 @@
 #include "form/WindowRun.h"
 #include "platform/UnrepresentableText.h"
 
+#include "testkit/MemoryFileSystem.h"
 #include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"
 
@@ -69,25 +70,27 @@ const std::vector<TRunCase>& RunCases()
     return cases;
 }
 
-// A run over a list and a links.db in memory; an empty one is missing.
-TRunFiles InMemory(const std::optional<std::string>& list, std::optional<std::string>& db)
+// A list.html and a links.db in memory; an empty one is missing.
+void Put(TMemoryFileSystem& files, const std::optional<std::string>& list, const std::optional<std::string>& db = std::nullopt)
 {
-    TSourceOpener openList = MemorySourceOpener(list);
-    return { [openList](const TRunSettings&) { return openList(); }, MemorySinkOpener(db) };
+    if (list)
+        files.WriteFile("list.html", *list);
+    if (db)
+        files.WriteFile("links.db", *db);
 }
 
 TEST(RunConversion, ReportsEachOutcomeAndLeavesLinksDbAsDescribed)
 {
     for (const TRunCase& row : RunCases()) {
         SCOPED_TRACE(row.Name);
-        TRunSettings settings { row.StartNumber, "list.html", "", "", "", "" };
-        std::optional<std::string> db = row.DbBefore;
+        TMemoryFileSystem files;
+        Put(files, row.Input, row.DbBefore);
 
         TRecordingView view;
-        TRunSummary summary = RunAsWindow(settings, view, InMemory(row.Input, db));
+        TRunSummary summary = RunAsWindow({ .StartNumber = row.StartNumber, .InputPath = "list.html" }, view, files);
 
         EXPECT_EQ(view.Calls, row.ExpectedCalls);
-        EXPECT_EQ(db, row.ExpectedDb);
+        EXPECT_EQ(files.FileBytes("links.db"), row.ExpectedDb);
         EXPECT_EQ(summary.Succeeded(), !row.ExpectedFailure);
         if (summary.Failure) {
             EXPECT_EQ(summary.Failure->Kind, row.ExpectedFailure);
@@ -98,12 +101,13 @@ TEST(RunConversion, ReportsEachOutcomeAndLeavesLinksDbAsDescribed)
 TEST(RunConversion, UnwritableDbFailsAfterLoggingTheFirstLink)
 {
     TTemporaryDirectory directory;
-    TRunSettings settings { "41", directory / "list.html", "", "", "", "" };
-    WriteWholeFile(settings.InputPath, SampleList(3));
+    WriteWholeFile(directory / "list.html", SampleList(3));
     fs::create_directory(directory / "links.db");
 
     TRecordingView view;
-    TRunSummary summary = RunAsWindow(settings, view, { OpenInputFile, LinksDbFileOpener(directory / "links.db") });
+    TRunRequest request = WindowRunRequest({ .InputPath = directory / "list.html" });
+    request.LinksDbPath = directory / "links.db";
+    TRunSummary summary = RunAsWindow(request, "41", view);
 
     EXPECT_EQ(view.Calls, FailedRunCalls(SampleLogLines(1)));
     ASSERT_TRUE(summary.Failure);
@@ -113,13 +117,16 @@ TEST(RunConversion, UnwritableDbFailsAfterLoggingTheFirstLink)
 
 TEST(RunConversion, WindowValuesGoIntoEveryRecordAsTyped)
 {
-    TRunSettings settings { "0", "list.html", "2001\xB3\xE2-02", "Web|Source", "Site Editor", "site@example.com" };
-    std::optional<std::string> db;
+    TFieldTexts fields { .StartNumber = "0", .InputPath = "list.html",
+        .Values = { .EntryDate = "2001\xB3\xE2-02", .Category = "Web|Source", .ContactName = "Site Editor",
+            .ContactEmail = "site@example.com" } };
+    TMemoryFileSystem files;
+    Put(files, "<a href=http://a/><b>\xC7\xD1</b></a>\n\xB1\xDB<br>");
 
     TRecordingView view;
-    RunAsWindow(settings, view, InMemory("<a href=http://a/><b>\xC7\xD1</b></a>\n\xB1\xDB<br>", db));
+    RunAsWindow(fields, view, files);
 
-    EXPECT_EQ(db,
+    EXPECT_EQ(files.FileBytes("links.db"),
         "1|\xC7\xD1|http://a/|2001\xB3\xE2-02|Web~~Source||\xB1\xDB||Site Editor|site@example.com"
         "|0|No|No|0|0|Yes||No\r\n");
 }
@@ -131,7 +138,7 @@ TEST(RunConversion, FieldTheCodePageCannotHoldIsNamedInTheLogBeforeTheBox)
 {
     TRecordingView view;
     try {
-        SettingsFromFields([](std::string_view control) -> std::string {
+        TextsOfFields([](std::string_view control) -> std::string {
             if (control == "Edit4")
                 throw EUnrepresentableText(1252);
             return "x";
@@ -146,15 +153,15 @@ TEST(RunConversion, FieldTheCodePageCannotHoldIsNamedInTheLogBeforeTheBox)
 
 TEST(RunConversion, SecondRunAppendsTheSameRecordsAgain)
 {
-    TRunSettings settings { "41", "list.html", "", "", "", "" };
-    std::optional<std::string> db;
+    TMemoryFileSystem files;
+    Put(files, SampleList(2));
 
     for (int run = 0; run < 2; ++run) {
         TRecordingView view;
-        RunAsWindow(settings, view, InMemory(SampleList(2), db));
+        RunAsWindow({ .StartNumber = "41", .InputPath = "list.html" }, view, files);
         EXPECT_EQ(view.Calls, SucceededRunCalls(SampleLogLines(2)));
     }
-    EXPECT_EQ(db, SampleRecords(2, 42) + SampleRecords(2, 42));
+    EXPECT_EQ(files.FileBytes("links.db"), SampleRecords(2, 42) + SampleRecords(2, 42));
 }
 
 TEST(RunConversion, DefaultLinksDbIsInTheCurrentDirectory)
@@ -165,7 +172,7 @@ TEST(RunConversion, DefaultLinksDbIsInTheCurrentDirectory)
     WriteWholeFile("list.html", SampleList(1));
 
     TRecordingView view;
-    RunAsWindow({ "0", "list.html", "", "", "", "" }, view);
+    RunAsWindow({ .StartNumber = "0", .InputPath = "list.html" }, view);
 
     fs::current_path(before);
     EXPECT_EQ(ReadWholeFile(directory / "links.db"), SampleRecords(1, 1));
@@ -218,16 +225,19 @@ private:
 
 TEST(RunConversion, TakesItsLinksFromTheSourceItIsGiven)
 {
-    std::optional<std::string> db;
-    TRunFiles files = InMemory("http://a.example/\tA\tAbout a\nhttp://b.example/\tB\tAbout b", db);
-    files.MakeLinkSource = [] { return std::make_unique<TTabbedLinks>(); };
+    TMemoryFileSystem files;
+    files.WriteFile("links.txt", "http://a.example/\tA\tAbout a\nhttp://b.example/\tB\tAbout b");
+    TRunRequest request = WindowRunRequest(
+        { .InputPath = "links.txt", .Values = { .EntryDate = "d", .Category = "c", .ContactName = "n", .ContactEmail = "e" } },
+        files);
+    request.MakeLinkSource = [] { return std::make_unique<TTabbedLinks>(); };
     TRecordingView view;
-    TRunSummary summary = RunAsWindow({ "6", "links.txt", "d", "c", "n", "e" }, view, files);
+    TRunSummary summary = RunAsWindow(request, "6", view);
 
     EXPECT_TRUE(summary.Succeeded());
     EXPECT_EQ(view.Calls,
         SucceededRunCalls({ "http://a.example/", "A", "About a", "http://b.example/", "B", "About b" }));
-    EXPECT_EQ(db, "7|A|http://a.example/|d|c||About a||n|e|0|No|No|0|0|Yes||No\r\n"
+    EXPECT_EQ(files.FileBytes("links.db"), "7|A|http://a.example/|d|c||About a||n|e|0|No|No|0|0|Yes||No\r\n"
                   "8|B|http://b.example/|d|c||About b||n|e|0|No|No|0|0|Yes||No\r\n");
 }
 

@@ -56,21 +56,25 @@ const std::string DbBefore = DirectoryRecord(1, "http://a.example/") + Directory
 
 // The events of the run a site import starts, by name: empty where the
 // import refused before it wrote anything.
-struct TEventNames final : TRunEvents {
+struct TEventNames final : TSiteEvents {
     std::vector<std::string> Names;
+    std::vector<std::string> Notices;
+    TSiteResult Result;
 
     void Started() override { Names.push_back("Started"); }
     void LinkRead(const TLinkText&) override { Names.push_back("LinkRead"); }
     void Succeeded(const TRunSummary&) override { Names.push_back("Succeeded"); }
     void Failed(const TRunSummary&) override { Names.push_back("Failed"); }
+    void Waiting(const std::string& text) override { Notices.push_back(text); }
+    void Checked(const TSiteCheck&) override { }
+    void Ended(const TSiteResult& result) override { Result = result; }
 };
 
 // A small directory in memory, imported into as the command line does it.
 struct TMemorySite {
     TMemoryFileSystem Files;
-    TSiteImport Import;
+    TSiteImportRequest Import;
     TEventNames Events;
-    std::vector<std::string> Notices;
 
     explicit TMemorySite(std::optional<std::string> idFile = "5")
     {
@@ -79,18 +83,19 @@ struct TMemorySite {
             Files.WriteFile(IdFile, *idFile);
         Files.WriteFile(Categories, "1|Arts|Arts and culture\n2|Computers/Internet|\n");
         Import.FileSystem = &Files;
-        Import.Values = { "", "list.html", "22-Dec-2026", "Arts", "", "" };
-        Import.Notice = [this](const std::string& text) { Notices.push_back(text); };
+        Import.Values = { .EntryDate = "22-Dec-2026", .Category = "Arts" };
+        Import.InputPath = "list.html";
     }
 
     // Throws ESiteError where the command line reports one.
     TSiteResult Run(const std::string& list = SampleList(2))
     {
         Import.Files = FindSiteFiles(Files, "site");
-        Import.OpenInput = MemorySourceOpener(list);
-        SettleEncoding(Import);
-        RefuseValuesTheSiteRejects(Import);
-        return ImportIntoSite(Import, Events, [](const TSiteCheck&) {});
+        Files.WriteFile(Import.InputPath, list);
+        TSettledImport settled(Import);
+        RefuseValuesTheSiteRejects(settled);
+        ImportIntoSite(settled, Events);
+        return Events.Result;
     }
 
     // The ESiteError the import ends with; empty when it ends without one.
@@ -177,7 +182,7 @@ TEST(SiteImportInMemory, PageBuildThatOutlastsTheWaitFailsWithoutWriting)
     EXPECT_EQ(site.Files.FileBytes(IdFile), "5");
     EXPECT_GE(site.Files.Elapsed(), 100s);
     EXPECT_LT(site.Files.Elapsed(), 100s + 20ms + 1ms);
-    EXPECT_EQ(site.Notices,
+    EXPECT_EQ(site.Events.Notices,
         std::vector<std::string> { "waiting for the directory's page build to end (" + BuildCopy + " is there)" });
 }
 
@@ -223,7 +228,7 @@ TEST(SiteImportInMemory, PageBuildThatEndsWithinTheWaitIsWaitedForAndWrittenInto
     EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, 7));
     EXPECT_EQ(site.Files.FileBytes(IdFile), "8");
     EXPECT_EQ(site.Files.Elapsed(), 3s + 200ms);
-    EXPECT_EQ(site.Notices.size(), 1u);
+    EXPECT_EQ(site.Events.Notices.size(), 1u);
 }
 
 // A build before the writing and another after it: the user is told of the
@@ -243,7 +248,7 @@ TEST(SiteImportInMemory, WaitingForPageBuildsIsToldOnce)
     EXPECT_TRUE(result.Run.Succeeded());
     EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, 7));
     EXPECT_GE(site.Files.Elapsed(), 6s);
-    EXPECT_EQ(site.Notices,
+    EXPECT_EQ(site.Events.Notices,
         std::vector<std::string> { "waiting for the directory's page build to end (" + BuildCopy + " is there)" });
 }
 
@@ -1125,10 +1130,11 @@ TEST(SiteImportInMemory, DataFolderNamedIsImportedIntoByItsLinksDef)
     site.Import.Values.ContactEmail = "nobody";
 
     site.Import.Files = FindSiteFiles(site.Files, Data);
-    site.Import.OpenInput = MemorySourceOpener(SampleList(1));
-    SettleEncoding(site.Import);
-    RefuseValuesTheSiteRejects(site.Import);
-    TSiteResult result = ImportIntoSite(site.Import, site.Events, [](const TSiteCheck&) {});
+    site.Files.WriteFile(site.Import.InputPath, SampleList(1));
+    TSettledImport settled(site.Import);
+    RefuseValuesTheSiteRejects(settled);
+    ImportIntoSite(settled, site.Events);
+    const TSiteResult& result = site.Events.Result;
 
     EXPECT_FALSE(result.Written);
     ASSERT_EQ(result.Check.Problems.Count, 1);

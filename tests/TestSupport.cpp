@@ -111,12 +111,17 @@ std::vector<std::string> RunCalls(const std::vector<std::string>& logLines)
 
 }
 
-TRunSummary RunAsWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files)
+TRunSummary RunAsWindow(const TRunRequest& request, const std::string& startNumber, TRunView& view)
 {
-    TPlainRunPlan plan(settings.StartNumber);
+    TPlainRunPlan plan(startNumber);
     TSummaryKept events(view);
-    RunConversion(settings, plan, events, files);
+    RunConversion(request, plan, events);
     return events.Summary;
+}
+
+TRunSummary RunAsWindow(const TFieldTexts& fields, TRunView& view, TFileSystem& files)
+{
+    return RunAsWindow(WindowRunRequest(fields, files), fields.StartNumber, view);
 }
 
 std::vector<std::string> FailedRunCalls(const std::vector<std::string>& logLines)
@@ -169,7 +174,7 @@ std::vector<std::string> SampleLogLines(int count)
     return lines;
 }
 
-std::string SampleRecords(int count, int32_t first, const TRunSettings& settings)
+std::string SampleRecords(int count, int32_t first, const TRecordValues& settings)
 {
     std::string records;
     for (int n = 1; n <= count; ++n) {

@@ -3,6 +3,8 @@
 #include "conversion/Conversion.h"
 #include "conversion/RunConversion.h"
 #include "conversion/RunEvents.h"
+#include "form/Form1Layout.h"
+#include "form/WindowRun.h"
 #include "form/RunView.h"
 
 #include <filesystem>
@@ -43,7 +45,10 @@ public:
 
 // A run as the window makes it, the view seeing what the window's would,
 // numbered after the start number; returns what the run told of its outcome.
-TRunSummary RunAsWindow(const TRunSettings& settings, TRunView& view, const TRunFiles& files = {});
+TRunSummary RunAsWindow(const TFieldTexts& fields, TRunView& view, TFileSystem& files = SystemFileSystem());
+// The same for a run the window would make of `request`, numbered after
+// `startNumber`.
+TRunSummary RunAsWindow(const TRunRequest& request, const std::string& startNumber, TRunView& view);
 
 // The calls of a run that failed after logging these lines.
 std::vector<std::string> FailedRunCalls(const std::vector<std::string>& logLines);
@@ -60,7 +65,7 @@ std::string SampleList(int count, std::string_view lineBreak = "\n");
 std::vector<std::string> SampleLogLines(int count);
 // The links.db lines of the first `count` links of SampleList, numbered from
 // `first`, with the window's values of `settings`.
-std::string SampleRecords(int count, int32_t first, const TRunSettings& settings = {});
+std::string SampleRecords(int count, int32_t first, const TRecordValues& values = {});
 
 // A pixel's colour, as the windows' picture tests read it.
 struct TRgb {

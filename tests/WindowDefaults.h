@@ -6,10 +6,10 @@
 #include <string>
 
 // The values a run gets when nobody changes the window's start texts (the
-// command line's defaults too); the start number and path stay empty.
-inline TRunSettings WindowDefaults()
+// command line's defaults too).
+inline TRecordValues WindowDefaults()
 {
     constexpr TRunDefaults defaults = RunDefaults();
-    return { "", "", std::string(defaults.EntryDate), std::string(defaults.Category),
-        std::string(defaults.ContactName), std::string(defaults.ContactEmail) };
+    return { .EntryDate = std::string(defaults.EntryDate), .Category = std::string(defaults.Category),
+        .ContactName = std::string(defaults.ContactName), .ContactEmail = std::string(defaults.ContactEmail) };
 }

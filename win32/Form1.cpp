@@ -395,16 +395,16 @@ bool TForm1::TranslateKey(const MSG& message)
 void TForm1::Button1Click(HWND)
 {
     // The fields' texts as bytes of the ANSI code page, exactly as typed.
-    TRunSettings settings;
+    TFieldTexts fields;
     try {
-        settings = SettingsFromFields([this](std::string_view name) { return AnsiFromWide(WindowText(Control(name))); });
+        fields = TextsOfFields([this](std::string_view name) { return AnsiFromWide(WindowText(Control(name))); });
     } catch (const EFieldNotHeld& field) {
         // A field the code page cannot hold would reach links.db changed:
         // the run fails before it opens a file.
         ReportFailedRun(*this, field);
         return;
     }
-    RunFromWindow(settings, *this);
+    RunFromWindow(fields, *this);
     Log_.ShowIn(Memo1);
 }
 

@@ -437,7 +437,7 @@ TEST_F(Form1Window, ConversionAppendsTheRecordsAndShowsEveryLinkInTheLog)
     ClickButton1();
 
     const std::string entryDate = "2001\xB3\xE2-02\xBF\xF9-01\xC0\xCF"; // 2001년-02월-01일 in code page 949
-    TRunSettings typed { "41", "", entryDate, "WebSource", "Site Editor", "site@example.com" };
+    TRecordValues typed { entryDate, "WebSource", "Site Editor", "site@example.com" };
     std::string expected;
     for (int n = 1; n <= 3; ++n) {
         TLinkRecord record { "http://site" + std::to_string(n) + ".example/", "Title " + std::to_string(n),

@@ -81,14 +81,14 @@ TEST(LongPaths, RunReadsTheListAndAppendsToLinksDbBeyondTheAnsiLimit)
     std::string expected;
     for (const TNaming& row : namings) {
         SCOPED_TRACE(row.Name);
-        TRunSettings settings { std::to_string(row.StartNumber), row.Folder + "\\list.html", "2001-02-01", "News",
-            "Editor", "e@example.com" };
+        const TRecordValues values { "2001-02-01", "News", "Editor", "e@example.com" };
+        TRunRequest request = WindowRunRequest({ .InputPath = row.Folder + "\\list.html", .Values = values });
+        request.LinksDbPath = row.Folder + "\\links.db";
         TRecordingView view;
-        TRunSummary summary
-            = RunAsWindow(settings, view, { OpenInputFile, LinksDbFileOpener(row.Folder + "\\links.db") });
+        TRunSummary summary = RunAsWindow(request, std::to_string(row.StartNumber), view);
         EXPECT_TRUE(summary.Succeeded()) << (summary.Failure ? summary.Failure->Reason : "");
         EXPECT_EQ(view.Calls, SucceededRunCalls(SampleLogLines(2)));
-        expected += SampleRecords(2, row.StartNumber + 1, settings);
+        expected += SampleRecords(2, row.StartNumber + 1, values);
         EXPECT_EQ(deep.Read("links.db"), expected);
     }
 }

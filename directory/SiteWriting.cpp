@@ -1,0 +1,310 @@
+#include "directory/SiteWriting.h"
+
+#include "conversion/LinksDbWriter.h"
+#include "conversion/RecordLineFormat.h"
+#include "conversion/RunConversion.h"
+#include "directory/ColumnRules.h"
+#include "directory/DirectoryLinks.h"
+#include "directory/PageBuild.h"
+#include "directory/SiteError.h"
+#include "directory/SiteIds.h"
+#include "directory/SiteLink.h"
+#include "directory/WrittenRecords.h"
+#include "platform/Translation.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long the directory's scripts are given after the writing before the
+// import looks at what they left: the add form that waited for the id
+// file's lock writes its number at once, the admin that read links.db
+// before the import writes it back within moments.
+constexpr auto ScriptsTurn = std::chrono::milliseconds(200);
+
+// What links.db holds of the import's records: a record is kept only when
+// its whole line is there as it was written, once.
+struct TRecordsFound {
+    int64_t Kept = 0;
+    // By the record's place in the import: its line is there as written, or
+    // a line with its id is.
+    std::vector<bool> AsWritten;
+    std::vector<bool> IdThere;
+    std::vector<int32_t> NotAsWritten; // there, but cut or changed: the first hundred
+    int32_t LargestKept = 0;
+
+    int64_t Missing() const { return std::count(IdThere.begin(), IdThere.end(), false); }
+};
+
+TRecordsFound FindRecords(TByteSource& linksDb, TRecordColumns columns, int32_t first,
+    const std::vector<uint64_t>& written, THeldIds& ids)
+{
+    TRecordsFound found;
+    found.AsWritten.assign(written.size(), false);
+    found.IdThere.assign(written.size(), false);
+    ForEachRecord(linksDb, columns, [&](int32_t id, std::string_view line) {
+        ids.Add(id);
+        int64_t at = int64_t(id) - first;
+        if (at < 0 || at >= int64_t(written.size()))
+            return true;
+        found.IdThere[size_t(at)] = true;
+        if (RecordLineHash(line) != written[size_t(at)]) {
+            if (found.NotAsWritten.size() < TSiteFindings::Shown)
+                found.NotAsWritten.push_back(id);
+        } else if (!found.AsWritten[size_t(at)]) {
+            found.AsWritten[size_t(at)] = true;
+            ++found.Kept;
+            found.LargestKept = std::max(found.LargestKept, id);
+        }
+        return true;
+    });
+    return found;
+}
+
+// The run's outcome as links.db shows it: every record there as written,
+// or a failure that says how many are not.
+void SettleRun(const TRecordsFound& found, int64_t written, TSiteResult& result)
+{
+    TRunSummary& run = result.Run;
+    if (found.Kept == written) {
+        // A page build's rename after the writing took them into the new
+        // file, or they were written again.
+        if (run.Failure && run.Failure->Kind == TFailureKind::DbReplaced)
+            run.Failure.reset();
+        result.LostToRewrite = 0;
+        result.NotAsWritten.clear();
+        run.RecordsWritten = written;
+        run.LastNumber = run.FirstNumber + static_cast<int32_t>(written) - 1;
+        return;
+    }
+    result.LostToRewrite = written - found.Kept;
+    result.NotAsWritten = found.NotAsWritten;
+    run.RecordsWritten = found.Kept;
+    run.LastNumber = found.LargestKept;
+    run.Failure = TRunFailure { TFailureKind::DbReplaced,
+        // TRANSLATORS: %1 the records lost, %2 the records written.
+        Substitute(P_("rewritten by another program as the import wrote (the directory's page build, or its admin "
+                      "deleting or modifying a link): %1 of the import's %2 records is not in it as written",
+                       "rewritten by another program as the import wrote (the directory's page build, or its admin "
+                       "deleting or modifying a link): %1 of the import's %2 records are not in it as written",
+                       result.LostToRewrite),
+            { std::to_string(result.LostToRewrite), std::to_string(written) }),
+        0 };
+}
+
+// The writing pass of an import: the ids after the directory's largest,
+// taken in the id file first; each link in the directory's values and
+// trimmed as its writer trims them, written only when the check took it;
+// and, after the last record, a look at what links.db holds of them.
+class TSitePlan final : public TRunPlan {
+public:
+    TSitePlan(const TSettledImport& import, const TSiteCheck& check, const TSiteRecordCheck& records,
+        const TWrittenRecords& written, const TNotice& notice, TSiteResult& result)
+        : Import_(import)
+        , Check_(check)
+        , Records_(records)
+        , Layout_(records.RecordLayout())
+        , Written_(written)
+        , Notice_(notice)
+        , Result_(result)
+        , Text_(CheckedTextOf(import, check))
+        , Placement_(PlacementOf(import))
+    {
+    }
+
+    const TRecordLayout& Layout() const override { return Layout_; }
+    TLinkValues LinkValues() const override
+    {
+        return Placement_.PlacesLinks() ? TLinkValues::LinksOwn : TLinkValues::RunsOwn;
+    }
+    // The file handed to the run was locked for the check.
+    TTurns Turns() const override { return TTurns::WholeUse; }
+    // links.db as the check locked it: the run writes in the same hold.
+    void HandOver(std::unique_ptr<TByteSink> linksDb) { LinksDb_ = std::move(linksDb); }
+    std::unique_ptr<TByteSink> OpenLinksDb(const TRunRequest&, TMissingFile, TTurns) override
+    {
+        return std::move(LinksDb_);
+    }
+
+    int32_t NumberBeforeFirst(TLinksDbWriter&) override
+    {
+        return TakeIds(Import_, Check_, Layout_.Keys(), Result_);
+    }
+
+    bool Takes(TLinkText& link) override
+    {
+        if (Import_.StopRequested())
+            throw ESiteError(_("stopped by a signal"));
+        uint32_t check = KeyCheckOf(link);
+        TakeSiteLink(Import_, Text_, Placement_, link, Current_);
+        FitToColumns(Import_, Records_, Current_);
+        link = TLinkText(TrimmedAsTheDirectory(Current_.Url.Text), TrimmedAsTheDirectory(Current_.Title.Text),
+            TrimmedAsTheDirectory(Current_.Description.Text));
+        link.Category = Current_.Category;
+        link.Date = Current_.Date;
+        if (Next_ >= Check_.Links.size() || Check_.Links[Next_].KeyCheck != check)
+            throw ESiteError(_("the list changed between its check and its writing"));
+        return !Check_.Links[Next_++].LeftOut;
+    }
+
+    void End(TRunSummary& summary) override
+    {
+        Result_.Run = summary;
+        if (Written_.TakenBack) {
+            Result_.Run.RecordsWritten = 0;
+            if (Result_.Run.Failure)
+                // TRANSLATORS: %1 why the writing failed.
+                Result_.Run.Failure->Reason
+                    = Substitute(_("%1; links.db is as it was before the import"), { Result_.Run.Failure->Reason });
+        } else if (!Written_.Lines.empty()) {
+            try {
+                LookAfterTheWriting();
+            } catch (const ESiteError& failure) {
+                Result_.LookAgainFailure = failure.what();
+            }
+        }
+        summary = Result_.Run;
+    }
+
+private:
+    std::unique_ptr<TByteSink> LinksDb_;
+    // links.db under the lock, once the directory's scripts have had their
+    // turn and any page build has ended; empty, the run said to have an
+    // unknown outcome, when a build does not end within the wait.
+    std::unique_ptr<TByteSink> LockAfterTheScriptsTurn()
+    {
+        Import_.FileSystem->Sleep(ScriptsTurn);
+        try {
+            // The records are written: a stop asked now must not leave them unlooked at.
+            return LockLinksDbBetweenBuilds(*Import_.FileSystem, Import_.Files.LinksDb, Import_.PageBuildWait, Notice_,
+                [] { return false; });
+        } catch (const ESiteError& failure) {
+            const int64_t count = static_cast<int64_t>(Written_.Lines.size());
+            TRunSummary& run = Result_.Run;
+            run.RecordsWritten = count;
+            run.LastNumber = run.FirstNumber + static_cast<int32_t>(count) - 1;
+            run.Failure = TRunFailure { TFailureKind::DbReplaced,
+                // TRANSLATORS: %1 the records written, %2 why links.db could not be looked at after the writing.
+                Substitute(P_("%2; whether its %1 record is in links.db is not known: look for it after the build",
+                               "%2; whether its %1 records are in links.db is not known: look for them after the "
+                               "build",
+                               count),
+                    { std::to_string(count), failure.what() }),
+                0 };
+            return nullptr;
+        }
+    }
+
+    // links.db locked after the scripts' turn and read whole, into `found`
+    // and `ids`; empty when the run's outcome is not known. The admin empties
+    // links.db before it waits for the lock: a read cut short that way is
+    // tried again once it has written.
+    std::unique_ptr<TByteSink> LockAndFind(TRecordsFound& found, THeldIds& ids)
+    {
+        constexpr int Tries = 5;
+        for (int tried = 1;; ++tried) {
+            std::unique_ptr<TByteSink> linksDb = LockAfterTheScriptsTurn();
+            if (!linksDb)
+                return nullptr;
+            try {
+                ids = THeldIds();
+                std::unique_ptr<TByteSource> records = linksDb->ReadFromStart();
+                found = FindRecords(*records, Layout_.Keys(), Result_.Run.FirstNumber, Written_.Lines, ids);
+                return linksDb;
+            } catch (const ELinkConversionError& failure) {
+                if (tried == Tries || failure.Kind() != TFailureKind::DbReadFailed)
+                    throw ESiteFileError(Import_.Files.LinksDb + ": " + failure.what());
+            }
+        }
+    }
+
+    // Writes again, under the lock of `linksDb`, the records whose ids a
+    // rewrite took out of links.db, numbered as the writing numbered them:
+    // the list read once more. One whose id is there, cut or changed, is
+    // not: its id would then be held twice.
+    void PutBack(const TRecordsFound& found, std::unique_ptr<TByteSink> linksDb)
+    {
+        TSitePlan again(Import_, Check_, Records_, Written_, Notice_, Result_);
+        TWrittenRecords written;
+        TLinksDbWriter writer(
+            TRecordLineFormat(Layout_, TrimmedValues(Import_.Values), LinkValues()), Check_.LineEnd);
+        writer.Open(std::make_unique<TRecordingSink>(std::move(linksDb), written));
+        std::unique_ptr<TLinkSource> source = Import_.MakeLinkSource();
+        source->Open([&] { return OpenListOf(Import_); });
+        TLinkText link;
+        size_t at = 0;
+        while (!source->AtEnd() && at < found.IdThere.size() && source->ReadLink(link)) {
+            if (!again.Takes(link))
+                continue;
+            if (!found.IdThere[at])
+                writer.WriteRecord(Result_.Run.FirstNumber + static_cast<int32_t>(at), link);
+            ++at;
+        }
+        source->Close();
+        writer.Close();
+        Result_.PutBack = writer.RecordsAppended();
+    }
+
+    // After the writing: the import's records looked for in links.db as a
+    // page build or the admin left it, those taken out written again once,
+    // the id file looked at again, and every id held twice named.
+    void LookAfterTheWriting()
+    {
+        THeldIds ids;
+        TRecordsFound found;
+        std::unique_ptr<TByteSink> linksDb = LockAndFind(found, ids);
+        if (!linksDb)
+            return;
+        // As links.db stands, should the writing again fail.
+        SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
+        if (found.Missing() > 0) {
+            try {
+                PutBack(found, std::move(linksDb));
+            } catch (const ELinkConversionError& failure) {
+                throw ESiteFileError(Import_.Files.LinksDb + ": " + failure.what());
+            }
+            if (!(linksDb = LockAndFind(found, ids)))
+                return;
+            SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
+        }
+        ForEachRecordIn(*Import_.FileSystem, Import_.Files.Validate, Layout_.Keys(), [&](int32_t id, std::string_view) {
+            ids.Add(id);
+            return true;
+        });
+        LookAgainAtTheIdFile(Import_, std::max<int64_t>(Result_.IdFileValue.value_or(0), ids.Largest()), Result_);
+        auto [twice, twiceCount] = ids.HeldTwice(TSiteFindings::Shown);
+        Result_.CollisionCount = twiceCount;
+        for (int32_t id : twice)
+            Result_.Collisions.push_back({ id, {} });
+        if (!Result_.Collisions.empty())
+            NameHolders(Import_, Layout_.Keys(), Result_);
+        linksDb->Close();
+    }
+
+    const TSettledImport& Import_;
+    const TSiteCheck& Check_;
+    const TSiteRecordCheck& Records_;
+    const TRecordLayout& Layout_;
+    const TWrittenRecords& Written_;
+    const TNotice& Notice_;
+    TSiteResult& Result_;
+    TListText Text_;
+    TLinkPlacement Placement_;
+    size_t Next_ = 0;
+    TSiteLink Current_;
+};
+
+}
+
+void WriteCheckedList(const TSettledImport& import, const TSiteCheck& check, const TSiteRecordCheck& records,
+    std::unique_ptr<TByteSink> linksDb, const TNotice& notice, TRunEvents& events, TSiteResult& result)
+{
+    TWrittenRecords written;
+    TSitePlan plan(import, check, records, written, notice, result);
+    plan.HandOver(std::make_unique<TRecordingSink>(std::move(linksDb), written));
+    RunConversion({ .Values = TrimmedValues(import.Values), .InputPath = import.InputPath,
+                      .MakeLinkSource = import.MakeLinkSource, .LinksDbPath = import.Files.LinksDb,
+                      .LineEnd = check.LineEnd, .FileSystem = import.FileSystem },
+        plan, events);
+}
