@@ -64,6 +64,52 @@ bool IsValidSequence(const unsigned char* bytes, size_t length)
     return true;
 }
 
+// Up to `most` first bytes of `source` into `ahead`, grown as they come so
+// that a small file takes little memory. A failure to read is kept for when
+// the bytes before it have been handed on, not thrown here.
+std::exception_ptr ReadAhead(TByteSource& source, size_t most, std::string& ahead)
+{
+    constexpr size_t Step = 64 * 1024;
+    std::exception_ptr failure;
+    size_t filled = 0;
+    while (filled < most) {
+        if (filled == ahead.size())
+            ahead.resize(std::min(most, filled + Step));
+        size_t count = 0;
+        try {
+            count = source.Read(ahead.data() + filled, ahead.size() - filled);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    ahead.resize(filled);
+    return failure;
+}
+
+// What TEncodingSniff::Seen() says of these first bytes.
+std::optional<TTextEncoding> EncodingSeenIn(std::string_view ahead)
+{
+    bool beyondAscii = false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(ahead.data());
+    for (size_t at = 0; at < ahead.size();) {
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        beyondAscii = true;
+        size_t length = SequenceLength(bytes[at]);
+        if (length == 0 || (at + length <= ahead.size() && !IsValidSequence(bytes + at, length)))
+            return TTextEncoding::Other;
+        at += length;
+    }
+    if (beyondAscii)
+        return TTextEncoding::Utf8;
+    return std::nullopt;
+}
+
 }
 
 std::string_view CharsetOfContentType(std::string_view value)
@@ -111,8 +157,11 @@ TEncodingSniff::TEncodingSniff(std::unique_ptr<TByteSource> source, size_t lookA
 
 size_t TEncodingSniff::Read(char* buffer, size_t capacity)
 {
-    if (!Looked_)
-        LookAtFirstBytes();
+    if (!Looked_) {
+        Looked_ = true;
+        Failure_ = ReadAhead(*Source_, LookAhead_, Ahead_);
+        Seen_ = EncodingSeenIn(Ahead_);
+    }
     if (Served_ == Ahead_.size()) {
         if (Failure_)
             std::rethrow_exception(std::exchange(Failure_, nullptr));
@@ -127,43 +176,4 @@ size_t TEncodingSniff::Read(char* buffer, size_t capacity)
         Served_ = 0;
     }
     return count;
-}
-
-void TEncodingSniff::LookAtFirstBytes()
-{
-    // Grown as the bytes come, so that a small file takes little memory.
-    constexpr size_t Step = 64 * 1024;
-    Looked_ = true;
-    size_t filled = 0;
-    while (filled < LookAhead_) {
-        if (filled == Ahead_.size())
-            Ahead_.resize(std::min(LookAhead_, filled + Step));
-        size_t count = 0;
-        try {
-            count = Source_->Read(Ahead_.data() + filled, Ahead_.size() - filled);
-        } catch (...) {
-            Failure_ = std::current_exception();
-        }
-        if (count == 0)
-            break;
-        filled += count;
-    }
-    Ahead_.resize(filled);
-    bool beyondAscii = false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(Ahead_.data());
-    for (size_t at = 0; at < filled;) {
-        if (bytes[at] < 0x80) {
-            ++at;
-            continue;
-        }
-        beyondAscii = true;
-        size_t length = SequenceLength(bytes[at]);
-        if (length == 0 || (at + length <= filled && !IsValidSequence(bytes + at, length))) {
-            Seen_ = TTextEncoding::Other;
-            return;
-        }
-        at += length;
-    }
-    if (beyondAscii)
-        Seen_ = TTextEncoding::Utf8;
 }

@@ -51,8 +51,6 @@ public:
     std::optional<TTextEncoding> Seen() const { return Seen_; }
 
 private:
-    void LookAtFirstBytes();
-
     std::unique_ptr<TByteSource> Source_;
     size_t LookAhead_;
     bool Looked_ = false;
