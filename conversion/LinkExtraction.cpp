@@ -8,11 +8,6 @@ namespace {
 constexpr TByteClasses ValueBytes = TByteClass::Markup | TByteClass::LineBreak;
 using TValueWalk = TStructuralIndex::TWalk<ValueBytes>;
 
-[[gnu::always_inline]] inline bool IsEscaped(char byte)
-{
-    return byte == '|' || byte == '\n' || byte == '\r';
-}
-
 [[gnu::always_inline]] inline TValuePlace Place(std::string_view text, const char* from, const char* to, bool escaped)
 {
     return { static_cast<size_t>(from - text.data()), static_cast<size_t>(to - from), escaped };
@@ -42,7 +37,7 @@ constexpr size_t HttpMarkerColon = 4;
 {
     const char* at = walk.Next();
     for (; at != end && *at != stop; at = walk.Next())
-        escaped |= IsEscaped(*at);
+        escaped |= IsEscapedByte(*at);
     return at;
 }
 
@@ -102,7 +97,7 @@ TAnchorPlaces PlaceAnchorValues(const TStructuralIndex& index, std::string_view 
     const char* url = at - HttpMarkerColon;
     bool urlEscaped = false;
     for (at = walk.Next(); at != end && *at != '>'; at = walk.Next()) {
-        urlEscaped |= IsEscaped(*at);
+        urlEscaped |= IsEscapedByte(*at);
         noteBoldTag(at);
     }
     TAnchorPlaces places { Place(text, url, at, urlEscaped), {} };

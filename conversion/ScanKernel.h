@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 // The classes of bytes a structural index knows, in the order of its words.
 // Bytes that a reader looks for together share a class, so that a kernel
@@ -36,6 +37,28 @@ inline constexpr std::string_view BytesOfClass[ByteClasses]
 // Bytes a word of the index covers: one bit each, the first the lowest.
 inline constexpr size_t IndexBlockSize = 64;
 
+// The bytes a record's values escape, which FindEscapedByte finds; what each
+// becomes is RecordEscapes.h's.
+inline constexpr std::string_view EscapedBytes = "|\n\r";
+// The bytes the escapes are made of, which FindTildeOrBackquote finds.
+inline constexpr std::string_view EscapeBytes = "~`";
+
+// Whether `byte` is one of `bytes`, a set known when compiled: a comparison
+// with each, unrolled, for the kernels' byte by byte ends and the readers.
+template <size_t... At>
+constexpr bool IsOneOf(std::string_view bytes, char byte, std::index_sequence<At...>)
+{
+    return ((byte == bytes[At]) || ...);
+}
+constexpr bool IsEscapedByte(char byte)
+{
+    return IsOneOf(EscapedBytes, byte, std::make_index_sequence<EscapedBytes.size()>());
+}
+constexpr bool IsEscapeByte(char byte)
+{
+    return IsOneOf(EscapeBytes, byte, std::make_index_sequence<EscapeBytes.size()>());
+}
+
 struct TScanKernel {
     // "AVX2", "SSE2", "scalar": what `--version` shows.
     std::string_view Name;
@@ -45,9 +68,9 @@ struct TScanKernel {
     // Reads no byte outside. Returns the classes found, of all ByteClasses,
     // bit 1 << TByteClass each.
     unsigned (*BuildIndex)(const char* bytes, size_t size, uint64_t* words);
-    // The first "|", LF or CR in [from, end), or end.
+    // The first of EscapedBytes ("|", LF, CR) in [from, end), or end.
     const char* (*FindEscapedByte)(const char* from, const char* end);
-    // The first "~" or "`" in [from, end), or end.
+    // The first of EscapeBytes ("~", "`") in [from, end), or end.
     const char* (*FindTildeOrBackquote)(const char* from, const char* end);
 };
 

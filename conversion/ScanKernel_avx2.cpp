@@ -145,19 +145,19 @@ __m128i NarrowEqual(__m128i lane, char byte)
 struct TEscapedBytes {
     static __m256i In(__m256i bytes)
     {
-        return _mm256_or_si256(_mm256_or_si256(Equal(bytes, '|'), Equal(bytes, '\n')), Equal(bytes, '\r'));
+        return _mm256_or_si256(_mm256_or_si256(Equal(bytes, Pipe), Equal(bytes, LineFeed)), Equal(bytes, CarriageReturn));
     }
     static __m128i InNarrow(__m128i bytes)
     {
-        return _mm_or_si128(_mm_or_si128(NarrowEqual(bytes, '|'), NarrowEqual(bytes, '\n')), NarrowEqual(bytes, '\r'));
+        return _mm_or_si128(_mm_or_si128(NarrowEqual(bytes, Pipe), NarrowEqual(bytes, LineFeed)), NarrowEqual(bytes, CarriageReturn));
     }
-    static bool Is(char byte) { return byte == '|' || byte == '\n' || byte == '\r'; }
+    static bool Is(char byte) { return IsEscapedByte(byte); }
 };
 
 struct TTildesAndBackquotes {
-    static __m256i In(__m256i bytes) { return _mm256_or_si256(Equal(bytes, '~'), Equal(bytes, '`')); }
-    static __m128i InNarrow(__m128i bytes) { return _mm_or_si128(NarrowEqual(bytes, '~'), NarrowEqual(bytes, '`')); }
-    static bool Is(char byte) { return byte == '~' || byte == '`'; }
+    static __m256i In(__m256i bytes) { return _mm256_or_si256(Equal(bytes, Tilde), Equal(bytes, Backquote)); }
+    static __m128i InNarrow(__m128i bytes) { return _mm_or_si128(NarrowEqual(bytes, Tilde), NarrowEqual(bytes, Backquote)); }
+    static bool Is(char byte) { return IsEscapeByte(byte); }
 };
 
 // The first match in [from, end). The values searched are mostly short: the

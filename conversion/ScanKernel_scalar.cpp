@@ -40,7 +40,7 @@ unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
 const char* FindEscapedByte(const char* from, const char* end)
 {
     for (; from < end; ++from) {
-        if (*from == '|' || *from == '\n' || *from == '\r')
+        if (IsEscapedByte(*from))
             return from;
     }
     return end;
@@ -49,7 +49,7 @@ const char* FindEscapedByte(const char* from, const char* end)
 const char* FindTildeOrBackquote(const char* from, const char* end)
 {
     for (; from < end; ++from) {
-        if (*from == '~' || *from == '`')
+        if (IsEscapeByte(*from))
             return from;
     }
     return end;

@@ -153,14 +153,14 @@ unsigned BuildIndex(const char* bytes, size_t size, uint64_t* words)
 struct TEscapedBytes {
     static __m128i In(__m128i bytes)
     {
-        return _mm_or_si128(_mm_or_si128(Equal(bytes, '|'), Equal(bytes, '\n')), Equal(bytes, '\r'));
+        return _mm_or_si128(_mm_or_si128(Equal(bytes, Pipe), Equal(bytes, LineFeed)), Equal(bytes, CarriageReturn));
     }
-    static bool Is(char byte) { return byte == '|' || byte == '\n' || byte == '\r'; }
+    static bool Is(char byte) { return IsEscapedByte(byte); }
 };
 
 struct TTildesAndBackquotes {
-    static __m128i In(__m128i bytes) { return _mm_or_si128(Equal(bytes, '~'), Equal(bytes, '`')); }
-    static bool Is(char byte) { return byte == '~' || byte == '`'; }
+    static __m128i In(__m128i bytes) { return _mm_or_si128(Equal(bytes, Tilde), Equal(bytes, Backquote)); }
+    static bool Is(char byte) { return IsEscapeByte(byte); }
 };
 
 // The first match in [from, end): the values searched are mostly short, so

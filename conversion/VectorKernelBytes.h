@@ -1,11 +1,13 @@
 #pragma once
 
 // What the vector kernels (ScanKernel_sse2.cpp, ScanKernel_avx2.cpp) compare
-// each lane with to find the bytes of each class, held here to the classes
-// ScanKernel.h defines, so that a kernel cannot drift from them.
+// each lane with to find the bytes of each class and of each search, held
+// here to the classes and the sets ScanKernel.h defines, so that a kernel
+// cannot drift from them.
 
 #include "conversion/ScanKernel.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace VectorKernelBytes {
@@ -38,5 +40,16 @@ static_assert(BytesOfClass[unsigned(TByteClass::LineBreak)] == std::string_view(
 inline constexpr char EndOfFileByte = 0x1A;
 static_assert(BytesOfClass[unsigned(TByteClass::Zero)] == std::string_view("\0", 1));
 static_assert(BytesOfClass[unsigned(TByteClass::EndOfFile)] == std::string_view(&EndOfFileByte, 1));
+
+// The bytes of the searches, compared one by one.
+inline constexpr char Pipe = '|';
+inline constexpr char EscapedInLanes[] = { Pipe, LineFeed, CarriageReturn };
+static_assert(std::string_view(EscapedInLanes, std::size(EscapedInLanes)) == EscapedBytes,
+    "FindEscapedByte's comparisons find the bytes a record escapes");
+inline constexpr char Tilde = '~';
+inline constexpr char Backquote = '`';
+inline constexpr char EscapesInLanes[] = { Tilde, Backquote };
+static_assert(std::string_view(EscapesInLanes, std::size(EscapesInLanes)) == EscapeBytes,
+    "FindTildeOrBackquote's comparisons find the bytes the escapes are made of");
 
 }

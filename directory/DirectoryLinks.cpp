@@ -20,29 +20,6 @@ std::string_view DuplicateKey(std::string_view url)
 
 }
 
-// The runs between the bytes of an escape copied whole, as most fields hold
-// neither escape or only a few.
-std::string DecodedAsTheDirectory(std::string_view field)
-{
-    std::string value;
-    value.reserve(field.size());
-    const char* at = field.data();
-    const char* end = at + field.size();
-    for (;;) {
-        const char* next = FindTildeOrBackquote(at, end);
-        value.append(at, static_cast<size_t>(next - at));
-        if (next == end)
-            return value;
-        if (end - next >= 2 && next[1] == next[0]) {
-            value += next[0] == '~' ? '|' : '\n';
-            at = next + 2;
-        } else {
-            value += *next;
-            at = next + 1;
-        }
-    }
-}
-
 int32_t IdAsTheDirectoryReadsIt(std::string_view field)
 {
     size_t at = 0;

@@ -12,6 +12,7 @@
 
 #include "platform/ByteStream.h"
 #include "conversion/DataLines.h"
+#include "conversion/RecordEscapes.h"
 #include "conversion/RecordLayout.h"
 #include "conversion/RecordNumbers.h"
 
@@ -21,10 +22,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A value of a record line as the directory reads it back: "~~" as "|" and
-// two backquotes as a line break.
-std::string DecodedAsTheDirectory(std::string_view field);
 
 // A record's id as the directory's Perl takes it, as a number: blanks
 // before it and whatever follows its digits are passed over, and a field
