@@ -13,14 +13,10 @@ std::string WithDetail(std::string text, const std::string& detail)
 
 }
 
-ELinkConversionError::ELinkConversionError(TFailureKind kind, const std::string& detail, int64_t line)
-    : std::runtime_error(DescribeKind(kind, detail))
-    , Kind_(kind)
-    , Line_(line)
-{
-}
+namespace {
 
-std::string ELinkConversionError::DescribeKind(TFailureKind kind, const std::string& detail)
+// "no "http://" on the anchor line", "cannot open: No such file or directory", ...
+std::string DescribeKind(TFailureKind kind, const std::string& detail)
 {
     switch (kind) {
     case TFailureKind::InvalidStartNumber:
@@ -53,6 +49,16 @@ std::string ELinkConversionError::DescribeKind(TFailureKind kind, const std::str
     }
     return _("unknown failure");
 }
+
+}
+
+ELinkConversionError::ELinkConversionError(TFailureKind kind, const std::string& detail, int64_t line)
+    : std::runtime_error(DescribeKind(kind, detail))
+    , Kind_(kind)
+    , Line_(line)
+{
+}
+
 
 std::string TInputWarning::Describe() const
 {

@@ -122,8 +122,6 @@ public:
     int64_t Line() const { return Line_; }
     void SetLine(int64_t line) { Line_ = line; }
 
-    // "no "http://" on the anchor line", "cannot open: No such file or directory", ...
-    static std::string DescribeKind(TFailureKind kind, const std::string& detail);
 
 private:
     TFailureKind Kind_;

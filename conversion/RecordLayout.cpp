@@ -32,6 +32,11 @@ std::optional<size_t> TRecordLayout::ColumnOf(TRecordValue value) const
     return column - Columns_.begin();
 }
 
+std::string_view OwnOrRuns(std::string_view linksOwn, const std::string& runs)
+{
+    return linksOwn.empty() ? std::string_view(runs) : linksOwn;
+}
+
 std::string_view TextOf(const TRecordColumn& column, std::string_view id, const TLinkText& link,
     const TRecordValues& values)
 {
@@ -45,9 +50,9 @@ std::string_view TextOf(const TRecordColumn& column, std::string_view id, const 
     case TRecordValue::Url:
         return link.Url;
     case TRecordValue::Date:
-        return link.Date.empty() ? std::string_view(values.EntryDate) : link.Date;
+        return OwnOrRuns(link.Date, values.EntryDate);
     case TRecordValue::Category:
-        return link.Category.empty() ? std::string_view(values.Category) : link.Category;
+        return OwnOrRuns(link.Category, values.Category);
     case TRecordValue::Description:
         return link.Description;
     case TRecordValue::ContactName:

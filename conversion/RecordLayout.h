@@ -49,9 +49,13 @@ private:
     TRecordColumns Keys_;
 };
 
+// A record's category, or its date: the link's own where it has one, else
+// the run's. The one place that decides it, for the writer and for the
+// check of a directory's rules alike.
+std::string_view OwnOrRuns(std::string_view linksOwn, const std::string& runs);
+
 // What `column` holds in the record of `link` numbered `id` (its text), as
-// it is before the record's escapes: the link's own category and date where
-// it has them, else the run's.
+// it is before the record's escapes.
 std::string_view TextOf(const TRecordColumn& column, std::string_view id, const TLinkText& link,
     const TRecordValues& values);
 

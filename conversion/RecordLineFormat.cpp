@@ -36,6 +36,7 @@ char* WriteValue(char* out, std::string_view value, bool plain)
 }
 
 TRecordLineFormat::TRecordLineFormat(const TRecordLayout& layout, const TRecordValues& values, TLinkValues linkValues)
+    : Values_(values)
 {
     AppendEscaped(RunDate_, values.EntryDate);
     AppendEscaped(RunCategory_, values.Category);
@@ -115,9 +116,9 @@ char* TRecordLineFormat::WriteSlot(char* out, int32_t number, const TLinkText& l
     else if constexpr (Slot == TSlot::Description)
         return WriteValue(out, link.Description, link.PlainValues & TLinkText::PlainDescription);
     else if constexpr (Slot == TSlot::Date)
-        return link.Date.empty() ? WriteValue(out, RunDate_, true) : WriteEscaped(out, link.Date);
+        return WriteEscaped(out, OwnOrRuns(link.Date, Values_.EntryDate));
     else
-        return link.Category.empty() ? WriteValue(out, RunCategory_, true) : WriteEscaped(out, link.Category);
+        return WriteEscaped(out, OwnOrRuns(link.Category, Values_.Category));
 }
 
 char* TRecordLineFormat::WriteSlot(char* out, TSlot slot, int32_t number, const TLinkText& link) const

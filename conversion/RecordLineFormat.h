@@ -54,7 +54,9 @@ private:
     size_t TitleSlots_ = 0;
     size_t UrlSlots_ = 0;
     size_t DescriptionSlots_ = 0;
-    // The run's own, escaped, for a link without its own.
+    // The run's own, and its date and category escaped, for a link without
+    // its own.
+    TRecordValues Values_;
     std::string RunDate_;
     std::string RunCategory_;
     size_t DateSlots_ = 0; // of a link's own, and so the other two

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <utility>
 
+
 namespace {
 
 // What the platform's failure means for the directory's id file, said once
@@ -47,6 +48,18 @@ std::string_view WithoutLineBreaks(std::string_view text)
     return text;
 }
 
+// What the file holds once `value` is written over `old` from its start:
+// the number padded with zeros to the old digits' length, so that no byte of
+// the old text is left to extend it and the file never has to be cut.
+std::string IdFileTextOver(std::string_view old, int64_t value)
+{
+    std::string digits = std::to_string(value);
+    size_t oldDigits = WithoutLineBreaks(old).size();
+    if (digits.size() < oldDigits)
+        digits.insert(0, oldDigits - digits.size(), '0');
+    return digits;
+}
+
 }
 
 std::optional<int64_t> ParseIdFileText(std::string_view text, const std::string& path)
@@ -64,14 +77,6 @@ std::optional<int64_t> ParseIdFileText(std::string_view text, const std::string&
     return value;
 }
 
-std::string IdFileTextOver(std::string_view old, int64_t value)
-{
-    std::string digits = std::to_string(value);
-    size_t oldDigits = WithoutLineBreaks(old).size();
-    if (digits.size() < oldDigits)
-        digits.insert(0, oldDigits - digits.size(), '0');
-    return digits;
-}
 
 void RefuseLongIdFileText(std::string_view text, const std::string& path)
 {

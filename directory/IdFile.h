@@ -27,10 +27,6 @@
 // other text.
 std::optional<int64_t> ParseIdFileText(std::string_view text, const std::string& path);
 
-// What the file holds once `value` is written over `old` from its start:
-// the number padded with zeros to the old digits' length, so that no byte of
-// the old text is left to extend it and the file never has to be cut.
-std::string IdFileTextOver(std::string_view old, int64_t value);
 
 // More than any number with its line break: a longer file is refused
 // whole, and no more of it is read.

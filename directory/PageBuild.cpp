@@ -5,9 +5,14 @@
 #include "directory/SiteError.h"
 #include "platform/Translation.h"
 
+namespace {
+
+// The copy that a build under way keeps beside `linksDb`.
 std::string PageBuildCopyOf(const std::string& linksDb)
 {
     return linksDb + ".bak";
+}
+
 }
 
 bool PageBuildUnderWay(TFileSystem& fileSystem, const std::string& linksDb)

@@ -13,9 +13,6 @@
 #include <memory>
 #include <string>
 
-// The copy that a build under way keeps beside `linksDb`.
-std::string PageBuildCopyOf(const std::string& linksDb);
-
 bool PageBuildUnderWay(TFileSystem& fileSystem, const std::string& linksDb);
 
 // A copy unchanged for this long belongs to no build that still runs.

@@ -653,6 +653,39 @@ TEST(SiteImportInMemory, BookmarkFileTakesItsFoldersAsCategoriesAndItsDatesAdded
         "four digits) and takes the import's, 22-Dec-2026");
 }
 
+// A link's own category and date, of its folder and its date added, are
+// held to links.def's rules as the import's are: a folder's category that
+// the Category pattern refuses refuses the list, though the import's own
+// category meets it.
+TEST(SiteImportInMemory, LinksOwnCategoryAndDateAreHeldToTheColumnsRules)
+{
+    TBookmarkSite site;
+    site.Import.Placement.FolderCategories = true;
+    std::string def = ReadWholeFile(std::string(LINKS_DEF_FIXTURES) + "/links.def");
+    for (auto [from, to] : { std::pair<std::string, std::string> { "\\&get_date,\t''", "\\&get_date,\t'-2026$'" },
+             { "150,\t1,  '',\t\t''", "150,\t1,  '',\t\t'^[A-Za-z]+$'" } }) {
+        size_t at = def.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        def.replace(at, from.size(), to);
+    }
+    site.Files.WriteFile(PathInFolder("site", "links.def"), def);
+    site.Import.Values.ContactName = "Kim";
+    site.Import.Values.ContactEmail = "kim@example.com";
+    const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Computers</H3>\n<DL><p>\n"
+                             "<DT><H3>Linux</H3>\n<DL><p>\n"
+                             "<DT><A HREF=\"http://kernel.example/\" ADD_DATE=\"1584273600\">Kernel</A>\n"
+                             "</DL><p>\n</DL><p>\n</DL><p>\n";
+
+    TSiteResult result = site.Run(file);
+
+    EXPECT_FALSE(result.Written);
+    std::vector<std::string> problems;
+    for (const TSiteFinding& problem : result.Check.Problems.First)
+        problems.push_back(problem.Text);
+    EXPECT_EQ(problems, (std::vector<std::string> { "Date: Invalid format", "Category: Invalid format" }));
+    EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+}
+
 // Every date the directory's form holds comes through, as the export writes
 // it (noon of the day, here in UTC, one day in any time zone near it): the
 // Unix epoch, the years before 1990, 2038 past a 32-bit clock, 2106 past an
