@@ -10,7 +10,6 @@
 #include "directory/SiteImport.h"
 #include "directory/SiteRecordCheck.h"
 #include "platform/FileError.h"
-#include "platform/ReplacedFile.h"
 #include "platform/SystemFileSystem.h"
 #include "platform/Translation.h"
 #include "platform/UnrepresentableText.h"
@@ -30,9 +29,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-void Say(std::string_view text)
+void Say(const TExportStreams& streams, std::string_view text)
 {
-    WriteStandardError(std::string(ExportProgramName) + ": " + std::string(text) + "\n");
+    streams.WriteError(std::string(ExportProgramName) + ": " + std::string(text) + "\n");
 }
 
 struct TExportLine {
@@ -184,31 +183,34 @@ void RefuseOutputRead(TFileSystem& fileSystem, const std::string& output, const 
 // the file as it was. A signal removes the half-written file.
 class TExportOutput {
 public:
-    explicit TExportOutput(const std::optional<std::string>& path)
-        : Path_(path && *path != "-" ? *path : "")
+    TExportOutput(TFileSystem& fileSystem, const TExportStreams& streams, const std::optional<std::string>& path)
+        : Streams_(streams)
+        , Path_(path && *path != "-" ? *path : "")
     {
         if (Path_.empty())
             return;
-        File_.emplace(Path_);
         try {
-            StopSignals_.MakeRemovedOnStop([&] { return File_->Create(); });
+            StopSignals_.MakeRemovedOnStop([&] {
+                File_ = fileSystem.OpenToReplace(Path_);
+                return File_->NewPath();
+            });
         } catch (const EFileError& failure) {
             // Named as the file the user gave: the new one beside it is not theirs.
-            throw ESiteFileError(Path_ + ": " + _("cannot be written") + ": " + failure.Reason());
+            throw CannotBeWritten(failure);
         }
     }
 
     void Write(std::string_view bytes)
     {
         if (!File_) {
-            if (std::string failure = WriteStandardOutput(bytes); !failure.empty())
+            if (std::string failure = Streams_.WriteOutput(bytes); !failure.empty())
                 throw ESiteFileError(Substitute(_("standard output: %1"), { failure }));
             return;
         }
         try {
             File_->Write(bytes);
         } catch (const EFileError& failure) {
-            throw ESiteFileError(Path_ + ": " + _("cannot be written") + ": " + failure.Reason());
+            throw CannotBeWritten(failure);
         }
     }
     void Close()
@@ -216,36 +218,41 @@ public:
         if (!File_)
             return;
         try {
-            File_->Replace();
+            File_->Commit();
         } catch (const EFileError& failure) {
-            throw ESiteFileError(Path_ + ": " + _("cannot be written") + ": " + failure.Reason());
+            throw CannotBeWritten(failure);
         }
     }
     std::string Name() const { return Path_.empty() ? _("standard output") : Path_; }
 
 private:
+    ESiteFileError CannotBeWritten(const EFileError& failure) const
+    {
+        return ESiteFileError(Path_ + ": " + _("cannot be written") + ": " + failure.Reason());
+    }
+
+    const TExportStreams& Streams_;
     std::string Path_;
     // Declared before the file: the file goes first, its removal with it.
     TStopSignals StopSignals_;
-    std::optional<TReplacedFile> File_;
+    std::unique_ptr<TReplacingFile> File_;
 };
 
-int Export(const TExportLine& line)
+int Export(const TExportLine& line, TFileSystem& fileSystem, const TExportStreams& streams)
 {
-    TFileSystem& fileSystem = SystemFileSystem();
     std::vector<TReadFile> read;
     TDirectoryExport request = RequestOf(line, fileSystem, read);
     if (line.Output && *line.Output != "-")
         RefuseOutputRead(fileSystem, *line.Output, read);
-    TExportOutput output(line.Output);
+    TExportOutput output(fileSystem, streams, line.Output);
     TExportResult result = ExportDirectory(request, [&](std::string_view bytes) { output.Write(bytes); });
     output.Close();
     for (const TSiteFinding& finding : result.LeftOut.First)
-        Say(finding.Text);
+        Say(streams, finding.Text);
     int64_t more = result.LeftOut.Count - static_cast<int64_t>(result.LeftOut.First.size());
     if (more > 0)
-        Say(Counted(P_("and %1 more left out", "and %1 more left out", more), more));
-    Say(Substitute(result.LeftOut.Count == 0
+        Say(streams, Counted(P_("and %1 more left out", "and %1 more left out", more), more));
+    Say(streams, Substitute(result.LeftOut.Count == 0
             // TRANSLATORS: %1 links, %2 the links.db, %3 the file written or "standard output".
             ? P_("%1 link of %2 written to %3", "%1 links of %2 written to %3", result.LinksWritten)
             // TRANSLATORS: as the message before, %4 the links left out.
@@ -285,34 +292,39 @@ std::string ExportHelpText()
            "directory with the same categories, its links as they were.\n");
 }
 
-int RunExportCommand(const std::vector<std::string>& arguments)
+int RunExportCommand(const std::vector<std::string>& arguments, TFileSystem& fileSystem, const TExportStreams& streams)
 {
     try {
         TExportLine line = ParseExportLine(arguments);
         if (line.Help) {
-            WriteStandardOutput(ExportHelpText());
+            streams.WriteOutput(ExportHelpText());
             return ExportSucceeded;
         }
         if (line.Version) {
-            WriteStandardOutput("quorvane-export (Quorvane) " QUORVANE_VERSION "\n");
+            streams.WriteOutput("quorvane-export (Quorvane) " QUORVANE_VERSION "\n");
             return ExportSucceeded;
         }
-        return Export(line);
+        return Export(line, fileSystem, streams);
     } catch (const EExportUsage& failure) {
-        Say(failure.what());
-        Say(_("Try 'quorvane-export --help' for more information."));
+        Say(streams, failure.what());
+        Say(streams, _("Try 'quorvane-export --help' for more information."));
         return ExportUsageFailed;
     } catch (const ESiteFileError& failure) {
-        Say(failure.what());
+        Say(streams, failure.what());
         return ExportFailed;
     } catch (const ESiteError& failure) {
-        Say(failure.what());
+        Say(streams, failure.what());
         return ExportUsageFailed;
     } catch (const ETextNotConverted& failure) {
-        Say(Substitute(_("links.db: a value is %1"), { failure.what() }));
+        Say(streams, Substitute(_("links.db: a value is %1"), { failure.what() }));
         return ExportFailed;
     } catch (const EFileError& failure) {
-        Say((failure.Path().empty() ? "" : failure.Path() + ": ") + failure.Reason());
+        Say(streams, (failure.Path().empty() ? "" : failure.Path() + ": ") + failure.Reason());
         return ExportFailed;
     }
+}
+
+int RunExportCommand(const std::vector<std::string>& arguments)
+{
+    return RunExportCommand(arguments, SystemFileSystem(), { WriteStandardOutput, WriteStandardError });
 }

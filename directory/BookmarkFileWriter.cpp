@@ -107,8 +107,7 @@ std::vector<std::string_view> NamesOf(std::string_view path)
     return names;
 }
 
-}
-
+// A value as HTML text (see AddLink).
 std::string HtmlText(std::string_view value)
 {
     // Most values hold none of the bytes that change.
@@ -129,6 +128,8 @@ std::string HtmlText(std::string_view value)
             written += c;
     }
     return written;
+}
+
 }
 
 TBookmarkFileWriter::TBookmarkFileWriter(TOutput output, std::string_view charset)

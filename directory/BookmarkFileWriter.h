@@ -17,13 +17,6 @@
 #include <string_view>
 #include <vector>
 
-// A value as HTML text: "<" and ">" as "&lt;" and "&gt;", and "&" as
-// "&amp;" unless it begins a character reference as browsers read one in
-// text (&amp; &#39; &#x27;, and those they take without ";": &copy 2020,
-// &#39), so that text that is HTML already, as the directory's pages show
-// it, is shown as it was.
-std::string HtmlText(std::string_view value);
-
 class TBookmarkFileWriter {
 public:
     using TOutput = std::function<void(std::string_view bytes)>;
@@ -38,7 +31,12 @@ public:
     // for the root folder. Opens and closes the folders on the way.
     void EnterFolder(std::string_view path);
     // A link of the folder entered last; the values as text (not HTML), the
-    // date added in seconds since 1970 where there is one.
+    // date added in seconds since 1970 where there is one. Folder names,
+    // titles and descriptions are written with "<" and ">" as "&lt;" and
+    // "&gt;", a line break as a space, and "&" as "&amp;" unless it begins a
+    // character reference as browsers read one in text (&amp; &#39; &#x27;,
+    // and those they take without ";": &copy 2020, &#39), so that text that
+    // is HTML already, as the directory's pages show it, is shown as it was.
     void AddLink(std::string_view url, std::string_view title, std::string_view description,
         std::optional<int64_t> addedAt);
     // Closes the folders and the top list and writes out what is held.

@@ -1,9 +1,9 @@
 #pragma once
 
 // Every call to the operating system that an import into a directory makes,
-// behind one table: what is at a path, files opened to read, to append and
-// to lock, standard input read or kept for a second reading, the time it
-// waits and the day it is.
+// behind one table: what is at a path, files opened to read, to append, to
+// replace whole and to lock, standard input read or kept for a second
+// reading, the time it waits and the day it is.
 // The system's is one implementation (platform/SystemFileSystem.h), memory
 // another (testkit/MemoryFileSystem.h), so that an import runs in a test
 // without a folder, a process or a real wait. Failures are EFileError
@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // What is at a path, symbolic links followed.
 enum class TPathKind { Missing, Regular, Folder, Other, DanglingLink };
@@ -33,6 +34,22 @@ struct TPathLook {
 enum class TFileKinds {
     Any,         // whatever opens: a FIFO, a device, standard input's file
     RegularOnly, // a FIFO, socket or device is refused before a byte is read
+};
+
+// A file written whole or not at all, as platform/ReplacedFile.h writes it:
+// the bytes go into a new file beside the one they replace, which takes its
+// place at Commit with the old one's permissions; until then the old file
+// stays as it was, and a new file not committed goes with this object.
+class TReplacingFile {
+public:
+    virtual ~TReplacingFile() = default;
+    // Where the new file lies until Commit, for a stop by a signal to remove.
+    virtual const std::string& NewPath() const = 0;
+    // Throws EFileError (WriteFailed).
+    virtual void Write(std::string_view bytes) = 0;
+    // The new file on the disk and in the old one's place. Throws EFileError
+    // (WriteFailed), the old file then as it was.
+    virtual void Commit() = 0;
 };
 
 class TFileSystem {
@@ -54,6 +71,11 @@ public:
     // when it is missing and left missing. Throws EFileError (NotOpened,
     // NotLocked, EndUnreadable).
     virtual std::unique_ptr<TByteSink> OpenToAppend(const std::string& path, TMissingFile missing, TTurns turns) = 0;
+    // A new file beside the one at `path` (a symbolic link followed on
+    // POSIX, its target replaced) that replaces it, or a missing one, once
+    // committed (TReplacingFile). Throws EFileError (NotOpened) naming the
+    // new file.
+    virtual std::unique_ptr<TReplacingFile> OpenToReplace(const std::string& path) = 0;
     // The file locked against its other writers, waiting for them; a missing
     // file is created empty, with the owner, group and permissions (but
     // execution) of the file at `createdLike`, or of its folder when it is

@@ -2,6 +2,7 @@
 
 #include "platform/AppendFile.h"
 #include "platform/InputFile.h"
+#include "platform/ReplacedFile.h"
 #include "platform/SpoolFile.h"
 #include "platform/SystemLockedFile.h"
 
@@ -23,6 +24,32 @@ std::unique_ptr<TByteSink> TSystemFileSystem::OpenToAppend(
     const std::string& path, TMissingFile missing, TTurns turns)
 {
     return TAppendFile::Open(path, missing, turns);
+}
+
+namespace {
+
+class TSystemReplacingFile final : public TReplacingFile {
+public:
+    explicit TSystemReplacingFile(const std::string& path)
+        : File_(path)
+        , NewPath_(File_.Create())
+    {
+    }
+
+    const std::string& NewPath() const override { return NewPath_; }
+    void Write(std::string_view bytes) override { File_.Write(bytes); }
+    void Commit() override { File_.Replace(); }
+
+private:
+    TReplacedFile File_;
+    std::string NewPath_;
+};
+
+}
+
+std::unique_ptr<TReplacingFile> TSystemFileSystem::OpenToReplace(const std::string& path)
+{
+    return std::make_unique<TSystemReplacingFile>(path);
 }
 
 std::unique_ptr<TLockedFile> TSystemFileSystem::Lock(const std::string& path, const std::string& createdLike)

@@ -12,6 +12,7 @@ public:
     std::unique_ptr<TByteSource> OpenToRead(const std::string& path, TFileKinds kinds) override;
     std::unique_ptr<TByteSource> OpenStandardInput() override;
     std::unique_ptr<TByteSink> OpenToAppend(const std::string& path, TMissingFile missing, TTurns turns) override;
+    std::unique_ptr<TReplacingFile> OpenToReplace(const std::string& path) override;
     std::unique_ptr<TLockedFile> Lock(const std::string& path, const std::string& createdLike) override;
     std::optional<std::string> PeekLocked(const std::string& path, size_t limit) override;
     std::string CreateSpoolFile() override;

@@ -135,6 +135,59 @@ private:
     uint64_t Appended_ = 0;
 };
 
+// Replaces as platform/ReplacedFile.h does: a new file beside the old one,
+// named after it, that takes its path only at Commit, and is removed when
+// it goes uncommitted.
+class TMemoryFileSystem::TReplacing final : public TReplacingFile {
+public:
+    TReplacing(TMemoryFileSystem& system, std::string path, std::string newPath)
+        : System_(system)
+        , Path_(std::move(path))
+        , NewPath_(std::move(newPath))
+        , File_(System_.Created(NewPath_))
+    {
+    }
+
+    ~TReplacing() override
+    {
+        if (!Committed_ && System_.FileAt(NewPath_) == File_)
+            System_.Files_.erase(NewPath_);
+    }
+
+    const std::string& NewPath() const override { return NewPath_; }
+
+    // What fits goes in before the failure, as a write to a full disk leaves it.
+    void Write(std::string_view bytes) override
+    {
+        size_t room = System_.WriteRoom(Path_);
+        File_->Data.append(bytes.substr(0, room));
+        System_.TakeWriteRoom(Path_, std::min(room, bytes.size()));
+        File_->Modified = System_.Now();
+        if (bytes.size() > room)
+            System_.ThrowWriteFailed(Path_);
+    }
+
+    void Commit() override
+    {
+        if (const TFault* fault = System_.FaultAt(Path_); fault && fault->Replace)
+            throw EFileError(TFileFailure::WriteFailed, *fault->Replace);
+        if (System_.LookAtPath(Path_).Kind == TPathKind::Folder)
+            throw EFileError(TFileFailure::WriteFailed, "Is a directory");
+        System_.Files_.erase(NewPath_);
+        System_.Others_.erase(Path_);
+        System_.DanglingLinks_.erase(Path_);
+        System_.Files_[Path_] = File_;
+        Committed_ = true;
+    }
+
+private:
+    TMemoryFileSystem& System_;
+    std::string Path_;
+    std::string NewPath_;
+    std::shared_ptr<TFile> File_;
+    bool Committed_ = false;
+};
+
 class TMemoryFileSystem::TLocked final : public TLockedFile {
 public:
     TLocked(TMemoryFileSystem& system, std::string path, std::shared_ptr<TFile> file, bool created)
@@ -208,6 +261,14 @@ std::optional<std::string> TMemoryFileSystem::FileBytes(const std::string& path)
     return file ? std::optional<std::string>(file->Data) : std::nullopt;
 }
 
+std::vector<std::string> TMemoryFileSystem::FilePaths() const
+{
+    std::vector<std::string> paths;
+    for (const auto& [path, file] : Files_)
+        paths.push_back(path);
+    return paths;
+}
+
 void TMemoryFileSystem::AddFolder(const std::string& path)
 {
     Folders_.insert(path);
@@ -251,6 +312,11 @@ void TMemoryFileSystem::FailWriteAfter(const std::string& path, size_t bytes, st
 {
     Faults_[path].WriteRoom = bytes;
     Faults_[path].WriteReason = std::move(reason);
+}
+
+void TMemoryFileSystem::FailReplace(const std::string& path, std::string reason)
+{
+    Faults_[path].Replace = std::move(reason);
 }
 
 void TMemoryFileSystem::AfterAppendTo(const std::string& path, std::function<void()> event)
@@ -308,6 +374,16 @@ std::unique_ptr<TByteSink> TMemoryFileSystem::OpenToAppend(const std::string& pa
     if (!file)
         file = Created(path);
     return std::make_unique<TAppending>(*this, path, std::move(file), created, turns);
+}
+
+std::unique_ptr<TReplacingFile> TMemoryFileSystem::OpenToReplace(const std::string& path)
+{
+    size_t slash = path.find_last_of("/\\");
+    size_t name = slash == std::string::npos ? 0 : slash + 1;
+    std::string newPath = path.substr(0, name) + "." + path.substr(name) + "." + std::to_string(++Replacements_);
+    if (const TFault* fault = FaultAt(path); fault && fault->Open)
+        throw EFileError(TFileFailure::NotOpened, *fault->Open, newPath);
+    return std::make_unique<TReplacing>(*this, path, std::move(newPath));
 }
 
 std::unique_ptr<TLockedFile> TMemoryFileSystem::Lock(const std::string& path, const std::string& /*createdLike*/)
@@ -448,6 +524,11 @@ void TMemoryFileSystem::Wrote(const std::string& path, size_t bytes)
 {
     if (std::shared_ptr<TFile> file = FileAt(path))
         file->Modified = Now();
+    TakeWriteRoom(path, bytes);
+}
+
+void TMemoryFileSystem::TakeWriteRoom(const std::string& path, size_t bytes)
+{
     auto fault = Faults_.find(path);
     if (fault != Faults_.end() && fault->second.WriteRoom)
         *fault->second.WriteRoom -= std::min(bytes, *fault->second.WriteRoom);

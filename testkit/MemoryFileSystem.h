@@ -30,6 +30,8 @@ public:
     void WriteFile(const std::string& path, std::string bytes);
     // The bytes of the file at `path`; empty when none is there.
     std::optional<std::string> FileBytes(const std::string& path) const;
+    // The paths of every file, in byte order.
+    std::vector<std::string> FilePaths() const;
     void AddFolder(const std::string& path);
     // A FIFO, socket or device.
     void AddOther(const std::string& path);
@@ -49,6 +51,10 @@ public:
     // Writes to the file at `path` fail with `reason` once `bytes` more
     // bytes have gone into it, leaving what fits as the system does.
     void FailWriteAfter(const std::string& path, size_t bytes, std::string reason);
+    // A replacement of the file at `path` fails with `reason` as it takes
+    // the old one's place (TReplacingFile::Commit); its writes fail by
+    // FailWriteAfter at `path`, its making by FailOpen there.
+    void FailReplace(const std::string& path, std::string reason);
     // `event` runs once, after the first block appended to `path`.
     void AfterAppendTo(const std::string& path, std::function<void()> event);
     // `event` runs once the clock has moved `sinceStart` past its start.
@@ -71,6 +77,7 @@ public:
     std::unique_ptr<TByteSource> OpenToRead(const std::string& path, TFileKinds kinds) override;
     std::unique_ptr<TByteSource> OpenStandardInput() override;
     std::unique_ptr<TByteSink> OpenToAppend(const std::string& path, TMissingFile missing, TTurns turns) override;
+    std::unique_ptr<TReplacingFile> OpenToReplace(const std::string& path) override;
     std::unique_ptr<TLockedFile> Lock(const std::string& path, const std::string& createdLike) override;
     std::optional<std::string> PeekLocked(const std::string& path, size_t limit) override;
     std::string CreateSpoolFile() override;
@@ -85,12 +92,14 @@ private:
     struct TFile;
     class TStandardInput;
     class TAppending;
+    class TReplacing;
     class TLocked;
     struct TFault {
         std::optional<std::string> Open;
         std::optional<std::string> Read;
         std::optional<size_t> WriteRoom;
         std::string WriteReason;
+        std::optional<std::string> Replace;
     };
     struct TEvent {
         std::chrono::milliseconds SinceStart;
@@ -109,6 +118,7 @@ private:
     // How many more bytes writes to `path` may put in.
     size_t WriteRoom(const std::string& path) const;
     void Wrote(const std::string& path, size_t bytes);
+    void TakeWriteRoom(const std::string& path, size_t bytes);
     [[noreturn]] void ThrowWriteFailed(const std::string& path) const;
     void Appended(const std::string& path);
 
@@ -121,6 +131,7 @@ private:
     std::vector<TEvent> Events_;
     uint64_t NextFile_ = 1;
     int Spools_ = 0;
+    int Replacements_ = 0;
     size_t StandardInputTaken_ = 0;
     TClock::time_point Start_;
     std::chrono::milliseconds Elapsed_ { 0 };

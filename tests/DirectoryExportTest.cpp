@@ -261,7 +261,14 @@ TEST(BookmarkFileWriter, TextKeepsTheReferencesABrowserReads)
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
-        EXPECT_EQ(HtmlText(row.Value), row.Written);
+        std::string written;
+        TBookmarkFileWriter writer([&](std::string_view bytes) { written += bytes; }, "UTF-8");
+        writer.AddLink("http://one.example/", row.Value, row.Value, std::nullopt);
+        writer.Finish();
+
+        std::string link = std::string("        <DT><A HREF=\"http://one.example/\">") + row.Written + "</A>\n"
+            + "        <DD>" + row.Written + "\n";
+        EXPECT_NE(written.find(link), std::string::npos) << written;
     }
 }
 
