@@ -30,6 +30,13 @@ int64_t LineFeedsIn(const char* begin, const char* end)
     return std::count(begin, end, '\n');
 }
 
+// The content of these runs to their end tag as text, never markup, as a
+// browser reads it: a link written inside a <TITLE> is no link.
+bool IsTextOnlyElement(std::string_view name)
+{
+    return name == "title" || name == "textarea" || name == "script" || name == "style" || name == "xmp";
+}
+
 }
 
 TMarkupTokens::TMarkupTokens(std::vector<std::string_view> keptAttributes, size_t maxValueLength, size_t bufferSize)
@@ -93,13 +100,6 @@ TMarkupTokenKind TMarkupTokens::Next()
         Text_ = passed;
         return TMarkupTokenKind::Text;
     }
-}
-
-// The content of these runs to their end tag as text, never markup, as a
-// browser reads it: a link written inside a <TITLE> is no link.
-bool TMarkupTokens::IsTextOnlyElement(std::string_view name)
-{
-    return name == "title" || name == "textarea" || name == "script" || name == "style" || name == "xmp";
 }
 
 // Moves over the bytes of the buffer before the next `c`, counting their

@@ -94,7 +94,6 @@ private:
     bool SkipComment();
     bool ReadTag(TMarkupTokenKind kind);
     bool ReadTagRest(TMarkupTokenKind kind);
-    static bool IsTextOnlyElement(std::string_view name);
     TMarkupTokenKind SkipTextOnlyContent();
     std::pair<std::string_view, bool> PassUpTo(char c);
     bool ReadAttribute(bool keep);
