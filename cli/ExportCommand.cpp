@@ -5,16 +5,15 @@
 #include "cli/SystemText.h"
 #include "conversion/InputSource.h"
 #include "directory/DirectoryExport.h"
+#include "directory/SettledImport.h"
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
-#include "directory/SiteImport.h"
 #include "directory/SiteRecordCheck.h"
 #include "platform/FileError.h"
 #include "platform/SystemFileSystem.h"
 #include "platform/Translation.h"
 #include "platform/UnrepresentableText.h"
 
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 

@@ -8,7 +8,7 @@
 // memory stays bounded whatever its size.
 
 #include "conversion/RecordLayout.h"
-#include "directory/SiteImport.h"
+#include "directory/SiteFindings.h"
 #include "directory/TextEncoding.h"
 #include "platform/FileSystem.h"
 
