@@ -121,7 +121,7 @@ void ReadLinksFromMemory(benchmark::State& state)
         auto source = std::make_unique<TMemorySource>(list);
         state.ResumeTiming();
         TLinkListReader reader;
-        reader.Open(std::move(source));
+        reader.Open([&source] { return std::move(source); });
         while (!reader.AtEnd() && reader.ReadLink(record))
             benchmark::DoNotOptimize(record.Description.data());
         reader.Close();

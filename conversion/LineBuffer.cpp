@@ -144,6 +144,8 @@ bool TLineBuffer::Gather()
     BreaksFrom_ = NoBreaks;
     TLine line;
     Gathered_.clear();
+    // A CR that ended the piece before, which this piece's first byte tells lone or not.
+    bool afterCarriageReturn = false;
     for (;;) {
         if (Begin_ == End_ && !Fill()) {
             AtEnd_ = true;
@@ -155,9 +157,13 @@ bool TLineBuffer::Gather()
         char* lineFeed = static_cast<char*>(std::memchr(start, '\n', End_ - Begin_));
         char* stop = lineFeed ? lineFeed : Buffer_.get() + End_;
         size_t count = stop - start;
-        if (Rules_ == TLineRules::TextMode)
+        if (Rules_ == TLineRules::TextMode) {
+            if (afterCarriageReturn && *start != '\r' && *start != '\n')
+                line.LoneCarriageReturn = true;
+            afterCarriageReturn = !lineFeed && stop[-1] == '\r';
             count = DropCarriageReturns(start, count + (lineFeed ? 1 : 0), line.LoneCarriageReturn)
                 - (lineFeed ? 1 : 0);
+        }
         TakePiece(start, count, line.TooLong);
         Begin_ = stop + (lineFeed ? 1 : 0) - Buffer_.get();
         if (lineFeed) {

@@ -22,15 +22,10 @@ TLinkListReader::TLinkListReader(size_t bufferSize)
 void TLinkListReader::Open(const TSourceOpener& opener)
 {
     try {
-        Open(opener());
+        Lines_.Open(opener());
     } catch (const ELinkConversionError& failure) {
         OpenFailure_ = failure;
     }
-}
-
-void TLinkListReader::Open(std::unique_ptr<TByteSource> source)
-{
-    Lines_.Open(std::move(source));
 }
 
 void TLinkListReader::ThrowUnopened() const
@@ -64,13 +59,13 @@ bool TLinkListReader::ReadLine()
     return found;
 }
 
-// Skips the blank line in CurrentLine and those after it. Returns true when
-// they reach the end of the input; otherwise the first line that is not
-// blank waits in CurrentLine for the next ReadLine.
+// Skips the blank current line and those after it. Returns true when they
+// reach the end of the input; otherwise the first line that is not blank
+// is left current, for the next ReadLine.
 bool TLinkListReader::SkipBlankLines()
 {
     while (ReadLine()) {
-        if (!IsBlank(CurrentLine()) || Lines_.CurrentLineTooLong()) {
+        if (!IsBlank(Lines_.CurrentLine()) || Lines_.CurrentLineTooLong()) {
             CurrentLinePending_ = true;
             return false;
         }
@@ -80,18 +75,18 @@ bool TLinkListReader::SkipBlankLines()
 
 void TLinkListReader::ThrowAtCurrentLine(TFailureKind kind) const
 {
-    throw ELinkConversionError(kind, {}, CurrentLineNumber());
+    throw ELinkConversionError(kind, {}, Lines_.CurrentLineNumber());
 }
 
 // An editor's final line break, or blank lines, after the last link end the
 // input; before any link they mean that there is none. Returns false at the
-// end of the links, with the anchor line in CurrentLine otherwise.
+// end of the links, with the anchor line current otherwise.
 bool TLinkListReader::ReadAnchorLine()
 {
     AnchorLineMalformed_ = true;
     bool found = ReadLine();
-    if (!found || (IsBlank(CurrentLine()) && !Lines_.CurrentLineTooLong())) {
-        int64_t blankLine = CurrentLineNumber();
+    if (!found || (IsBlank(Lines_.CurrentLine()) && !Lines_.CurrentLineTooLong())) {
+        int64_t blankLine = Lines_.CurrentLineNumber();
         if (found && !SkipBlankLines()) {
             ++PairsRead_;
             throw ELinkConversionError(TFailureKind::MissingHttpMarker, {}, blankLine);
@@ -115,16 +110,16 @@ bool TLinkListReader::ReadLink(TLinkText& link)
     try {
         anchorPlaces = PlaceAnchorValues(Lines_.CurrentIndex(), Lines_.CurrentText());
     } catch (ELinkConversionError& failure) {
-        failure.SetLine(CurrentLineNumber());
+        failure.SetLine(Lines_.CurrentLineNumber());
         throw;
     }
     AnchorLineMalformed_ = false;
-    AnchorLineNumber_ = CurrentLineNumber();
+    AnchorLineNumber_ = Lines_.CurrentLineNumber();
     // Without its description line the anchor line serves for both, as the
     // format has it; a list cut short, or still being written, shows so.
     bool described = ReadLine();
     if (!described)
-        Warnings_.push_back({ TInputWarningKind::DescriptionLineMissing, CurrentLineNumber() });
+        Warnings_.push_back({ TInputWarningKind::DescriptionLineMissing, Lines_.CurrentLineNumber() });
     if (Lines_.CurrentLineTooLong())
         ThrowAtCurrentLine(TFailureKind::LineTooLong);
     std::string_view text = Lines_.CurrentText();
@@ -146,7 +141,7 @@ std::unique_ptr<TLinkSource> MakeLinkListReader()
     return std::make_unique<TLinkListReader>();
 }
 
-void TLinkListReader::ResumeAfterMalformedPair()
+void TLinkListReader::ResumeAfterMalformedLink()
 {
     if (!std::exchange(AnchorLineMalformed_, false) || !ReadLine())
         return;

@@ -27,20 +27,14 @@ public:
     // Opens the source. Never fails by itself: a source that cannot be
     // opened leaves the reader unopened, and its first use throws.
     void Open(const TSourceOpener& opener) override;
-    void Open(std::unique_ptr<TByteSource> source);
 
     // Whether a read has found the input exhausted. Throws
     // ELinkConversionError (InputNotOpened) on an unopened reader.
     bool AtEnd() const override;
 
-    // Reads the next line, its LF included where it has one, into
-    // CurrentLine and returns true; returns false, leaving CurrentLine as it
-    // was, when no byte at all was left.
-    bool ReadLine();
-
     // Takes the link from the next pair of lines, its values where they
-    // lie, valid until the next ReadLine, ReadLink or Close: a pair read
-    // from the buffer is not copied. A malformed pair throws
+    // lie, valid until the next ReadLink or Close: a pair read from the
+    // buffer is not copied. A malformed pair throws
     // ELinkConversionError with the line it was found on. Returns false,
     // with the input at its end, when once a pair has been read nothing but
     // blank lines is left.
@@ -49,8 +43,7 @@ public:
     // After ReadLink threw for a malformed anchor line, skips the line after
     // it, its description, unless that line holds "http://" and so starts the
     // next pair: a check of the whole list then reports each fault once.
-    void ResumeAfterMalformedPair();
-    void ResumeAfterMalformedLink() override { ResumeAfterMalformedPair(); }
+    void ResumeAfterMalformedLink() override;
 
     // Does nothing on an unopened reader.
     void Close() override;
@@ -58,10 +51,6 @@ public:
     // The file read, once open; empty for memory.
     std::optional<TFileIdentity> Identity() const override { return Lines_.Identity(); }
 
-    // Valid until the next ReadLine, ReadLink or Close.
-    std::string_view CurrentLine() const { return Lines_.CurrentLine(); }
-    // The number of the line in CurrentLine, counted from 1.
-    int64_t CurrentLineNumber() const { return Lines_.CurrentLineNumber(); }
     // The anchor line of the link ReadLink delivered last.
     int64_t LinkLine() const override { return AnchorLineNumber_; }
 
@@ -78,13 +67,17 @@ private:
             ThrowUnopened();
     }
     [[noreturn]] void ThrowUnopened() const;
+    // Reads the next line into the line layer's current line, its LF
+    // included where it has one, unless one waits to be read again; returns
+    // false, the line before left current, when no byte at all was left.
+    bool ReadLine();
     bool SkipBlankLines();
     [[noreturn]] void ThrowAtCurrentLine(TFailureKind kind) const;
     bool ReadAnchorLine();
 
     TTextModeLines Lines_;
     std::optional<ELinkConversionError> OpenFailure_;
-    // The line in CurrentLine waits to be read again by the next ReadLine.
+    // The current line waits to be read again by the next ReadLine.
     bool CurrentLinePending_ = false;
     int64_t PairsRead_ = 0; // malformed ones too
     int64_t AnchorLineNumber_ = 0;

@@ -1,13 +1,16 @@
 // The link list reader over arbitrary bytes, read in pieces of a size the
 // input chooses, as a run and as a check read it. Whatever the bytes, it must
-// end, deliver no value with a line break, CR or zero byte in it, hold no
-// line over the cap, and agree with itself whatever the piece size.
+// end, deliver no value with a line break, CR or zero byte in it nor one
+// over the cap, agree with itself whatever the piece size, and give the
+// links and the failure of the reference model
+// (testkit/ReferenceLinkListReader.h).
 
 #include "fuzz/FuzzCheck.h"
 #include "conversion/LinkListCheck.h"
 #include "conversion/LinkListReader.h"
 #include "testkit/LinkRecords.h"
 #include "testkit/MemoryStream.h"
+#include "testkit/ReferenceLinkListReader.h"
 
 #include <optional>
 #include <string>
@@ -32,10 +35,14 @@ void CheckValue(const std::string& value)
 constexpr size_t LargeBufferSize = 16 * 1024;
 constexpr size_t SmallBufferSize = 64;
 
-TOutcome ReadAsARun(const std::string& bytes, size_t pieceSize, size_t bufferSize)
+TSourceOpener OpenerOf(const std::string& bytes, size_t pieceSize)
 {
-    TLinkListReader reader(bufferSize);
-    reader.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
+    return [&bytes, pieceSize] { return std::make_unique<TMemorySource>(bytes, pieceSize); };
+}
+
+TOutcome ReadAsARun(TLinkSource& reader, const std::string& bytes, size_t pieceSize)
+{
+    reader.Open(OpenerOf(bytes, pieceSize));
     TOutcome outcome;
     TLinkRecord record;
     try {
@@ -47,7 +54,6 @@ TOutcome ReadAsARun(const std::string& bytes, size_t pieceSize, size_t bufferSiz
                 CheckValue(*value);
                 outcome.Values.push_back(*value);
             }
-            FUZZ_CHECK(reader.CurrentLine().size() <= MaxLineLength + 1);
         }
     } catch (const ELinkConversionError& failure) {
         outcome.Failure = failure.Kind();
@@ -66,14 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t pieceSize = data[0] % 16 + 1;
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    TOutcome whole = ReadAsARun(bytes, SIZE_MAX, LargeBufferSize);
-    TOutcome pieces = ReadAsARun(bytes, pieceSize, SmallBufferSize);
-    FUZZ_CHECK(whole.Values == pieces.Values);
-    FUZZ_CHECK(whole.Failure == pieces.Failure);
-    FUZZ_CHECK(whole.FailureLine == pieces.FailureLine);
+    TLinkListReader large(LargeBufferSize), small(SmallBufferSize);
+    TReferenceLinkListReader model;
+    TOutcome whole = ReadAsARun(large, bytes, SIZE_MAX);
+    TOutcome pieces = ReadAsARun(small, bytes, pieceSize);
+    TOutcome modelled = ReadAsARun(model, bytes, pieceSize);
+    for (const TOutcome* other : { &pieces, &modelled }) {
+        FUZZ_CHECK(whole.Values == other->Values);
+        FUZZ_CHECK(whole.Failure == other->Failure);
+        FUZZ_CHECK(whole.FailureLine == other->FailureLine);
+    }
 
     TLinkListReader reader(SmallBufferSize);
-    reader.Open(std::make_unique<TMemorySource>(bytes, pieceSize));
+    reader.Open(OpenerOf(bytes, pieceSize));
     TCheckSummary summary;
     try {
         summary = CheckLinkList(reader, [](const ELinkConversionError& problem) { FUZZ_CHECK(problem.Line() >= 0); });

@@ -1,97 +1,68 @@
 #pragma once
 
 // The reference model of TLinkListReader, for the tests and the fuzzers to
-// hold it to: each line read a byte search at a time, each value cut out by
-// ReferenceLinkExtraction.h, every value copied. Reads the link list two
-// lines at a time, one link per pair: an anchor line
-// with the address and the bold title, then a description line. The lines
-// come from TReferenceTextModeLines, which knows the buffer, the text-mode rules and
-// the line cap; this layer knows what a pair means, the blank lines that may
-// end a list, and where a check goes on after a malformed pair. It knows
-// nothing of the window or of links.db.
+// hold it to, written as the two-line list's rules say them rather than as
+// the reader runs them. It reads the whole input when opened and cuts it
+// into text-mode lines a byte at a time (every CR dropped, the first Ctrl-Z
+// ending the input, the reading ending at the first line over the cap);
+// the links are then taken from that list of lines by their place in it,
+// every value cut out with a plain search (ReferenceLinkExtraction.h). It
+// keeps no buffer, no structural index and no state of a reading in
+// progress: its memory grows with the input, as a model's may.
 
 #include "platform/ByteStream.h"
 #include "conversion/Conversion.h"
 #include "conversion/LinkSource.h"
-#include "testkit/ReferenceTextModeLines.h"
 
-#include <memory>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class TReferenceLinkListReader final : public TLinkSource {
 public:
-    // A smaller buffer serves tests and fuzzers that make lines cross refills.
-    explicit TReferenceLinkListReader(size_t bufferSize);
-
-    // Opens the source. Never fails by itself: a source that cannot be
-    // opened leaves the reader unopened, and its first use throws.
+    // Reads the whole input. A source that cannot be opened leaves the
+    // reader unopened, and its first use throws; a read that fails is
+    // thrown when the line it was reading is reached.
     void Open(const TSourceOpener& opener) override;
-    void Open(std::unique_ptr<TByteSource> source);
-
-    // Whether a read has found the input exhausted. Throws
-    // ELinkConversionError (InputNotOpened) on an unopened reader.
     bool AtEnd() const override;
-
-    // Reads the next line, its LF included where it has one, into
-    // CurrentLine and returns true; returns false, leaving CurrentLine as it
-    // was, when no byte at all was left.
-    bool ReadLine();
-
-    // Fills the record from the next pair of lines; a malformed pair throws
-    // ELinkConversionError with the line it was found on. Returns false, with
-    // the input at its end, when once a pair has been read nothing but blank
-    // lines is left.
-    bool ReadLink(TLinkRecord& record);
-    // The same, valid until the next ReadLine, ReadLink or Close.
+    // The pair at the next line: the anchor line, then its description
+    // line, or the anchor line again where it is the last line.
     bool ReadLink(TLinkText& link) override;
-
-    // After ReadLink threw for a malformed anchor line, skips the line after
-    // it, its description, unless that line holds "http://" and so starts the
-    // next pair: a check of the whole list then reports each fault once.
-    void ResumeAfterMalformedPair();
-    void ResumeAfterMalformedLink() override { ResumeAfterMalformedPair(); }
-
-    // Does nothing on an unopened reader.
+    int64_t LinkLine() const override { return AnchorLine_; }
+    // After a malformed anchor line, passes over the line after it unless
+    // that line holds "http://".
+    void ResumeAfterMalformedLink() override;
     void Close() override;
-
-    // The file read, once open; empty for memory.
-    std::optional<TFileIdentity> Identity() const override { return Lines_.Identity(); }
-
-    // Valid until the next ReadLine, ReadLink or Close.
-    std::string_view CurrentLine() const { return Lines_.CurrentLine(); }
-    // The number of the line in CurrentLine, counted from 1.
-    int64_t CurrentLineNumber() const { return Lines_.CurrentLineNumber(); }
-    // The anchor line of the link ReadLink delivered last.
-    int64_t AnchorLineNumber() const { return AnchorLineNumber_; }
-    int64_t LinkLine() const override { return AnchorLineNumber_; }
-
-    // What was read as the format says but is likely not what was meant, in
-    // the order found: the first lone CR, an anchor line that ends the input.
+    std::optional<TFileIdentity> Identity() const override { return Identity_; }
     const std::vector<TInputWarning>& Warnings() const override { return Warnings_; }
+    bool AddressesKeepClosingQuotes() const override { return true; }
 
 private:
-    // Checked on every link: only the throw is out of line.
-    void ThrowIfUnopened() const
-    {
-        if (!Lines_.IsOpen()) [[unlikely]]
-            ThrowUnopened();
-    }
-    [[noreturn]] void ThrowUnopened() const;
-    bool SkipBlankLines();
-    [[noreturn]] void ThrowAtCurrentLine(TFailureKind kind) const;
-    bool ReadLinkByLines(TLinkRecord& record);
+    struct TLine {
+        std::string Bytes; // its LF included where it has one
+        bool TooLong = false;
+    };
 
-    TReferenceTextModeLines Lines_;
+    void ReadInput(TByteSource& source);
+    void ThrowIfUnopened() const;
+    // The line at `at`, counted from 0, as the reader comes to it: null past
+    // the last line. Notes the end, and the first lone CR once its line is reached.
+    const TLine* Reach(size_t at);
+
+    bool Opened_ = false;
     std::optional<ELinkConversionError> OpenFailure_;
-    // The line in CurrentLine waits to be read again by the next ReadLine.
-    bool CurrentLinePending_ = false;
-    int64_t PairsRead_ = 0; // malformed ones too
-    int64_t AnchorLineNumber_ = 0;
-    bool AnchorLineMalformed_ = false;
-    bool LoneCarriageReturnWarned_ = false;
+    std::optional<TFileIdentity> Identity_;
+    std::vector<TLine> Lines_;
+    std::optional<ELinkConversionError> ReadFailure_; // while reading the line after the last
+    std::optional<int64_t> LoneCarriageReturnLine_;   // the first, counted from 1
+
+    size_t Next_ = 0;    // the line the next pair starts at
+    size_t Reached_ = 0; // how many lines the reader has come to
+    bool AtEnd_ = false;
+    int64_t Pairs_ = 0; // malformed ones too
+    bool AnchorMalformed_ = false;
+    int64_t AnchorLine_ = 0;
     std::vector<TInputWarning> Warnings_;
-    TLinkRecord Link_; // the values of a pair read line by line
 };

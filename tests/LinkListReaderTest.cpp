@@ -1,6 +1,7 @@
 #include "conversion/LinkListReader.h"
 
 #include "conversion/InputSource.h"
+#include "conversion/TextModeLines.h"
 #include "testkit/LinkRecords.h"
 #include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"
@@ -13,6 +14,12 @@ namespace {
 
 using namespace std::literals;
 
+// A list in memory, handed out in reads of at most `pieceSize` bytes.
+TSourceOpener ListOpener(std::string bytes, size_t pieceSize = SIZE_MAX)
+{
+    return [bytes = std::move(bytes), pieceSize] { return std::make_unique<TMemorySource>(bytes, pieceSize); };
+}
+
 // What a run's loop gets from a list: the links, then the failure if any.
 struct TReadResult {
     std::vector<std::string> LogLines;
@@ -23,7 +30,7 @@ struct TReadResult {
 TReadResult ReadList(std::string bytes, size_t pieceSize = SIZE_MAX)
 {
     TLinkListReader reader;
-    reader.Open(std::make_unique<TMemorySource>(std::move(bytes), pieceSize));
+    reader.Open(ListOpener(std::move(bytes), pieceSize));
     TReadResult result;
     TLinkRecord record;
     try {
@@ -118,30 +125,49 @@ TEST(LinkListReader, ReadsEveryListAsTheRunSeesIt)
     }
 }
 
-TEST(LinkListReader, LastLineWithoutBreakSetsEndInTheReadThatReturnsIt)
+// The line layer under the reader: the end of the input is known in the
+// read that takes a last line without a line break, and only in the read
+// after a last line that has one.
+TEST(TextModeLines, LastLineWithoutBreakSetsEndInTheReadThatReturnsIt)
 {
-    TLinkListReader reader;
-    reader.Open(std::make_unique<TMemorySource>("one\ntwo"));
-    EXPECT_FALSE(reader.AtEnd());
-    ASSERT_TRUE(reader.ReadLine());
-    EXPECT_EQ(reader.CurrentLine(), "one\n");
-    EXPECT_FALSE(reader.AtEnd());
-    ASSERT_TRUE(reader.ReadLine());
-    EXPECT_EQ(reader.CurrentLine(), "two");
-    EXPECT_TRUE(reader.AtEnd());
-    EXPECT_FALSE(reader.ReadLine());
-    EXPECT_EQ(reader.CurrentLine(), "two");
+    TTextModeLines lines;
+    lines.Open(std::make_unique<TMemorySource>("one\ntwo"));
+    EXPECT_FALSE(lines.AtEnd());
+    ASSERT_TRUE(lines.ReadLine());
+    EXPECT_EQ(lines.CurrentLine(), "one\n");
+    EXPECT_FALSE(lines.AtEnd());
+    ASSERT_TRUE(lines.ReadLine());
+    EXPECT_EQ(lines.CurrentLine(), "two");
+    EXPECT_TRUE(lines.AtEnd());
+    EXPECT_FALSE(lines.ReadLine());
+    EXPECT_EQ(lines.CurrentLine(), "two");
 }
 
-TEST(LinkListReader, LastLineWithBreakLeavesEndToTheNextRead)
+TEST(TextModeLines, LastLineWithBreakLeavesEndToTheNextRead)
 {
-    TLinkListReader reader;
-    reader.Open(std::make_unique<TMemorySource>("one\n"));
-    ASSERT_TRUE(reader.ReadLine());
-    EXPECT_FALSE(reader.AtEnd());
-    EXPECT_FALSE(reader.ReadLine());
-    EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(reader.CurrentLine(), "one\n");
+    TTextModeLines lines;
+    lines.Open(std::make_unique<TMemorySource>("one\n"));
+    ASSERT_TRUE(lines.ReadLine());
+    EXPECT_FALSE(lines.AtEnd());
+    EXPECT_FALSE(lines.ReadLine());
+    EXPECT_TRUE(lines.AtEnd());
+    EXPECT_EQ(lines.CurrentLine(), "one\n");
+}
+
+// What a run's loop sees of that: the end right after the last link where
+// its description line has no break, after one more read where it has.
+TEST(LinkListReader, EndIsKnownAfterTheLastLinkOnlyWithoutAFinalBreak)
+{
+    for (bool finalBreak : { false, true }) {
+        SCOPED_TRACE(finalBreak ? "final break" : "no final break");
+        TLinkListReader reader;
+        reader.Open(ListOpener(SampleList(1) + (finalBreak ? "\n" : "")));
+        TLinkRecord record;
+        ASSERT_TRUE(ReadRecord(reader, record));
+        EXPECT_EQ(reader.AtEnd(), !finalBreak);
+        EXPECT_FALSE(ReadRecord(reader, record));
+        EXPECT_TRUE(reader.AtEnd());
+    }
 }
 
 struct TLineCase {
@@ -157,20 +183,40 @@ const TLineCase LineCases[] = {
     { "LoneCrJoinsItsNeighbours", "o\rne\r\ntw\ro", 4, { "one\n", "two" } },
 };
 
-TEST(LinkListReader, ReadThatFindsNoByteKeepsTheLineBefore)
+TEST(TextModeLines, ReadThatFindsNoByteKeepsTheLineBefore)
 {
     for (const TLineCase& row : LineCases) {
         for (size_t pieceSize : { SIZE_MAX, size_t(1), row.PieceSize }) {
-            SCOPED_TRACE(std::string(row.Name) + ", reads of " + std::to_string(pieceSize));
-            TLinkListReader reader;
-            reader.Open(std::make_unique<TMemorySource>(row.Input, pieceSize));
-            std::vector<std::string> lines;
-            while (reader.ReadLine())
-                lines.emplace_back(reader.CurrentLine());
-            EXPECT_EQ(lines, row.Lines);
-            EXPECT_TRUE(reader.AtEnd());
-            EXPECT_EQ(reader.CurrentLine(), row.Lines.back());
+            for (size_t bufferSize : { TTextModeLines::BufferSize, size_t(5) }) {
+                SCOPED_TRACE(std::string(row.Name) + ", reads of " + std::to_string(pieceSize) + ", buffer of "
+                    + std::to_string(bufferSize));
+                TTextModeLines lines(bufferSize);
+                lines.Open(std::make_unique<TMemorySource>(row.Input, pieceSize));
+                std::vector<std::string> taken;
+                while (lines.ReadLine())
+                    taken.emplace_back(lines.CurrentLine());
+                EXPECT_EQ(taken, row.Lines);
+                EXPECT_TRUE(lines.AtEnd());
+                EXPECT_EQ(lines.CurrentLine(), row.Lines.back());
+            }
         }
+    }
+}
+
+// The same seen through the reader: the line before stays the anchor line,
+// which then serves as its own description.
+TEST(LinkListReader, AnchorLineBeforeNothingButCrsIsItsOwnDescription)
+{
+    for (size_t pieceSize : { SIZE_MAX, size_t(1), size_t(5) }) {
+        SCOPED_TRACE("reads of " + std::to_string(pieceSize));
+        TLinkListReader reader(16);
+        reader.Open(ListOpener("x<a href=http://a/><b>T</b>\n\r\r\r\r\r\x1A<br>", pieceSize));
+        TLinkRecord record;
+        ASSERT_TRUE(ReadRecord(reader, record));
+        EXPECT_EQ(record.Url, "http://a/");
+        EXPECT_EQ(record.Description, "x");
+        EXPECT_EQ(reader.Warnings(), (std::vector<TInputWarning> { { TInputWarningKind::DescriptionLineMissing, 1 } }));
+        EXPECT_TRUE(reader.AtEnd());
     }
 }
 
@@ -212,7 +258,7 @@ private:
 TEST(LinkListReader, ReadFailureIsReportedNotTakenForTheEnd)
 {
     TLinkListReader reader;
-    reader.Open(std::make_unique<TFailingSource>());
+    reader.Open([] { return std::make_unique<TFailingSource>(); });
     TLinkRecord record;
     ASSERT_TRUE(ReadRecord(reader, record));
     try {
@@ -238,10 +284,13 @@ public:
 
 TEST(LinkListReader, EndlessLineEndsTheReadingOnceOverTheCap)
 {
-    auto source = std::make_unique<TEndlessSource>();
-    TEndlessSource& endless = *source;
+    TEndlessSource* source = nullptr;
     TLinkListReader reader;
-    reader.Open(std::move(source));
+    reader.Open([&source] {
+        auto endless = std::make_unique<TEndlessSource>();
+        source = endless.get();
+        return endless;
+    });
     TLinkRecord record;
     try {
         ReadRecord(reader, record);
@@ -251,11 +300,13 @@ TEST(LinkListReader, EndlessLineEndsTheReadingOnceOverTheCap)
         EXPECT_EQ(failure.Line(), 1);
     }
     // One buffer past the 1 MiB cap at most, and no read after.
-    EXPECT_GT(endless.BytesRead, 1024u * 1024u);
-    EXPECT_LE(endless.BytesRead, 1024u * 1024u + TTextModeLines::BufferSize);
+    ASSERT_NE(source, nullptr);
+    const size_t bytesRead = source->BytesRead;
+    EXPECT_GT(bytesRead, 1024u * 1024u);
+    EXPECT_LE(bytesRead, 1024u * 1024u + TTextModeLines::BufferSize);
     EXPECT_TRUE(reader.AtEnd());
-    EXPECT_FALSE(reader.ReadLine());
-    EXPECT_LE(endless.BytesRead, 1024u * 1024u + TTextModeLines::BufferSize);
+    EXPECT_FALSE(ReadRecord(reader, record));
+    EXPECT_EQ(source->BytesRead, bytesRead);
 }
 
 struct TWarningCase {
@@ -277,6 +328,13 @@ TEST(LinkListReader, WarnsOfWhatTheListLikelyDidNotMean)
         { "CrCrLfJoinsNothing", Link("http://a/", "A", "D", "\r\r\n"), SIZE_MAX, {} },
         { "LoneCrOnlyTheFirst", SampleList(1) + "\n" + oldMac, SIZE_MAX, oldMacWarnings },
         { "LoneCrReadInPieces", SampleList(1) + "\n" + oldMac, 5, oldMacWarnings },
+        // Every CR then ends a read, and the byte after it comes with the next.
+        { "LoneCrReadByteByByte", SampleList(1) + "\n" + oldMac, 1, oldMacWarnings },
+        { "CrLfAcrossReadsIsNoLoneCr", SampleList(2, "\r\n") + "\r\n", 1, {} },
+        { "CrBeforeTheEndIsNoLoneCr", "<a href=http://a/><b>A\r", 1,
+            { { TInputWarningKind::DescriptionLineMissing, 1 } } },
+        { "CrBeforeCtrlZIsNoLoneCr", "<a href=http://a/><b>A\r\x1Ax", 1,
+            { { TInputWarningKind::DescriptionLineMissing, 1 } } },
         { "LastAnchorLineWithBreak", SampleList(1) + "\n<a href=http://b/><b>B</b></a>\n", SIZE_MAX,
             { { TInputWarningKind::DescriptionLineMissing, 3 } } },
         { "LastAnchorLineWithoutBreak", "<a href=http://b/><b>B</b></a>", 7,
@@ -285,7 +343,7 @@ TEST(LinkListReader, WarnsOfWhatTheListLikelyDidNotMean)
     for (const TWarningCase& row : cases) {
         SCOPED_TRACE(row.Name);
         TLinkListReader reader(64);
-        reader.Open(std::make_unique<TMemorySource>(row.Input, row.PieceSize));
+        reader.Open(ListOpener(row.Input, row.PieceSize));
         TLinkRecord record;
         try {
             while (!reader.AtEnd() && ReadRecord(reader, record)) { }

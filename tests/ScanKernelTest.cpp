@@ -270,28 +270,41 @@ struct TListOutcome {
     bool operator==(const TListOutcome&) const = default;
 };
 
-template <class TReader>
-TListOutcome ReadWith(const std::string& bytes, size_t bufferSize)
+void PrintTo(const TListOutcome& outcome, std::ostream* out)
+{
+    *out << "values";
+    for (const std::string& value : outcome.Values)
+        *out << " " << testing::PrintToString(value);
+    *out << "; anchor lines " << testing::PrintToString(outcome.AnchorLines) << "; failure "
+         << (outcome.Failure ? int(*outcome.Failure) : -1) << " at " << outcome.FailureLine << "; warnings";
+    for (const TInputWarning& warning : outcome.Warnings)
+        *out << " " << int(warning.Kind) << "@" << warning.Line;
+    *out << "; problems " << testing::PrintToString(outcome.ProblemLines);
+}
+
+// Each read of `bytes` comes from a source of its own.
+TListOutcome ReadWith(const std::string& bytes, const TLinkSourceMaker& makeSource)
 {
     TListOutcome outcome;
-    TReader reader(bufferSize);
-    reader.Open(std::make_unique<TMemorySource>(bytes, 5));
+    auto opener = [&bytes] { return std::make_unique<TMemorySource>(bytes, 5); };
+    std::unique_ptr<TLinkSource> reader = makeSource();
+    reader->Open(opener);
     TLinkText link;
     try {
-        while (!reader.AtEnd() && reader.ReadLink(link)) {
+        while (!reader->AtEnd() && reader->ReadLink(link)) {
             outcome.Values.insert(outcome.Values.end(),
                 { std::string(link.Url), std::string(link.Title), std::string(link.Description) });
-            outcome.AnchorLines.push_back(reader.LinkLine());
+            outcome.AnchorLines.push_back(reader->LinkLine());
         }
     } catch (const ELinkConversionError& failure) {
         outcome.Failure = failure.Kind();
         outcome.FailureLine = failure.Line();
     }
-    outcome.Warnings = reader.Warnings();
-    TReader checked(bufferSize);
-    checked.Open(std::make_unique<TMemorySource>(bytes, 5));
+    outcome.Warnings = reader->Warnings();
+    std::unique_ptr<TLinkSource> checked = makeSource();
+    checked->Open(opener);
     try {
-        CheckLinkList(checked, [&](const ELinkConversionError& problem) { outcome.ProblemLines.push_back(problem.Line()); });
+        CheckLinkList(*checked, [&](const ELinkConversionError& problem) { outcome.ProblemLines.push_back(problem.Line()); });
     } catch (const ELinkConversionError& failure) {
         outcome.ProblemLines.push_back(-failure.Line());
     }
@@ -322,13 +335,15 @@ TEST(ScanKernel, EveryKernelReadsIrregularListsAsTheReferenceModel)
 {
     TEachKernel each;
     for (const TIrregularList& row : IrregularLists) {
+        const TListOutcome model
+            = ReadWith(row.Bytes, [] { return std::make_unique<TReferenceLinkListReader>(); });
         for (size_t bufferSize : { 1, 7, 63, 64, 65, 4096 }) {
             SCOPED_TRACE(std::string(row.Name) + ", buffer of " + std::to_string(bufferSize));
-            TListOutcome model = ReadWith<TReferenceLinkListReader>(row.Bytes, bufferSize);
             for (const TScanKernel* kernel : each.Kernels()) {
                 SCOPED_TRACE(std::string(kernel->Name));
                 UseScanKernel(*kernel);
-                EXPECT_EQ(ReadWith<TLinkListReader>(row.Bytes, bufferSize), model);
+                EXPECT_EQ(ReadWith(row.Bytes, [bufferSize] { return std::make_unique<TLinkListReader>(bufferSize); }),
+                    model);
             }
         }
     }
