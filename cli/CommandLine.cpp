@@ -2,9 +2,9 @@
 
 #include "conversion/LinksDbWriter.h"
 #include "conversion/RunDefaults.h"
-#include "cli/SystemText.h"
 #include "directory/DirectoryDate.h"
 #include "platform/SystemFileSystem.h"
+#include "platform/SystemText.h"
 #include "platform/Translation.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "cli/CommandReport.h"
 
-#include "cli/StandardStreams.h"
 #include "conversion/BookmarkFileReader.h"
+#include "platform/StandardStreams.h"
 #include "platform/Translation.h"
 
 void Report(std::string_view text)

@@ -4,7 +4,7 @@
 // output, one per line; the outcome is kept for the command's summary.
 
 #include "conversion/RunEvents.h"
-#include "cli/StandardStreams.h"
+#include "platform/StandardStreams.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,5 @@
 #include "cli/ExportCommand.h"
 
-#include "cli/StandardStreams.h"
-#include "cli/StopSignals.h"
-#include "cli/SystemText.h"
 #include "conversion/InputSource.h"
 #include "directory/DirectoryExport.h"
 #include "directory/SettledImport.h"
@@ -10,7 +7,10 @@
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordCheck.h"
 #include "platform/FileError.h"
+#include "platform/StandardStreams.h"
+#include "platform/StopSignals.h"
 #include "platform/SystemFileSystem.h"
+#include "platform/SystemText.h"
 #include "platform/Translation.h"
 #include "platform/UnrepresentableText.h"
 

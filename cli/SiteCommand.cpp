@@ -2,9 +2,6 @@
 
 #include "cli/CommandReport.h"
 #include "cli/ConsoleRunEvents.h"
-#include "cli/StandardStreams.h"
-#include "cli/StopSignals.h"
-#include "cli/SystemText.h"
 #include "conversion/InputFormat.h"
 #include "conversion/InputSource.h"
 #include "conversion/StartNumber.h"
@@ -13,7 +10,10 @@
 #include "directory/SiteImport.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/StandardStreams.h"
+#include "platform/StopSignals.h"
 #include "platform/SystemFileSystem.h"
+#include "platform/SystemText.h"
 #include "platform/Translation.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "cli/ConvertCommand.h"
-#include "cli/StandardStreams.h"
-#include "cli/SystemText.h"
+#include "platform/StandardStreams.h"
+#include "platform/SystemText.h"
 #include "platform/Translation.h"
 
 int main(int argc, char** argv)

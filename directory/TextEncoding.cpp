@@ -1,6 +1,9 @@
 #include "directory/TextEncoding.h"
 
 #include "conversion/DataLines.h"
+#include "platform/SystemText.h"
+#include "platform/TextConversion.h"
+#include "platform/Translation.h"
 
 #include <algorithm>
 #include <array>
@@ -106,6 +109,34 @@ bool IsValid(std::string_view text)
     return true;
 }
 
+// Whether the bytes are characters of the encoding by its byte structure.
+bool IsValidText(std::string_view text, TEncoding encoding)
+{
+    return encoding == TEncoding::Utf8 ? IsValid<Utf8CharacterLength>(text) : IsValid<Cp949PairLength>(text);
+}
+
+// The encoding's name as the system's conversion knows it.
+std::string_view CharsetOf(TEncoding encoding)
+{
+    return encoding == TEncoding::Utf8 ? "UTF-8" : "CP949";
+}
+
+std::string WhyNotConverted(const ETextConversion& failure, TEncoding from, TEncoding to)
+{
+    switch (failure.Failure()) {
+    case TConversionFailure::Unknown:
+        return failure.what();
+    case TConversionFailure::NotValid:
+        // TRANSLATORS: %1 an encoding's name, utf-8 or cp949.
+        return Substitute(_("not valid %1"), { NameOf(from) });
+    case TConversionFailure::NotHeld:
+        return Substitute(_("not to be held in %1"), { NameOf(to) });
+    case TConversionFailure::NotValidOrNotHeld:
+        break;
+    }
+    return Substitute(_("not valid %1, or not to be held in %2"), { NameOf(from), NameOf(to) });
+}
+
 }
 
 namespace {
@@ -167,6 +198,47 @@ uint32_t CodePointOf(std::string_view character)
 
 }
 
+std::string ConvertText(std::string_view text, TEncoding from, TEncoding to)
+{
+    // Into its own encoding a text is only checked, by its byte structure:
+    // an import checks every value that is not ASCII, and a conversion by
+    // the system to check it cost several times the rest of the import.
+    if (from == to) {
+        if (!IsValidText(text, from))
+            // TRANSLATORS: %1 an encoding's name, utf-8 or cp949.
+            throw ETextNotConverted(Substitute(_("not valid %1"), { NameOf(from) }));
+        return std::string(text);
+    }
+    try {
+        return ConvertCharset(text, CharsetOf(from), CharsetOf(to));
+    } catch (const ETextConversion& failure) {
+        throw ETextNotConverted(WhyNotConverted(failure, from, to));
+    }
+}
+
+bool KnowsCharset(std::string_view name)
+{
+    return KnowsConversion(name, CharsetOf(TEncoding::Utf8));
+}
+
+std::string ConvertToUtf8(std::string_view text, std::string_view name)
+{
+    try {
+        return ConvertCharset(text, name, CharsetOf(TEncoding::Utf8));
+    } catch (const ETextConversion& failure) {
+        if (failure.Failure() == TConversionFailure::Unknown)
+            throw ETextNotConverted(failure.what());
+        // UTF-8 holds every character: the text is not valid in its charset.
+        // TRANSLATORS: %1 a charset's name, as windows-1252.
+        throw ETextNotConverted(Substitute(_("not valid %1"), { std::string(name) }));
+    }
+}
+
+std::optional<TEncoding> SystemTextEncoding()
+{
+    return DirectoryEncodingOfCharset(SystemCharset());
+}
+
 std::string ConvertWebText(std::string_view text, TEncoding from, TEncoding to)
 {
     try {
@@ -209,11 +281,6 @@ std::string_view CutAtCharacter(std::string_view text, size_t room, TEncoding en
 std::string_view NameOf(TEncoding encoding)
 {
     return encoding == TEncoding::Utf8 ? "utf-8" : "cp949";
-}
-
-bool IsValidText(std::string_view text, TEncoding encoding)
-{
-    return encoding == TEncoding::Utf8 ? IsValid<Utf8CharacterLength>(text) : IsValid<Cp949PairLength>(text);
 }
 
 // Eight bytes at a time, or'ed, which the compiler widens to its vectors:

@@ -1,9 +1,9 @@
 #pragma once
 
 // The two encodings a Korean LINKS directory keeps its files in, UTF-8 and
-// code page 949, and the conversion between them: iconv on POSIX, the
-// system's conversion on Windows. Only an import into a directory converts;
-// everywhere else bytes stay as they are.
+// code page 949, and the conversion between them and from the other
+// charsets of a list, by the system's (platform/TextConversion.h). Only an
+// import into a directory converts; everywhere else bytes stay as they are.
 
 #include "platform/ByteStream.h"
 
@@ -16,9 +16,6 @@ enum class TEncoding { Utf8, Cp949 };
 
 // Whether every byte is below 0x80, which both encodings hold as it is.
 bool IsAscii(std::string_view text);
-// Whether the bytes are characters of the encoding by its byte structure
-// (see DetectEncodings), whether each is assigned aside.
-bool IsValidText(std::string_view text, TEncoding encoding);
 
 // "utf-8" or "cp949" (letter case aside); empty for any other name.
 std::optional<TEncoding> EncodingNamed(std::string_view name);
@@ -35,8 +32,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// `text` from one encoding into the other, or checked when both are one.
-// Throws ETextNotConverted.
+// `text` from one encoding into the other, or checked when both are one:
+// then by the encoding's byte structure (see DetectEncodings), whether each
+// character is assigned aside. Throws ETextNotConverted.
 std::string ConvertText(std::string_view text, TEncoding from, TEncoding to);
 
 // The same for text from a web page, where a character is also written as a
@@ -54,6 +52,11 @@ bool KnowsCharset(std::string_view name);
 // `text` in the charset `name` as UTF-8. Throws ETextNotConverted for text
 // not valid in it, or a charset KnowsCharset does not know.
 std::string ConvertToUtf8(std::string_view text, std::string_view name);
+
+// The encoding of the text the system hands the converter (the terminal's
+// on POSIX, the ANSI code page on Windows: platform/SystemText.h), when it
+// is one a directory keeps.
+std::optional<TEncoding> SystemTextEncoding();
 
 // The first bytes of `text` that hold at most `room` bytes and end at a
 // character's end in the encoding.

@@ -9,7 +9,7 @@
 // stays. The new file
 // has the permissions of the file it replaces, or those a new file gets
 // (the umask) where there was none. Knows nothing of what the bytes are;
-// a signal's removal of the new file is its caller's (cli/StopSignals.h).
+// a signal's removal of the new file is its caller's (platform/StopSignals.h).
 
 #include <string>
 #include <string_view>

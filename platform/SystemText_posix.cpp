@@ -1,4 +1,4 @@
-#include "cli/SystemText.h"
+#include "platform/SystemText.h"
 
 #include <clocale>
 #include <langinfo.h>
@@ -25,12 +25,7 @@ std::string SystemTextEncodingName()
     return codeset;
 }
 
-std::optional<TEncoding> SystemTextEncoding()
+std::string SystemCharset()
 {
-    std::string codeset = SystemTextEncodingName();
-    if (codeset == "UTF-8")
-        return TEncoding::Utf8;
-    if (codeset == "EUC-KR" || codeset == "CP949")
-        return TEncoding::Cp949;
-    return std::nullopt;
+    return SystemTextEncodingName();
 }

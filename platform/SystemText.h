@@ -8,9 +8,6 @@
 // options or of what a value means.
 
 #include "platform/UnrepresentableText.h"
-#include "directory/TextEncoding.h"
-
-#include <optional>
 
 #include <string>
 #include <string_view>
@@ -30,10 +27,12 @@ enum class TMissingCharacter {
 // `text` in the system's 8-bit code page.
 std::string SystemTextFromUtf8(std::string_view text, TMissingCharacter missing);
 
-// The encoding of the text the system hands the converter (the terminal's
-// on POSIX, the ANSI code page on Windows), when it is one a directory keeps.
-std::optional<TEncoding> SystemTextEncoding();
+// The charset of the text the system hands the converter, named as
+// platform/TextConversion.h names charsets: the locale's codeset on POSIX
+// ("UTF-8", "EUC-KR", "ANSI_X3.4-1968"), the ANSI code page on Windows
+// ("CP949", "UTF-8" for code page 65001).
+std::string SystemCharset();
 
-// The system's own name of that encoding, for messages: the locale's
-// codeset ("UTF-8", "ANSI_X3.4-1968") or "code page 1252".
+// The system's own name of that charset, for messages: the locale's
+// codeset or "code page 1252".
 std::string SystemTextEncodingName();

@@ -1,11 +1,13 @@
 #pragma once
 
-// The signals by which a user stops an import (SIGINT, SIGTERM, SIGHUP).
-// Until the import holds links.db they end the process at once, the copy of
-// standard input removed first. Once it holds links.db they are recorded
-// only: the import ends after the block under way, raises the id file to
-// the last id written and reports, and the process then ends by the signal,
-// so that its caller sees how it ended.
+// The signals by which a user stops the process (SIGINT, SIGTERM, SIGHUP;
+// Ctrl-C and Ctrl-Break on Windows). Until Hold they end the process at
+// once, the file made by MakeRemovedOnStop removed first (a copy of
+// standard input, a file written beside the one it is to replace). After
+// Hold they are recorded only: the program ends its work in its own time
+// (an import after the block under way, the id file raised to the last id
+// written) and then ends by the signal, so that its caller sees how it
+// ended.
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "directory/TextEncoding.h"
+#include "platform/TextConversion.h"
 
 #include "platform/Translation.h"
 
@@ -11,32 +11,28 @@
 
 namespace {
 
-const char* IconvName(TEncoding encoding)
-{
-    return encoding == TEncoding::Utf8 ? "UTF-8" : "CP949";
-}
-
 // One conversion, opened once for the process: an import converts every
 // value that is not ASCII, and opening a conversion costs more than using
 // it. The converter has one thread.
 class TConverter {
 public:
-    TConverter(const char* from, const char* to)
-        : Handle_(::iconv_open(to, from))
+    TConverter(const std::string& from, const std::string& to)
+        : Handle_(::iconv_open(to.c_str(), from.c_str()))
     {
         if (Handle_ == reinterpret_cast<iconv_t>(-1))
-            throw ETextNotConverted(Substitute(_("iconv knows no conversion from %1 to %2"), { from, to }));
+            throw ETextConversion(TConversionFailure::Unknown,
+                Substitute(_("iconv knows no conversion from %1 to %2"), { from, to }));
     }
     ~TConverter() { ::iconv_close(Handle_); }
     TConverter(const TConverter&) = delete;
     TConverter& operator=(const TConverter&) = delete;
 
-    static TConverter& Of(const char* from, const char* to)
+    static TConverter& Of(std::string_view from, std::string_view to)
     {
         static std::map<std::pair<std::string, std::string>, std::unique_ptr<TConverter>> opened;
-        std::unique_ptr<TConverter>& converter = opened[{ from, to }];
+        std::unique_ptr<TConverter>& converter = opened[{ std::string(from), std::string(to) }];
         if (!converter)
-            converter = std::make_unique<TConverter>(from, to);
+            converter = std::make_unique<TConverter>(std::string(from), std::string(to));
         // A conversion left in the middle of a character by a failure starts afresh.
         ::iconv(converter->Handle_, nullptr, nullptr, nullptr, nullptr);
         return *converter;
@@ -66,38 +62,20 @@ private:
 
 }
 
-std::string ConvertText(std::string_view text, TEncoding from, TEncoding to)
+bool KnowsConversion(std::string_view from, std::string_view to)
 {
-    // Into its own encoding a text is only checked, by its byte structure:
-    // an import checks every value that is not ASCII, and a conversion
-    // through iconv to check it cost several times the rest of the import.
-    if (from == to) {
-        if (!IsValidText(text, from))
-            // TRANSLATORS: %1 an encoding's name, utf-8 or cp949.
-            throw ETextNotConverted(Substitute(_("not valid %1"), { NameOf(from) }));
-        return std::string(text);
-    }
-    std::string out;
-    if (!TConverter::Of(IconvName(from), IconvName(to)).Convert(text, out))
-        throw ETextNotConverted(Substitute(_("not valid %1, or not to be held in %2"), { NameOf(from), NameOf(to) }));
-    return out;
-}
-
-bool KnowsCharset(std::string_view name)
-{
-    iconv_t handle = ::iconv_open("UTF-8", std::string(name).c_str());
+    iconv_t handle = ::iconv_open(std::string(to).c_str(), std::string(from).c_str());
     if (handle == reinterpret_cast<iconv_t>(-1))
         return false;
     ::iconv_close(handle);
     return true;
 }
 
-std::string ConvertToUtf8(std::string_view text, std::string_view name)
+std::string ConvertCharset(std::string_view text, std::string_view from, std::string_view to)
 {
-    std::string from(name);
     std::string out;
-    if (!TConverter::Of(from.c_str(), "UTF-8").Convert(text, out))
-        // TRANSLATORS: %1 a charset's name, as windows-1252.
-        throw ETextNotConverted(Substitute(_("not valid %1"), { from }));
+    // iconv's EILSEQ is either: a byte not valid, or a character not held.
+    if (!TConverter::Of(from, to).Convert(text, out))
+        throw ETextConversion(TConversionFailure::NotValidOrNotHeld);
     return out;
 }

@@ -1,4 +1,4 @@
-#include "cli/SystemText.h"
+#include "platform/SystemText.h"
 
 #include "platform/Translation.h"
 
@@ -32,16 +32,10 @@ std::string SystemTextFromUtf8(std::string_view text, TMissingCharacter missing)
     return AnsiFromWide(wide);
 }
 
-std::optional<TEncoding> SystemTextEncoding()
+std::string SystemCharset()
 {
-    switch (GetACP()) {
-    case 949:
-        return TEncoding::Cp949;
-    case CP_UTF8:
-        return TEncoding::Utf8;
-    default:
-        return std::nullopt;
-    }
+    UINT codePage = GetACP();
+    return codePage == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(codePage);
 }
 
 std::string SystemTextEncodingName()

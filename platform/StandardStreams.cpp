@@ -1,4 +1,4 @@
-#include "cli/StandardStreams.h"
+#include "platform/StandardStreams.h"
 
 TStandardOutput::TStandardOutput()
     : Failure_(StandardOutputFailureAtStart())
