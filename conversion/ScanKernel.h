@@ -5,7 +5,9 @@
 // reader's and the writer's business. Every kernel gives the same answers;
 // one is chosen at start for what the processor runs, and tests, fuzzers and
 // benchmarks may choose another. A new kernel is one more file
-// (ScanKernel_<name>.cpp) and one more line in ScanKernel.cpp's list.
+// (ScanKernel_<name>.cpp) and one more line in ScanKernel.cpp's list; a
+// vector kernel there describes its lanes and compiles the shape that
+// ScanKernelVector.h writes once for every width.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the vector kernels (ScanKernel_sse2.cpp, ScanKernel_avx2.cpp) compare
-// each lane with to find the bytes of each class and of each search, held
-// here to the classes and the sets ScanKernel.h defines, so that a kernel
-// cannot drift from them.
+// What the vector kernels (ScanKernelVector.h, for each width) compare each
+// lane with to find the bytes of each class and of each search, held here
+// to the classes and the sets ScanKernel.h defines, so that a kernel cannot
+// drift from them.
 
 #include "conversion/ScanKernel.h"
 
