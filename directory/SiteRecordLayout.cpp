@@ -21,6 +21,7 @@ struct TValueName {
     const char* Called;
 };
 
+// In TRecordValue's order, which NameOfValue looks a value up by.
 constexpr std::array<TValueName, 8> ValueNames { {
     { "ID", TRecordValue::Id, std::nullopt, N_("the id") },
     { "Title", TRecordValue::Title, TIndexVariable::Title, N_("the title") },
@@ -31,6 +32,18 @@ constexpr std::array<TValueName, 8> ValueNames { {
     { "Contact Name", TRecordValue::ContactName, TIndexVariable::ContactName, N_("the contact name") },
     { "Contact Email", TRecordValue::ContactEmail, TIndexVariable::ContactEmail, N_("the contact e-mail address") },
 } };
+static_assert([] {
+    for (size_t row = 0; row < ValueNames.size(); ++row) {
+        if (ValueNames[row].Value != TRecordValue(row))
+            return false;
+    }
+    return ValueNames.back().Value == TRecordValue::ContactEmail;
+}(), "ValueNames holds every TRecordValue, each in the row of its value");
+
+const TValueName& NameOfValue(TRecordValue value)
+{
+    return ValueNames[size_t(value)];
+}
 
 std::optional<TRecordValue> ValueNamed(std::string_view name)
 {
@@ -77,10 +90,9 @@ std::optional<TIndexedColumn> IndexedColumnOf(const TLinksDef& definition, const
 
 TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vector<TColumnMapping>& mappings,
     const std::vector<TColumnText>& texts)
-    : Columns_(definition.Columns())
-    , Takes_(Columns_.size())
-    , Texts_(Columns_.size())
 {
+    for (const TColumn& column : definition.Columns())
+        Columns_.push_back({ column, std::nullopt, std::nullopt });
     auto mapped = [&](const TValueName& value) {
         return std::any_of(mappings.begin(), mappings.end(),
             [&](const TColumnMapping& mapping) { return ValueNamed(mapping.Value) == value.Value; });
@@ -90,13 +102,13 @@ TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vec
     for (const TValueName& value : ValueNames) {
         const TColumn* named = definition.Find(value.Name);
         if (named && !mapped(value) && !IndexedColumnOf(definition, value))
-            Takes_[size_t(named->Position)] = value.Value;
+            Columns_[size_t(named->Position)].Takes = value.Value;
     }
     for (const TValueName& value : ValueNames) {
         std::optional<TIndexedColumn> indexed = IndexedColumnOf(definition, value);
         if (!indexed || mapped(value))
             continue;
-        Takes_[size_t(indexed->Position)] = value.Value;
+        Columns_[size_t(indexed->Position)].Takes = value.Value;
         const TColumn* named = definition.Find(value.Name);
         if (!named || named->Position == indexed->Position)
             continue;
@@ -131,20 +143,21 @@ TSiteRecordLayout::TSiteRecordLayout(const TLinksDef& definition, const std::vec
             throw ESiteError(Substitute(_("%1: no value '%2'; the values are ID, Title, URL, Date, Category, "
                                           "Description, Contact Name, Contact Email"),
                 { option, mapping.Value }));
-        Takes_[position] = value;
+        Columns_[position].Takes = value;
     }
     for (const TColumnText& text : texts) {
         std::string option = "--value '" + text.Column + "=" + text.Text + "'";
         size_t position = columnOf(option, text.Column);
         // Every record has its own id, title and address: one text for all
         // would leave them no column.
-        if (std::optional<TRecordValue> taken = Takes_[position];
+        TSiteColumn& column = Columns_[position];
+        if (std::optional<TRecordValue> taken = column.Takes;
             taken == TRecordValue::Id || taken == TRecordValue::Title || taken == TRecordValue::Url)
             // TRANSLATORS: %1 the option as given, %2 the column, %3 what it takes, as "the id".
             throw ESiteError(Substitute(_("%1: the column '%2' takes %3 of each record, not one text for all"),
-                { option, text.Column, _(ValueNames[size_t(*taken)].Called) }));
-        Takes_[position] = std::nullopt;
-        Texts_[position] = text.Text;
+                { option, text.Column, _(NameOfValue(*taken).Called) }));
+        column.Takes = std::nullopt;
+        column.Text = text.Text;
     }
     RefuseWithoutNeededColumns(definition.FileName());
 }
@@ -154,9 +167,9 @@ void TSiteRecordLayout::RefuseWithoutNeededColumns(const std::string& fileName) 
     std::string names, options;
     int missing = 0;
     for (TRecordValue needed : { TRecordValue::Id, TRecordValue::Title, TRecordValue::Url }) {
-        if (std::find(Takes_.begin(), Takes_.end(), needed) != Takes_.end())
+        if (Takes(needed))
             continue;
-        std::string name(ValueNames[size_t(needed)].Name);
+        std::string name(NameOfValue(needed).Name);
         names += (missing > 0 ? ", " : "") + name;
         options += (missing > 0 ? ", " : "") + ("--column 'NAME=" + name + "'");
         ++missing;
@@ -168,9 +181,15 @@ void TSiteRecordLayout::RefuseWithoutNeededColumns(const std::string& fileName) 
             { fileName, names, options }));
 }
 
+bool TSiteRecordLayout::Takes(TRecordValue value) const
+{
+    return std::any_of(
+        Columns_.begin(), Columns_.end(), [value](const TSiteColumn& column) { return column.Takes == value; });
+}
+
 void TSiteRecordLayout::ReplaceDefaults(const std::function<std::string(const TColumn& column)>& replaced)
 {
-    for (TColumn& column : Columns_)
+    for (TSiteColumn& column : Columns_)
         column.Default = replaced(column);
 }
 
@@ -183,7 +202,7 @@ std::vector<std::string> TSiteRecordLayout::ValuesWithoutColumn() const
 {
     std::vector<std::string> names;
     for (const TValueName& value : ValueNames) {
-        if (std::find(Takes_.begin(), Takes_.end(), value.Value) == Takes_.end())
+        if (!Takes(value.Value))
             names.emplace_back(value.Name);
     }
     return names;
@@ -196,10 +215,8 @@ TSiteRecordLayout TSiteRecordLayout::Standard()
     const std::vector<TRecordColumn>& columns = TRecordLayout::Standard().Columns();
     for (size_t position = 0; position < columns.size(); ++position) {
         const TRecordColumn& column = columns[position];
-        std::string_view name = column.Value ? ValueNames[size_t(*column.Value)].Name : std::string_view();
-        layout.Columns_.push_back(StandardColumn(int(position), name, column.Text));
-        layout.Takes_.push_back(column.Value);
-        layout.Texts_.emplace_back();
+        std::string_view name = column.Value ? NameOfValue(*column.Value).Name : std::string_view();
+        layout.Columns_.push_back({ StandardColumn(int(position), name, column.Text), column.Value, std::nullopt });
     }
     return layout;
 }
@@ -207,15 +224,15 @@ TSiteRecordLayout TSiteRecordLayout::Standard()
 TRecordLayout TSiteRecordLayout::RecordLayout() const
 {
     std::vector<TRecordColumn> columns;
-    for (size_t i = 0; i < Columns_.size(); ++i) {
-        if (Texts_[i])
-            columns.push_back({ {}, std::string(TrimmedAsTheDirectory(*Texts_[i])) });
-        else if (Takes_[i])
-            columns.push_back({ Takes_[i], {} });
-        else if (Columns_[i].DefaultIsToday)
+    for (const TSiteColumn& column : Columns_) {
+        if (column.Text)
+            columns.push_back({ {}, std::string(TrimmedAsTheDirectory(*column.Text)) });
+        else if (column.Takes)
+            columns.push_back({ column.Takes, {} });
+        else if (column.DefaultIsToday)
             columns.push_back({ TRecordValue::Date, {} });
         else
-            columns.push_back({ {}, std::string(TrimmedAsTheDirectory(Columns_[i].Default)) });
+            columns.push_back({ {}, std::string(TrimmedAsTheDirectory(column.Default)) });
     }
     return TRecordLayout(std::move(columns));
 }

@@ -35,6 +35,14 @@ struct TColumnText {
     std::string Text;
 };
 
+// A column of links.def as the file defines it, and what an import puts in
+// it: one of the import's values, a text given for every record, or else
+// its default.
+struct TSiteColumn : TColumn {
+    std::optional<TRecordValue> Takes; // empty: Text, or the default
+    std::optional<std::string> Text;   // given instead of the default
+};
+
 class TSiteRecordLayout {
 public:
     // The columns of links.def; throws ESiteError when a mapping or a text
@@ -46,7 +54,7 @@ public:
     // The LINKS 2.5 record.
     static TSiteRecordLayout Standard();
 
-    const std::vector<TColumn>& Columns() const { return Columns_; }
+    const std::vector<TSiteColumn>& Columns() const { return Columns_; }
     // Where the id and the address stand, for every reader of the
     // directory's records.
     TRecordColumns RecordColumns() const;
@@ -71,8 +79,9 @@ private:
     TSiteRecordLayout() = default;
     void RefuseWithoutNeededColumns(const std::string& fileName) const;
 
-    std::vector<TColumn> Columns_;
-    std::vector<std::optional<TRecordValue>> Takes_; // per column; empty: its default
-    std::vector<std::optional<std::string>> Texts_;  // per column: a text given instead
+    // Whether a column takes `value`.
+    bool Takes(TRecordValue value) const;
+
+    std::vector<TSiteColumn> Columns_;
     std::vector<std::string> Disagreements_;
 };
