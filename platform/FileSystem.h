@@ -1,11 +1,11 @@
 #pragma once
 
-// Every call to the operating system that an import into a directory makes,
-// behind one table: what is at a path, files opened to read, to append, to
-// replace whole and to lock, standard input read or kept for a second
-// reading, the time it waits and the day it is.
-// The system's is one implementation (platform/SystemFileSystem.h), memory
-// another (testkit/MemoryFileSystem.h), so that an import runs in a test
+// Every call to the operating system that a run, an import into a directory
+// or an export makes for its files, behind one table: what is at a path,
+// files opened to read, to append, to replace whole and to lock, standard
+// input read or kept for a second reading, the time it waits and the day it
+// is. The system's is one implementation (platform/SystemFileSystem.h),
+// memory another (testkit/MemoryFileSystem.h), so that each runs in a test
 // without a folder, a process or a real wait. Failures are EFileError
 // (platform/FileError.h); the user of each file says what they mean.
 
