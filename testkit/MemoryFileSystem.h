@@ -1,12 +1,13 @@
 #pragma once
 
-// A file system in memory for tests of the directory import: files, folders
-// and the odd FIFO or dangling link at paths, a clock and a calendar that
-// move only when the code under test sleeps, and faults a test sets at a
-// path. Files keep their identity through a rename, and an appending sink
-// keeps the file it opened, so a page build's rename over links.db takes
-// the records with the old file as it does on disk. One thread; a lock
-// taken twice would wait for itself, so it throws std::logic_error.
+// A file system in memory for tests of runs, imports and exports: files,
+// folders and the odd FIFO or dangling link at paths, a clock and a
+// calendar that move only when the code under test sleeps, and faults a
+// test sets at a path. Files keep their identity through a rename, and an
+// appending sink keeps the file it opened, so a page build's rename over
+// links.db takes the records with the old file as it does on disk. One
+// thread; a lock taken twice would wait for itself, so it throws
+// std::logic_error.
 
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
