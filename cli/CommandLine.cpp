@@ -250,8 +250,6 @@ private:
 
     void ApplyDefaults(TCommandLine& line) const
     {
-        if (line.SiteFolder && !Given_.contains(FindLong("date")))
-            line.EntryDate = TodayAsDirectoryDate(SystemFileSystem());
         for (const TOption& option : Options()) {
             if (!TakesDefault(line, option))
                 continue;

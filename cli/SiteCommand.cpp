@@ -6,8 +6,10 @@
 #include "conversion/InputSource.h"
 #include "conversion/StartNumber.h"
 #include "directory/Categories.h"
+#include "directory/DirectoryDate.h"
 #include "directory/SiteError.h"
 #include "directory/SiteImport.h"
+#include "directory/TextEncoding.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/StandardStreams.h"
@@ -17,7 +19,6 @@
 #include "platform/Translation.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace {
 
@@ -118,8 +119,9 @@ TSiteImportRequest ImportOf(const TCommandLine& line, TFileSystem& fileSystem)
     import.FileSystem = &fileSystem;
     import.Files = SiteFilesOf(line, fileSystem);
     import.StartNumber = StartNumberOf(line);
-    import.Values = { .EntryDate = line.EntryDate, .Category = line.Category, .ContactName = line.ContactName,
-        .ContactEmail = line.ContactEmail };
+    // Without --date, the day of the import by the calendar of its file system.
+    import.Values = { .EntryDate = line.DateGiven ? line.EntryDate : TodayAsDirectoryDate(fileSystem),
+        .Category = line.Category, .ContactName = line.ContactName, .ContactEmail = line.ContactEmail };
     import.MakeLinkSource = LinkSourceMaker(line.InputFormat);
     import.Placement.FolderCategories = line.FolderCategories;
     import.Placement.SpacesAsUnderscores = line.FolderSpacesAsUnderscores;
