@@ -7,6 +7,7 @@
 
 #include "bench/LinkListGenerator.h"
 #include "conversion/LinkExtraction.h"
+#include "testkit/LinkRecords.h"
 #include "conversion/LinkListReader.h"
 #include "conversion/LinksDbWriter.h"
 #include "conversion/RecordLineFormat.h"

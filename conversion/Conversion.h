@@ -19,13 +19,6 @@ inline constexpr size_t MaxLineLength = 1024 * 1024;
 // or LF as a directory's scripts write them on a Unix host.
 enum class TLineEnd { CrLf, Lf };
 
-// One link taken from a pair of lines of the link list.
-struct TLinkRecord {
-    std::string Url;         // begins with its "http://" marker
-    std::string Title;       // the text after "<b>"
-    std::string Description; // the description line's text before its "<"
-};
-
 // A link's values where they lie, in the buffer they were read into or in a
 // record: valid as long as those bytes are.
 struct TLinkText {
@@ -56,13 +49,6 @@ struct TLinkText {
         , Description(description)
     {
     }
-    // A record serves wherever the text of a link does.
-    TLinkText(const TLinkRecord& record)
-        : TLinkText(record.Url, record.Title, record.Description)
-    {
-    }
-
-    TLinkRecord ToRecord() const { return { std::string(Url), std::string(Title), std::string(Description) }; }
 };
 
 // The values every record of a run takes as the user gave them, beside a

@@ -4,6 +4,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "conversion/LinksDbWriter.h"
+#include "testkit/LinkRecords.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/RecordLine.h"
 

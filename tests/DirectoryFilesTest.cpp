@@ -3,6 +3,7 @@
 // text.
 
 #include "conversion/LinkWarnings.h"
+#include "testkit/LinkRecords.h"
 #include "directory/Categories.h"
 #include "directory/DirectoryDate.h"
 #include "directory/DirectoryLinks.h"

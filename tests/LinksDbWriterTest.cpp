@@ -1,4 +1,5 @@
 #include "conversion/LinksDbWriter.h"
+#include "testkit/LinkRecords.h"
 
 #include "conversion/LinksDbSink.h"
 #include "platform/SystemFileSystem.h"
