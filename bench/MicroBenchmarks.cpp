@@ -6,15 +6,15 @@
 // and on the scalar one ("scalar"); the context names the kernel.
 
 #include "bench/LinkListGenerator.h"
-#include "conversion/LinkExtraction.h"
+#include "conversion/list/LinkExtraction.h"
 #include "testkit/LinkRecords.h"
-#include "conversion/LinkListReader.h"
-#include "conversion/LinksDbWriter.h"
-#include "conversion/RecordLineFormat.h"
-#include "conversion/RecordNumbers.h"
-#include "conversion/ScanKernel.h"
-#include "conversion/StartNumber.h"
-#include "conversion/StructuralIndex.h"
+#include "conversion/list/LinkListReader.h"
+#include "conversion/records/LinksDbWriter.h"
+#include "conversion/records/RecordLineFormat.h"
+#include "conversion/records/RecordNumbers.h"
+#include "conversion/scan/ScanKernel.h"
+#include "conversion/run/StartNumber.h"
+#include "conversion/scan/StructuralIndex.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/RecordLine.h"
 

@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 
-#include "conversion/LinksDbWriter.h"
-#include "conversion/RunDefaults.h"
+#include "conversion/records/LinksDbWriter.h"
+#include "conversion/run/RunDefaults.h"
 #include "directory/DirectoryDate.h"
 #include "platform/SystemFileSystem.h"
 #include "platform/SystemText.h"

@@ -6,8 +6,8 @@
 // system's code page (SystemTextFromUtf8); one it cannot hold is a usage
 // error, not a value with stand-ins for what it lacks.
 
-#include "conversion/Conversion.h"
-#include "conversion/InputFormat.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/run/InputFormat.h"
 
 #include <optional>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "cli/CommandReport.h"
 
-#include "conversion/BookmarkFileReader.h"
+#include "conversion/bookmarks/BookmarkFileReader.h"
 #include "platform/StandardStreams.h"
 #include "platform/Translation.h"
 

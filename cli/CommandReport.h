@@ -7,9 +7,9 @@
 
 #include "cli/CommandLine.h"
 #include "platform/ByteStream.h"
-#include "conversion/Conversion.h"
-#include "conversion/LinkSource.h"
-#include "conversion/RunConversion.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/base/LinkSource.h"
+#include "conversion/run/RunConversion.h"
 
 #include <cstdint>
 #include <memory>

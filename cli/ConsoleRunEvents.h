@@ -3,7 +3,7 @@
 // A run's events on a terminal: each link's three values go to standard
 // output, one per line; the outcome is kept for the command's summary.
 
-#include "conversion/RunEvents.h"
+#include "conversion/run/RunEvents.h"
 #include "platform/StandardStreams.h"
 
 #include <string>

@@ -3,12 +3,12 @@
 #include "cli/CommandLine.h"
 #include "cli/CommandReport.h"
 #include "cli/ConsoleRunEvents.h"
-#include "conversion/InputFormat.h"
-#include "conversion/LinkListCheck.h"
-#include "conversion/RunConversion.h"
+#include "conversion/run/InputFormat.h"
+#include "conversion/list/LinkListCheck.h"
+#include "conversion/run/RunConversion.h"
 #include "cli/SiteCommand.h"
-#include "conversion/ScanKernel.h"
-#include "conversion/LinkWarnings.h"
+#include "conversion/scan/ScanKernel.h"
+#include "conversion/list/LinkWarnings.h"
 #include "platform/Translation.h"
 
 namespace {

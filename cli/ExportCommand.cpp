@@ -1,6 +1,6 @@
 #include "cli/ExportCommand.h"
 
-#include "conversion/InputSource.h"
+#include "conversion/lines/InputSource.h"
 #include "directory/DirectoryExport.h"
 #include "directory/SettledImport.h"
 #include "directory/SiteError.h"

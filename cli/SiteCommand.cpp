@@ -2,9 +2,9 @@
 
 #include "cli/CommandReport.h"
 #include "cli/ConsoleRunEvents.h"
-#include "conversion/InputFormat.h"
-#include "conversion/InputSource.h"
-#include "conversion/StartNumber.h"
+#include "conversion/run/InputFormat.h"
+#include "conversion/lines/InputSource.h"
+#include "conversion/run/StartNumber.h"
 #include "directory/Categories.h"
 #include "directory/DirectoryDate.h"
 #include "directory/SiteError.h"

@@ -1,6 +1,6 @@
 #include "cli/TerminalText.h"
 
-#include "conversion/ControlBytes.h"
+#include "conversion/lines/ControlBytes.h"
 
 void AppendForTerminal(std::string& out, std::string_view text)
 {

@@ -1,7 +1,7 @@
 #include "directory/Categories.h"
 
-#include "conversion/ControlBytes.h"
-#include "conversion/DataLines.h"
+#include "conversion/lines/ControlBytes.h"
+#include "conversion/lines/DataLines.h"
 
 #include <algorithm>
 #include <numeric>

@@ -7,7 +7,7 @@
 // file's. Reads links.db once (and its spools, see RecordsByCategory.h), so
 // memory stays bounded whatever its size.
 
-#include "conversion/RecordLayout.h"
+#include "conversion/records/RecordLayout.h"
 #include "directory/SiteFindings.h"
 #include "directory/TextEncoding.h"
 #include "platform/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "directory/DirectoryLineEnd.h"
 
-#include "conversion/DataLines.h"
+#include "conversion/lines/DataLines.h"
 
 std::optional<TLineEnd> LastLineEndOf(TByteSource& source)
 {

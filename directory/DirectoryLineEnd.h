@@ -5,7 +5,7 @@
 // LF, so a CR LF record on a Unix host keeps a CR in its last field.
 
 #include "platform/ByteStream.h"
-#include "conversion/Conversion.h"
+#include "conversion/base/Conversion.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "directory/DirectoryLinks.h"
 
-#include "conversion/ScanKernel.h"
+#include "conversion/scan/ScanKernel.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>

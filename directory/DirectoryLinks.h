@@ -11,10 +11,10 @@
 // 128-bit hash of its key, never as its text, and an id as four bytes.
 
 #include "platform/ByteStream.h"
-#include "conversion/DataLines.h"
-#include "conversion/RecordEscapes.h"
-#include "conversion/RecordLayout.h"
-#include "conversion/RecordNumbers.h"
+#include "conversion/lines/DataLines.h"
+#include "conversion/records/RecordEscapes.h"
+#include "conversion/records/RecordLayout.h"
+#include "conversion/records/RecordNumbers.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "directory/LinksDefRefusal.h"
 
-#include "conversion/ControlBytes.h"
+#include "conversion/lines/ControlBytes.h"
 #include "directory/SiteError.h"
 
 void RefuseLinksDef(const std::string& message)

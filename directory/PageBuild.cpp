@@ -1,7 +1,7 @@
 #include "directory/PageBuild.h"
 
-#include "conversion/Conversion.h"
-#include "conversion/LinksDbSink.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/records/LinksDbSink.h"
 #include "directory/SiteError.h"
 #include "platform/Translation.h"
 

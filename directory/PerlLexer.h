@@ -11,7 +11,7 @@
 // (PerlQuotedText.h makes its value), and a number as written (PerlNumber.h
 // reads it); it knows no statement.
 
-#include "conversion/DataLines.h"
+#include "conversion/lines/DataLines.h"
 #include "platform/ByteStream.h"
 
 #include <cstddef>

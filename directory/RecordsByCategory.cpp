@@ -1,7 +1,7 @@
 #include "directory/RecordsByCategory.h"
 
-#include "conversion/DataLines.h"
-#include "conversion/RecordLayout.h"
+#include "conversion/lines/DataLines.h"
+#include "conversion/records/RecordLayout.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "directory/SettledImport.h"
 
-#include "conversion/RunConversion.h"
+#include "conversion/run/RunConversion.h"
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
 #include "platform/Translation.h"

@@ -1,8 +1,8 @@
 #include "directory/SiteCheck.h"
 
-#include "conversion/LinkListCheck.h"
-#include "conversion/LinkWarnings.h"
-#include "conversion/RecordLineFormat.h"
+#include "conversion/list/LinkListCheck.h"
+#include "conversion/list/LinkWarnings.h"
+#include "conversion/records/RecordLineFormat.h"
 #include "directory/Categories.h"
 #include "directory/ColumnRules.h"
 #include "directory/DirectoryDate.h"

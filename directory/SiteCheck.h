@@ -5,7 +5,7 @@
 // would collide or pass the largest, links.def's rules, room on the disk),
 // and what a list must have before it is read at all. Writes nothing.
 
-#include "conversion/LinkSource.h"
+#include "conversion/base/LinkSource.h"
 #include "directory/SettledImport.h"
 #include "directory/SiteFindings.h"
 #include "directory/SiteRecordCheck.h"

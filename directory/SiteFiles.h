@@ -7,8 +7,8 @@
 // a device is no file at all, and a link that names nothing would be created
 // anew in its target's place.
 
-#include "conversion/Conversion.h"
-#include "conversion/InputSource.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/lines/InputSource.h"
 #include "directory/SiteError.h"
 #include "platform/ByteStream.h"
 #include "platform/FileSystem.h"

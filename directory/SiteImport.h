@@ -18,7 +18,7 @@
 // wrote it, at the id file for a number lowered or one nobody gave, and at
 // links.db and validate.db for every id held twice.
 
-#include "conversion/RunEvents.h"
+#include "conversion/run/RunEvents.h"
 #include "directory/SettledImport.h"
 #include "directory/SiteCheck.h"
 #include "directory/SiteResult.h"

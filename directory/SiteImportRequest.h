@@ -5,8 +5,8 @@
 // records, how links are placed and checked, and the encodings named.
 // Knows nothing of how an import runs (directory/SiteImport.h).
 
-#include "conversion/Conversion.h"
-#include "conversion/LinkSource.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/base/LinkSource.h"
 #include "directory/LinkPlacement.h"
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordLayout.h"

@@ -1,7 +1,7 @@
 #include "directory/SiteLink.h"
 
-#include "conversion/RecordNumbers.h"
-#include "conversion/RunConversion.h"
+#include "conversion/records/RecordNumbers.h"
+#include "conversion/run/RunConversion.h"
 #include "directory/ColumnRules.h"
 #include "platform/Translation.h"
 

@@ -6,7 +6,7 @@
 // folder and date added where the import places links by them, and its
 // title and description cut to their columns where the import shortens.
 
-#include "conversion/Conversion.h"
+#include "conversion/base/Conversion.h"
 #include "directory/LinkPlacement.h"
 #include "directory/SettledImport.h"
 #include "directory/SiteCheck.h"

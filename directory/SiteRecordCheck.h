@@ -4,8 +4,8 @@
 // judges them: the layout of its links.def (or the LINKS 2.5 record without
 // one) and, with a links.def, its rules over every value.
 
-#include "conversion/Conversion.h"
-#include "conversion/RecordLayout.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/records/RecordLayout.h"
 #include "directory/ColumnRules.h"
 #include "directory/LinksDef.h"
 #include "directory/SiteFiles.h"

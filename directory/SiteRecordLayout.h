@@ -10,8 +10,8 @@
 // default. A directory without links.def has the 18 fields of the LINKS 2.5
 // record. Values are trimmed as the directory's writer trims them.
 
-#include "conversion/Conversion.h"
-#include "conversion/RecordLayout.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/records/RecordLayout.h"
 #include "directory/DirectoryLinks.h"
 #include "directory/LinksDef.h"
 

@@ -3,7 +3,7 @@
 // What an import did: what its check found, whether it wrote, the run of
 // its records, and what it found and mended after the writing.
 
-#include "conversion/RunEvents.h"
+#include "conversion/run/RunEvents.h"
 #include "directory/SiteCheck.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "directory/SiteWriting.h"
 
-#include "conversion/LinksDbWriter.h"
-#include "conversion/RecordLineFormat.h"
-#include "conversion/RunConversion.h"
+#include "conversion/records/LinksDbWriter.h"
+#include "conversion/records/RecordLineFormat.h"
+#include "conversion/run/RunConversion.h"
 #include "directory/ColumnRules.h"
 #include "directory/DirectoryLinks.h"
 #include "directory/PageBuild.h"

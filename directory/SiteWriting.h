@@ -8,7 +8,7 @@
 // rewrite took out written again once, the id file looked at again, and
 // every id held twice named.
 
-#include "conversion/RunEvents.h"
+#include "conversion/run/RunEvents.h"
 #include "directory/SettledImport.h"
 #include "directory/SiteCheck.h"
 #include "directory/SiteRecordCheck.h"

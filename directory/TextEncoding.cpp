@@ -1,6 +1,6 @@
 #include "directory/TextEncoding.h"
 
-#include "conversion/DataLines.h"
+#include "conversion/lines/DataLines.h"
 #include "platform/SystemText.h"
 #include "platform/TextConversion.h"
 #include "platform/Translation.h"

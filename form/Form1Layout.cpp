@@ -2,7 +2,7 @@
 
 #include "platform/UnrepresentableText.h"
 
-#include "conversion/RunDefaults.h"
+#include "conversion/run/RunDefaults.h"
 
 #include <algorithm>
 #include <stdexcept>

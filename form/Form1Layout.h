@@ -5,7 +5,7 @@
 // Both windows build themselves from this one table; texts are UTF-8. The
 // record fields' start texts are the run's defaults (conversion/RunDefaults.h).
 
-#include "conversion/Conversion.h"
+#include "conversion/base/Conversion.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "form/WindowRun.h"
 
-#include "conversion/InputFormat.h"
-#include "conversion/RunPlan.h"
+#include "conversion/run/InputFormat.h"
+#include "conversion/run/RunPlan.h"
 
 void TWindowRunEvents::Started()
 {

@@ -6,8 +6,8 @@
 // and ends showing "Write OK..." or the one error box that stands for every
 // failure. No toolkit.
 
-#include "conversion/RunConversion.h"
-#include "conversion/RunEvents.h"
+#include "conversion/run/RunConversion.h"
+#include "conversion/run/RunEvents.h"
 #include "form/Form1Layout.h"
 #include "form/RunView.h"
 

@@ -7,8 +7,8 @@
 // agree with it.
 
 #include "fuzz/FuzzCheck.h"
-#include "conversion/BookmarkFileReader.h"
-#include "conversion/InputFormat.h"
+#include "conversion/bookmarks/BookmarkFileReader.h"
+#include "conversion/run/InputFormat.h"
 #include "testkit/MemoryStream.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 // unit, and every date the import takes is one the directory reads and one
 // that comes back the same from the noon the export writes for it.
 
-#include "conversion/BookmarkDate.h"
+#include "conversion/bookmarks/BookmarkDate.h"
 #include "directory/DirectoryDate.h"
 #include "directory/LinkPlacement.h"
 #include "fuzz/FuzzCheck.h"

@@ -9,7 +9,7 @@
 // "&", "<", ">", '"', "|", "~" and "`".
 
 #include "fuzz/FuzzCheck.h"
-#include "conversion/BookmarkFileReader.h"
+#include "conversion/bookmarks/BookmarkFileReader.h"
 #include "directory/BookmarkFileWriter.h"
 #include "directory/DirectoryDate.h"
 #include "directory/DirectoryExport.h"

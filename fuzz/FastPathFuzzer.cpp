@@ -7,10 +7,10 @@
 // run and as a check.
 
 #include "fuzz/FuzzCheck.h"
-#include "conversion/LinkListCheck.h"
-#include "conversion/LinkListReader.h"
-#include "conversion/RecordLineFormat.h"
-#include "conversion/ScanKernel.h"
+#include "conversion/list/LinkListCheck.h"
+#include "conversion/list/LinkListReader.h"
+#include "conversion/records/RecordLineFormat.h"
+#include "conversion/scan/ScanKernel.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/ReferenceLinkListReader.h"
 

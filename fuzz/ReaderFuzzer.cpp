@@ -6,8 +6,8 @@
 // (testkit/ReferenceLinkListReader.h).
 
 #include "fuzz/FuzzCheck.h"
-#include "conversion/LinkListCheck.h"
-#include "conversion/LinkListReader.h"
+#include "conversion/list/LinkListCheck.h"
+#include "conversion/list/LinkListReader.h"
 #include "testkit/LinkRecords.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/ReferenceLinkListReader.h"

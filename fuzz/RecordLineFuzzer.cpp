@@ -3,7 +3,7 @@
 // line break, and its fields decode back to the values.
 
 #include "fuzz/FuzzCheck.h"
-#include "conversion/LinksDbWriter.h"
+#include "conversion/records/LinksDbWriter.h"
 #include "testkit/LinkRecords.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/RecordLine.h"

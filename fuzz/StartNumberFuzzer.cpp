@@ -3,8 +3,8 @@
 // reference reads the digits into 64 bits that stop growing far beyond any
 // 32-bit number and checks the range once, at the end.
 
-#include "conversion/Conversion.h"
-#include "conversion/StartNumber.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/run/StartNumber.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // and lends itself to the run as its view; the run touches it only through
 // the four operations of TRunView.
 
-#include "conversion/Conversion.h"
+#include "conversion/base/Conversion.h"
 #include "form/RunView.h"
 #include "qt/FileChooser.h"
 #include "qt/LogPane.h"

@@ -3,8 +3,8 @@
 // Links read into records of their own, for the tests and the benchmarks
 // that keep them past the next read; a run takes each link where it lies.
 
-#include "conversion/Conversion.h"
-#include "conversion/LinkSource.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/base/LinkSource.h"
 
 #include <string>
 

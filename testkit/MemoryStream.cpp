@@ -1,6 +1,6 @@
 #include "testkit/MemoryStream.h"
 
-#include "conversion/Conversion.h"
+#include "conversion/base/Conversion.h"
 #include "platform/FileError.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "testkit/RecordLine.h"
 
-#include "conversion/RecordLineFormat.h"
+#include "conversion/records/RecordLineFormat.h"
 
 std::string FormatRecordLine(int32_t number, const TLinkText& link, const TRecordValues& settings)
 {

@@ -4,7 +4,7 @@
 // lines rather than at a links.db: a run writes its lines through
 // TLinksDbWriter, which compiles the format once.
 
-#include "conversion/Conversion.h"
+#include "conversion/base/Conversion.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "testkit/ReferenceLinkExtraction.h"
 
-#include "conversion/Conversion.h"
+#include "conversion/base/Conversion.h"
 
 namespace {
 

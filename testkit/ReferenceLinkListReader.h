@@ -11,8 +11,8 @@
 // progress: its memory grows with the input, as a model's may.
 
 #include "platform/ByteStream.h"
-#include "conversion/Conversion.h"
-#include "conversion/LinkSource.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/base/LinkSource.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // page build does when it writes a new links.db and renames it over the old
 // one: records that went to the old file are lost, and the writing says so.
 
-#include "conversion/Conversion.h"
-#include "conversion/LinksDbSink.h"
-#include "conversion/LinksDbWriter.h"
-#include "conversion/RunConversion.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/records/LinksDbSink.h"
+#include "conversion/records/LinksDbWriter.h"
+#include "conversion/run/RunConversion.h"
 #include "platform/AppendFile.h"
 #include "platform/FileError.h"
 #include "testkit/MemoryStream.h"

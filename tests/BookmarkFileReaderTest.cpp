@@ -1,7 +1,7 @@
-#include "conversion/BookmarkDate.h"
-#include "conversion/BookmarkFileReader.h"
-#include "conversion/HtmlEntities.h"
-#include "conversion/InputFormat.h"
+#include "conversion/bookmarks/BookmarkDate.h"
+#include "conversion/bookmarks/BookmarkFileReader.h"
+#include "conversion/bookmarks/HtmlEntities.h"
+#include "conversion/run/InputFormat.h"
 #include "testkit/MemoryStream.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // records sorted by category through spool files, and the round trip back
 // into a directory through the import.
 
-#include "conversion/InputFormat.h"
-#include "conversion/RunEvents.h"
+#include "conversion/run/InputFormat.h"
+#include "conversion/run/RunEvents.h"
 #include "directory/BookmarkFileWriter.h"
 #include "directory/DirectoryDate.h"
 #include "directory/DirectoryExport.h"

@@ -2,7 +2,7 @@
 // categories, the encoding of its links, the links it holds, its id file's
 // text.
 
-#include "conversion/LinkWarnings.h"
+#include "conversion/list/LinkWarnings.h"
 #include "testkit/LinkRecords.h"
 #include "directory/Categories.h"
 #include "directory/DirectoryDate.h"

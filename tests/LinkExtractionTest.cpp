@@ -1,7 +1,7 @@
-#include "conversion/LinkExtraction.h"
+#include "conversion/list/LinkExtraction.h"
 
-#include "conversion/Conversion.h"
-#include "conversion/TextModeLines.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/lines/TextModeLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "conversion/LinkListReader.h"
+#include "conversion/list/LinkListReader.h"
 
-#include "conversion/InputSource.h"
-#include "conversion/TextModeLines.h"
+#include "conversion/lines/InputSource.h"
+#include "conversion/lines/TextModeLines.h"
 #include "testkit/LinkRecords.h"
 #include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"

@@ -1,7 +1,7 @@
-#include "conversion/LinksDbWriter.h"
+#include "conversion/records/LinksDbWriter.h"
 #include "testkit/LinkRecords.h"
 
-#include "conversion/LinksDbSink.h"
+#include "conversion/records/LinksDbSink.h"
 #include "platform/SystemFileSystem.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/RecordLine.h"

@@ -1,6 +1,6 @@
-#include "conversion/RecordEscapes.h"
+#include "conversion/records/RecordEscapes.h"
 
-#include "conversion/ScanKernel.h"
+#include "conversion/scan/ScanKernel.h"
 
 #include <gtest/gtest.h>
 

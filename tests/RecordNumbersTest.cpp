@@ -1,4 +1,4 @@
-#include "conversion/RecordNumbers.h"
+#include "conversion/records/RecordNumbers.h"
 
 #include "testkit/MemoryStream.h"
 

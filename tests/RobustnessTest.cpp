@@ -4,11 +4,11 @@
 // that are no link list at all. Afterwards links.db must hold its old content
 // and whole records only.
 
-#include "conversion/InputSource.h"
-#include "conversion/LinkListReader.h"
+#include "conversion/lines/InputSource.h"
+#include "conversion/list/LinkListReader.h"
 #include "tests/Process.h"
 #include "testkit/LinkRecords.h"
-#include "conversion/RunConversion.h"
+#include "conversion/run/RunConversion.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>

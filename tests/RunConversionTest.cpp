@@ -1,5 +1,5 @@
-#include "conversion/LinkListCheck.h"
-#include "conversion/RunConversion.h"
+#include "conversion/list/LinkListCheck.h"
+#include "conversion/run/RunConversion.h"
 #include "form/Form1Layout.h"
 #include "form/WindowRun.h"
 #include "platform/UnrepresentableText.h"

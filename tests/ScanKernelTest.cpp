@@ -1,8 +1,8 @@
-#include "conversion/ScanKernel.h"
+#include "conversion/scan/ScanKernel.h"
 
-#include "conversion/LinkListCheck.h"
-#include "conversion/LinkListReader.h"
-#include "conversion/StructuralIndex.h"
+#include "conversion/list/LinkListCheck.h"
+#include "conversion/list/LinkListReader.h"
+#include "conversion/scan/StructuralIndex.h"
 #include "testkit/MemoryStream.h"
 #include "testkit/ReferenceLinkListReader.h"
 #include "tests/TestSupport.h"

@@ -4,8 +4,8 @@
 // fails midway leaves behind. The same import as the command line's, whose
 // processes tests/SiteImportTest.cpp runs on real files.
 
-#include "conversion/InputFormat.h"
-#include "conversion/RunEvents.h"
+#include "conversion/run/InputFormat.h"
+#include "conversion/run/RunEvents.h"
 #include "directory/SiteError.h"
 #include "directory/SiteImport.h"
 #include "platform/PathInFolder.h"

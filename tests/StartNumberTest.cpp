@@ -1,6 +1,6 @@
-#include "conversion/StartNumber.h"
+#include "conversion/run/StartNumber.h"
 
-#include "conversion/Conversion.h"
+#include "conversion/base/Conversion.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "form/WindowRun.h"
 
-#include "conversion/ScanKernel.h"
-#include "conversion/RunConversion.h"
+#include "conversion/scan/ScanKernel.h"
+#include "conversion/run/RunConversion.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "conversion/Conversion.h"
-#include "conversion/RunConversion.h"
-#include "conversion/RunEvents.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/run/RunConversion.h"
+#include "conversion/run/RunEvents.h"
 #include "form/Form1Layout.h"
 #include "form/WindowRun.h"
 #include "form/RunView.h"

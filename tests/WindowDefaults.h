@@ -1,7 +1,7 @@
 #pragma once
 
-#include "conversion/Conversion.h"
-#include "conversion/RunDefaults.h"
+#include "conversion/base/Conversion.h"
+#include "conversion/run/RunDefaults.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 // the run's view: the run touches the window only through the four TRunView
 // operations. It checks no field; every failure of a run is the run's to show.
 
-#include "conversion/Conversion.h"
+#include "conversion/base/Conversion.h"
 #include "form/RunView.h"
 #include "win32/DrawingTools.h"
 #include "win32/FileChooser.h"

@@ -5,6 +5,7 @@
 #include "form/WindowRun.h"
 #include "tests/TestSupport.h"
 #include "platform/WindowsText.h"
+#include "testkit/LinkRecords.h"
 #include "testkit/RecordLine.h"
 #include "win32/WindowText.h"
 #include "win32/tests/WindowTestSupport.h"

@@ -1,4 +1,4 @@
-#include "conversion/RunConversion.h"
+#include "conversion/run/RunConversion.h"
 #include "platform/WindowsFile.h"
 #include "tests/TestSupport.h"
 #include "win32/tests/WindowTestSupport.h"
