@@ -7,3 +7,7 @@
 
 bool ProcessorRunsSse2();
 bool ProcessorRunsAvx2();
+
+// The system's own answer for SSE2 (_posix, _win32), which ProcessorRunsSse2
+// asks in a 32-bit x86 build not made for SSE2.
+bool SystemRunsSse2();

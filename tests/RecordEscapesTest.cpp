@@ -2,6 +2,8 @@
 
 #include "conversion/scan/ScanKernel.h"
 
+#include "tests/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,16 +11,6 @@
 namespace {
 
 using namespace std::literals;
-
-// Runs the test's body on each kernel, and gives the suite's choice back.
-class TEachKernel {
-public:
-    ~TEachKernel() { UseScanKernel(Chosen_); }
-    std::span<const TScanKernel* const> Kernels() const { return AvailableScanKernels(); }
-
-private:
-    const TScanKernel& Chosen_ = ActiveScanKernel();
-};
 
 std::string Escaped(std::string_view value)
 {

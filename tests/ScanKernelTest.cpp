@@ -18,16 +18,6 @@ namespace {
 
 using namespace std::literals;
 
-// Runs the test's body on each kernel, and gives the suite's choice back.
-class TEachKernel {
-public:
-    ~TEachKernel() { UseScanKernel(Chosen_); }
-    std::span<const TScanKernel* const> Kernels() const { return AvailableScanKernels(); }
-
-private:
-    const TScanKernel& Chosen_ = ActiveScanKernel();
-};
-
 struct TSearchCase {
     const char* Name;
     std::string Bytes;

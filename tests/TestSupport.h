@@ -2,12 +2,14 @@
 
 #include "conversion/base/Conversion.h"
 #include "conversion/run/RunConversion.h"
+#include "conversion/scan/ScanKernel.h"
 #include "conversion/run/RunEvents.h"
 #include "form/Form1Layout.h"
 #include "form/WindowRun.h"
 #include "form/RunView.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,17 @@ public:
     }
 
     std::vector<std::string> Calls;
+};
+
+// Runs a test's body on each scan kernel (each lets itself be chosen in turn
+// through Kernels()), and gives the suite's choice back at the end.
+class TEachKernel {
+public:
+    ~TEachKernel() { UseScanKernel(Chosen_); }
+    std::span<const TScanKernel* const> Kernels() const { return AvailableScanKernels(); }
+
+private:
+    const TScanKernel& Chosen_ = ActiveScanKernel();
 };
 
 // A run as the window makes it, the view seeing what the window's would,
