@@ -80,6 +80,14 @@ TEST_F(KoreanMessages, SpeakKoreanAndKeepWhatScriptsRead)
     }
 }
 
+// The sanitizers' runtime cannot run under ptrace, which the failed calls
+// below are made by.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizers = true;
+#else
+constexpr bool UnderSanitizers = false;
+#endif
+
 // The reason the system gives comes in the user's language too: the C
 // library's Korean, not its ASCII stand-ins. Failures a root user cannot
 // meet otherwise are made by failing the call.
@@ -110,6 +118,8 @@ TEST_F(KoreanMessages, CarryTheSystemsReasonInKorean)
     };
     for (const TCase& row : cases) {
         SCOPED_TRACE(row.Name);
+        if (!row.Tracer.empty() && UnderSanitizers)
+            continue;
         std::vector<std::string> command = row.Tracer;
         command.emplace_back(CONVERT_PROGRAM);
         command.insert(command.end(), row.Arguments.begin(), row.Arguments.end());
