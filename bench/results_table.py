@@ -1,56 +1,266 @@
-"""Turns hyperfine's JSON export of bench/compare.sh into the table that it
-prints (Markdown, for the README) and the data of its chart."""
+"""The tables of the benchmark scripts' runs, from bench/paired_runs.py's
+JSON, with the targets beside the figures.
+
+    results_table.py RESULTS.json [--markdown FILE] [--chart-data FILE]
+    results_table.py --readme [--update README.md] RESULTS.json...
+
+The first prints one script's runs, group by group: each run's median
+seconds, user and system seconds and peak memory, and each contender's ratio
+to its group's yardstick taken round by round (the median, and the middle
+half of the rounds), then the targets that its runs answer. The second prints
+the targets of every results file given, the README's table; with --update it
+replaces the table between README.md's markers."""
 import argparse
+import dataclasses
 import json
 import statistics
+import sys
+
+README_BEGIN = "<!-- speed table: bench/results_table.py --readme -->"
+README_END = "<!-- end of the speed table -->"
+
+
+@dataclasses.dataclass
+class Target:
+    """A ratio of two runs of one group (the time of `of` over the time of
+    `beside`) at most or at least a bound, or a peak memory at most a bound."""
+    text: str
+    of: str
+    beside: str = ""
+    at_most: float = None
+    at_least: float = None
+    aim: float = None
+    peak_mib_at_most: float = None
+    # Peak bytes for every record that the directory of `of` holds beyond
+    # that of `beside`, whose counts the runs' contexts give as
+    # directory_records.
+    bytes_a_record_at_most: float = None
+
+
+TARGETS = [
+    Target("conversion `--quiet` ≤ 1.5 × the copy (aim 1.2)", "convert-quiet", "copy", at_most=1.5, aim=1.2),
+    Target("conversion `--quiet` ≥ 10 × as fast as the classic converter", "classic", "convert-quiet",
+           at_least=10),
+    Target("with the log to /dev/null ≤ 1.8 × the copy", "convert-log", "copy", at_most=1.8),
+    Target("site import, 1 M into 1 M, ≤ 2.5 × a plain run", "site-million", "plain-next", at_most=2.5),
+    Target("site import, 1 M into 1 M, ≤ 64 MiB", "site-million", peak_mib_at_most=64),
+    Target("site import, 10 k into 1 M, ≤ 1.5 × reading links.db once", "site-cron", "read-directory",
+           at_most=1.5),
+    Target("site import, 10 k into 1 M and into 10 M: memory not grown by doubling (≤ 36 bytes for every "
+           "further record, 1.5 × a 24-byte entry)", "site-cron-large", "site-cron", bytes_a_record_at_most=36),
+    Target("export of 1 M dated records ≤ 3 × a copy of links.db", "export", "copy-links-db", at_most=3),
+]
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def middle_half(values):
+    if len(values) < 2:
+        return values[0], values[0]
+    quartiles = statistics.quantiles(values, n=4, method="inclusive")
+    return quartiles[0], quartiles[2]
+
+
+def ratios(run, yardstick):
+    return [own / floor for own, floor in zip(run["seconds"], yardstick["seconds"])]
+
+
+def mebibytes(run):
+    return max(run["peak_kib"]) / 1024
+
+
+def load(path):
+    with open(path, encoding="utf-8") as results_file:
+        results = json.load(results_file)
+    results["path"] = path
+    return results
+
+
+def find_run(results, identifier):
+    """The run of that id and its group, or (None, None)."""
+    for group in results["groups"]:
+        for run in group["commands"]:
+            if run["id"] == identifier:
+                return run, group
+    return None, None
+
+
+def heading(results):
+    context = results["context"]
+    machine = results["machine"]
+    parts = []
+    one_size = context.get("script") != "scaling"
+    if "links" in context and one_size:
+        parts.append(f"{int(context['links']):,} links")
+    if "input_bytes" in context and one_size:
+        parts.append(f"{int(context['input_bytes']) / 1e6:.1f} MB of list")
+    parts.append(f"median of {results['runs']} rounds after {results['warmup']} not counted")
+    parts.append(f"commit {context.get('commit', 'unknown')}")
+    parts.append(f"{machine['cores_usable']} of {machine['cores']} cores usable ({machine['processor']}), "
+                 f"{machine['system']}")
+    if "byte_search" in context:
+        parts.append(f"byte search {context['byte_search']}")
+    parts.append(f"files on {context.get('file_system', 'unknown')}")
+    parts.append(f"workers: {context.get('jobs', 'unknown')}")
+    parts.append(f"started {results['started']}")
+    return "; ".join(parts)
+
+
+def measure(target, results_list):
+    """The figure the target asks for, as text, and whether it is met, or None
+    when none of the results holds its runs."""
+    for results in results_list:
+        run, group = find_run(results, target.of)
+        if run is None:
+            continue
+        if target.peak_mib_at_most is not None:
+            peak = mebibytes(run)
+            return f"{peak:.1f} MiB", peak <= target.peak_mib_at_most
+        if target.bytes_a_record_at_most is not None:
+            smaller, smaller_group = find_run(results, target.beside)
+            if smaller is None:
+                continue
+            records = int(group["context"]["directory_records"])
+            fewer = int(smaller_group["context"]["directory_records"])
+            growth = (max(run["peak_kib"]) - max(smaller["peak_kib"])) * 1024 / (records - fewer)
+            return (f"{growth:.0f} bytes a record: {mebibytes(smaller):.1f} MiB for {fewer:,} records, "
+                    f"{mebibytes(run):.1f} MiB for {records:,}", growth <= target.bytes_a_record_at_most)
+        beside = next((other for other in group["commands"] if other["id"] == target.beside), None)
+        if beside is None:
+            continue
+        ratio = median(ratios(run, beside))
+        low, high = middle_half(ratios(run, beside))
+        text = (f"{ratio:.2f} × (middle half {low:.2f}–{high:.2f}): {run['name']} {median(run['seconds']):.3f} s, "
+                f"{beside['name']} {median(beside['seconds']):.3f} s")
+        if target.at_most is not None:
+            met = ratio <= target.at_most
+            if met and target.aim is not None and ratio > target.aim:
+                text += f", above the aim of {target.aim}"
+            return text, met
+        return text, ratio >= target.at_least
+    return None
+
+
+def targets_table(results_list):
+    lines = ["| target | measured, this build | met |", "|---|---|---|"]
+    for target in TARGETS:
+        measured = measure(target, results_list)
+        if measured is not None:
+            lines.append(f"| {target.text} | {measured[0]} | {'yes' if measured[1] else 'no'} |")
+    return lines if len(lines) > 2 else []
+
+
+def runs_table(results):
+    lines = [
+        "| run | median s | user s | sys s | peak MiB | beside | × it, round by round (middle half) |",
+        "|---|---:|---:|---:|---:|---|---:|",
+    ]
+    for group in results["groups"]:
+        yardstick = group["commands"][0]
+        for run in group["commands"]:
+            figures = (f"| {run['name']} | {median(run['seconds']):.3f} | {median(run['user']):.3f} | "
+                       f"{median(run['system']):.3f} | {mebibytes(run):.1f} |")
+            if run is yardstick:
+                lines.append(f"{figures} | |")
+            else:
+                low, high = middle_half(ratios(run, yardstick))
+                lines.append(f"{figures} {yardstick['name']} | {median(ratios(run, yardstick)):.2f} "
+                             f"({low:.2f}–{high:.2f}) |")
+    return lines
+
+
+def scaling_table(results):
+    lines = [
+        "| links | MB | median s | user s | sys s | MB/s | s per million links | × the copy (middle half) "
+        "| peak MiB |",
+        "|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
+    ]
+    for group in results["groups"]:
+        copy, run = group["commands"][0], group["commands"][1]
+        links = int(group["context"]["links"])
+        megabytes = int(group["context"]["input_bytes"]) / 1e6
+        seconds = median(run["seconds"])
+        low, high = middle_half(ratios(run, copy))
+        lines.append(f"| {links:,} | {megabytes:.1f} | {seconds:.3f} | {median(run['user']):.3f} | "
+                     f"{median(run['system']):.3f} | {megabytes / seconds:.0f} | {seconds * 1e6 / links:.3f} | "
+                     f"{median(ratios(run, copy)):.2f} ({low:.2f}–{high:.2f}) | {mebibytes(run):.1f} |")
+    return lines
+
+
+def chart_rows(results):
+    """The conversion's contenders beside the copy: name, median seconds, ratio, colour."""
+    rows = []
+    copy_shown = False
+    for group in results["groups"]:
+        yardstick = group["commands"][0]
+        if yardstick["id"] != "copy":
+            continue
+        for run in group["commands"]:
+            if run is yardstick and copy_shown:
+                continue
+            copy_shown = True
+            ratio = median(ratios(run, yardstick))
+            colour = 0x2B6CB0 if run["id"].startswith("convert") else 0x9AA5B1
+            rows.append(f'"{run["name"]}"\t{median(run["seconds"]):.6f}\t{ratio:.2f}\t{colour}')
+    return rows
+
+
+def script_tables(arguments):
+    results = load(arguments.results[0])
+    if results["context"].get("script") == "scaling":
+        body = scaling_table(results)
+    else:
+        body = runs_table(results)
+    lines = [heading(results), "", *body]
+    targets = targets_table([results])
+    if targets:
+        lines += ["", "Targets:", "", *targets]
+    text = "\n".join(lines) + "\n"
+    print(text, end="")
+    if arguments.markdown:
+        with open(arguments.markdown, "w", encoding="utf-8") as table_file:
+            table_file.write(text)
+    if arguments.chart_data:
+        with open(arguments.chart_data, "w", encoding="utf-8") as chart_file:
+            chart_file.write("\n".join(chart_rows(results)) + "\n")
+
+
+def readme_table(arguments):
+    results_list = [load(path) for path in arguments.results]
+    sources = "; ".join(f"`{result['path'].split('/')[-1]}`: commit {result['context'].get('commit', 'unknown')}, "
+                        f"{result['started']}, median of {result['runs']} rounds" for result in results_list)
+    lines = [README_BEGIN, *targets_table(results_list), "",
+             f"From the last run of the scripts ({sources}; `bench/results/`), made by "
+             "`bench/results_table.py --readme`.", README_END]
+    text = "\n".join(lines) + "\n"
+    print(text, end="")
+    if arguments.update:
+        with open(arguments.update, encoding="utf-8") as readme_file:
+            readme = readme_file.read()
+        begin, end = readme.find(README_BEGIN), readme.find(README_END)
+        if begin < 0 or end < begin:
+            sys.exit(f"results_table: {arguments.update} has no speed table between its markers")
+        readme = readme[:begin] + text + readme[end + len(README_END) + 1:]
+        with open(arguments.update, "w", encoding="utf-8") as readme_file:
+            readme_file.write(readme)
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("results")
-    parser.add_argument("--input-bytes", type=int, required=True)
-    parser.add_argument("--links", type=int, required=True)
-    parser.add_argument("--runs", type=int, required=True)
-    parser.add_argument("--machine", required=True)
-    parser.add_argument("--floors", help="a file of lines: contender TAB the contender that is its floor")
-    parser.add_argument("--table", required=True)
-    parser.add_argument("--chart-data", required=True)
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("results", nargs="+")
+    parser.add_argument("--markdown", help="write the tables there too")
+    parser.add_argument("--chart-data", help="write the conversion's chart data there")
+    parser.add_argument("--readme", action="store_true", help="the targets of all results given")
+    parser.add_argument("--update", help="with --readme: replace the table in that README")
     arguments = parser.parse_args()
-
-    with open(arguments.results) as results_file:
-        results = json.load(results_file)["results"]
-    medians = {result["command"]: statistics.median(result["times"]) for result in results}
-    floor = next(median for name, median in medians.items() if "copy floor" in name)
-    cat = next(median for name, median in medians.items() if name == "cat")
-    megabytes = arguments.input_bytes / 1e6
-    floors = {}
-    if arguments.floors:
-        with open(arguments.floors) as floors_file:
-            for line in floors_file:
-                name, _, own = line.rstrip("\n").partition("\t")
-                if own:
-                    floors[name] = own
-
-    lines = [
-        f"{arguments.links} links, {megabytes:.1f} MB of input; median of {arguments.runs} runs after one warm-up; "
-        f"{arguments.machine}",
-        "",
-        "| contender | median s | MB/s of the list | × copy | × cat | × its floor |",
-        "|---|---:|---:|---:|---:|---:|",
-    ]
-    chart = []
-    for name, median in medians.items():
-        own = f"{median / medians[floors[name]]:.1f}" if name in floors and floors[name] in medians else ""
-        lines.append(
-            f"| {name} | {median:.3f} | {megabytes / median:.0f} | {median / floor:.1f} | {median / cat:.1f} | {own} |")
-        colour = 0x2B6CB0 if name.startswith("quorvane") else 0x9AA5B1
-        chart.append(f'"{name}"\t{median:.6f}\t{median / floor:.2f}\t{colour}')
-    table = "\n".join(lines) + "\n"
-    print(table, end="")
-    with open(arguments.table, "w") as table_file:
-        table_file.write(table)
-    with open(arguments.chart_data, "w") as chart_file:
-        chart_file.write("\n".join(chart) + "\n")
+    if arguments.readme:
+        readme_table(arguments)
+    elif len(arguments.results) != 1:
+        parser.error("give one results file, or --readme")
+    else:
+        script_tables(arguments)
 
 
 main()
