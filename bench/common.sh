@@ -127,8 +127,10 @@ measured_commit() {
     echo "$commit"
 }
 
-# time_runs NAME [KEY=VALUE...]: runs the runs added so far into
+# time_runs NAME [--append] [KEY=VALUE...]: runs the runs added so far into
 # $output_dir/NAME.json (with --append, added to it), then starts a new list.
+# Before every run $warm_mib MiB (set by the script: about what a run writes)
+# are written and removed again (paired_runs.py says why).
 time_runs() {
     local name=$1 append=()
     shift
@@ -141,6 +143,7 @@ time_runs() {
     local item
     for item in "$@"; do context+=(--context "$item"); done
     python3 "$root/bench/paired_runs.py" --timer "$bin/bench/timed-run" --spec "$spec" --runs "$runs" \
+        --warm-file "$work/warm.out" --warm-mib "${warm_mib:-0}" \
         --output "$output_dir/$name.json" "${append[@]}" "${context[@]}"
     : >"$spec"
 }

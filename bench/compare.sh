@@ -204,6 +204,8 @@ add_writing_run export export "quorvane-export of $links dated records" "$out/ex
 add_before export export "quorvane-export of $links dated records" quorvane-export "rm -f $out/before.html" \
     "PROGRAM --site $directory -o $out/before.html" "rm -f $out/before.html"
 
+# The largest output, the export's, is 1.1 times links.db, which is 1.35 times the list.
+warm_mib=$((input_bytes * 3 / 2 / 1048576 + 1))
 search=$("$convert" --version | sed -n 's/^byte search: //p')
 time_runs compare script=compare "links=$links" "input_bytes=$input_bytes" "byte_search=$search" \
     "bookmark_bytes=$(stat -c %s "$bookmarks")" "directory_bytes=$(stat -c %s "$directory/links.db")"

@@ -9,15 +9,21 @@ fresh file into pages the system freed a moment before. On a virtual machine
 pages freed for longer than about a second may have gone back to the host,
 and writing into them costs up to three times as much: a benchmark that
 rewrites one output file, or leaves a pause before a run, sees two speeds.
+Here a copy right after a copy always ran at full speed, but right after
+another program's run it was at times three to six times as slow: with
+--warm-file, before every run (after its prepare) N MiB of zeros are written
+to that file in 1 MiB pieces and removed again, untimed, so that every run
+starts just after the same large write, whatever ran before it.
 
 A run is timed by timed-run (bench/timed-run.c) from just before the process
 is started to just after it is reaped; its user and system seconds and its
-peak resident set are the system's own accounting of it (wait4). A command of one program with
-redirections of its standard streams and variables before it is started
-directly, any other through /bin/sh.
+peak resident set are the system's own accounting of it (wait4). A command
+of one program with redirections of its standard streams and variables
+before it is started directly, any other through /bin/sh.
 
     paired_runs.py --timer TIMED-RUN --spec FILE --runs R [--warmup W] --output FILE.json
-                   [--append] [--context KEY=VALUE ...]
+                   [--append] [--warm-file FILE --warm-mib N]
+                   [--context KEY=VALUE ...]
 
 The spec holds one command a line, its fields separated by tabs: group,
 identifier, name, prepare, command, cleanup (prepare and cleanup may be
@@ -50,6 +56,8 @@ def parse_arguments():
     parser.add_argument("--warmup", type=int, default=1)
     parser.add_argument("--output", required=True)
     parser.add_argument("--append", action="store_true", help="add the groups to those the output holds")
+    parser.add_argument("--warm-file", help="the file written and removed again before every timed run")
+    parser.add_argument("--warm-mib", type=int, default=0, help="how many MiB of it (default 0: none)")
     parser.add_argument("--context", action="append", default=[], metavar="KEY=VALUE")
     arguments = parser.parse_args()
     if arguments.runs < 1 or arguments.warmup < 0:
@@ -133,6 +141,21 @@ def run_untimed(command, what):
                  f"{finished.stderr.decode(errors='replace')[:2000]}")
 
 
+def warm(path, mebibytes):
+    """Writes MEBIBYTES of zeros to PATH in 1 MiB pieces and removes it, so
+    that the pages the next run writes into were in use a moment before."""
+    if not path or mebibytes <= 0:
+        return
+    piece = bytes(1 << 20)
+    descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    try:
+        for _ in range(mebibytes):
+            os.write(descriptor, piece)
+    finally:
+        os.close(descriptor)
+        os.unlink(path)
+
+
 def run_timed(timer, command, stderr_path):
     launch = command["launch"] or {"argv": ["/bin/sh", "-c", command["command"]], "environment": {},
                                    "redirections": []}
@@ -153,7 +176,7 @@ def run_timed(timer, command, stderr_path):
     return nanoseconds / 1e9, user / 1e6, system / 1e6, peak
 
 
-def run_group(timer, group, runs, warmup, stderr_path):
+def run_group(timer, group, runs, warmup, stderr_path, warming):
     commands = group["commands"]
     for command in commands:
         command.update(seconds=[], user=[], system=[], peak_kib=[])
@@ -161,6 +184,7 @@ def run_group(timer, group, runs, warmup, stderr_path):
         order = commands if round_number % 2 == 0 else commands[::-1]
         for command in order:
             run_untimed(command["prepare"], f"prepare of {command['name']}")
+            warm(*warming)
             seconds, user, system, peak = run_timed(timer, command, stderr_path)
             run_untimed(command["cleanup"], f"cleanup of {command['name']}")
             if round_number >= warmup:
@@ -203,8 +227,10 @@ def main():
             names = ", ".join(command["name"] for command in group["commands"])
             print(f"paired_runs: {group['name']}: {names}; {arguments.runs} rounds after {arguments.warmup}",
                   file=sys.stderr)
-            run_group(arguments.timer, group, arguments.runs, arguments.warmup, stderr_file.name)
-    result = {"started": started, "runs": arguments.runs, "warmup": arguments.warmup, "machine": machine(),
+            run_group(arguments.timer, group, arguments.runs, arguments.warmup, stderr_file.name,
+                      (arguments.warm_file, arguments.warm_mib))
+    result = {"started": started, "runs": arguments.runs, "warmup": arguments.warmup,
+              "warm_mib": arguments.warm_mib, "machine": machine(),
               "context": context, "groups": groups}
     if arguments.append and os.path.exists(arguments.output):
         with open(arguments.output, encoding="utf-8") as earlier:

@@ -154,13 +154,15 @@ def targets_table(results_list):
 
 def runs_table(results):
     lines = [
-        "| run | median s | user s | sys s | peak MiB | beside | × it, round by round (middle half) |",
+        "| run | median s (middle half) | user s | sys s | peak MiB | beside | × it, round by round (middle half) |",
         "|---|---:|---:|---:|---:|---|---:|",
     ]
     for group in results["groups"]:
         yardstick = group["commands"][0]
         for run in group["commands"]:
-            figures = (f"| {run['name']} | {median(run['seconds']):.3f} | {median(run['user']):.3f} | "
+            low, high = middle_half(run["seconds"])
+            figures = (f"| {run['name']} | {median(run['seconds']):.3f} ({low:.3f}–{high:.3f}) | "
+                       f"{median(run['user']):.3f} | "
                        f"{median(run['system']):.3f} | {mebibytes(run):.1f} |")
             if run is yardstick:
                 lines.append(f"{figures} | |")

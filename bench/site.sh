@@ -88,6 +88,8 @@ add_import() {
         "$before_dir/cli/quorvane-convert $before_jobs_option --quiet --site $4 -d 22-Dec-2026 -c Arts $6" "$5"
 }
 
+# What a run appends: the list's links as records, about 1.2 times the list.
+warm_mib=$(($(stat -c %s "$work/list.html") * 6 / 5 / 1048576 + 1))
 add_run million plain-next "plain run: --start next, $links links onto $links records" "$reset" \
     "$convert $jobs_option --quiet --start next --db $data/links.db $work/list.html" "$reset"
 add_import million site-million "site import of $links links into $links records" "$data" "$reset" "$work/list.html"
