@@ -38,10 +38,15 @@ std::string Joined(const std::vector<std::string>& names)
     return text;
 }
 
-TDirectoryLinks ReadDirectoryLinks(TFileSystem& fileSystem, const TSiteFiles& files, TRecordColumns columns)
+TDirectoryLinks ReadDirectoryLinks(
+    TFileSystem& fileSystem, const TSiteFiles& files, TRecordColumns columns, TSiteCheck& check)
 {
     TDirectoryLinks links(columns);
-    ReadSiteFile(fileSystem, files.LinksDb, [&](TByteSource& source) { links.Read(source, "links.db"); });
+    ReadSiteFile(fileSystem, files.LinksDb, [&](TByteSource& source) {
+        TCountedSource counted(source);
+        links.Read(counted, "links.db");
+        check.LinksDbRead = { counted.Bytes(), counted.EndsInLineBreak() };
+    });
     ReadSiteFile(fileSystem, files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
     return links;
 }
@@ -345,9 +350,9 @@ TCategories ReadCategories(const TSettledImport& import)
 TSiteCheck CheckSiteImport(const TSettledImport& import, const TSiteRecordCheck& records)
 {
     TSiteCheck check;
-    TDirectoryLinks links = ReadDirectoryLinks(*import.FileSystem, import.Files, records.RecordLayout().Keys());
-    check.LargestKnownId = std::max<int64_t>(
-        PeekIdFile(*import.FileSystem, import.Files.IdFile).value_or(0), links.LargestId().value_or(0));
+    TDirectoryLinks links = ReadDirectoryLinks(*import.FileSystem, import.Files, records.RecordLayout().Keys(), check);
+    check.IdFileAtCheck = PeekIdFile(*import.FileSystem, import.Files.IdFile);
+    check.LargestKnownId = std::max<int64_t>(check.IdFileAtCheck.value_or(0), links.LargestId().value_or(0));
     int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
     WarnOfColumns(records, check);
     check.LineEnd = SettleLineEnd(import, check);

@@ -31,6 +31,19 @@ struct TSiteCheck {
     TLineEnd LineEnd = TLineEnd::Lf;
     // The largest id the directory's files showed at the check.
     int64_t LargestKnownId = 0;
+    // What the id file held at the check; empty for none. The add form
+    // empties it before it waits for its lock: another number, or none,
+    // once the import locks it, is a form at work.
+    std::optional<int64_t> IdFileAtCheck;
+    // links.db as the check read it, so that the look after the writing
+    // tells another program's change from the import's own records.
+    struct TLinksDbRead {
+        uint64_t Bytes = 0;
+        // The records go in on a line of their own, after a line break
+        // the writer puts in where the last line has none.
+        bool EndsInLineBreak = true;
+    };
+    TLinksDbRead LinksDbRead;
     // The encoding the list's source named for its values (a bookmark
     // file's charset), which they are converted from.
     std::optional<TEncoding> SourceEncoding;

@@ -14,6 +14,8 @@
 #include "platform/FileSystem.h"
 #include "platform/PathInFolder.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,37 @@ void RefuseUnusableSiteFiles(TFileSystem& fileSystem, const TSiteFiles& files);
 
 // Throws ESiteError naming `path` unless it is missing or a regular file.
 void RefuseUnlessRegularOrMissing(TFileSystem& fileSystem, const std::string& path);
+
+// A source's bytes passed on as they are, counted: what a reader of a
+// directory's file saw of it, to tell later whether another program has
+// changed it since.
+class TCountedSource final : public TByteSource {
+public:
+    explicit TCountedSource(TByteSource& source)
+        : Source_(source)
+    {
+    }
+
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        size_t read = Source_.Read(buffer, capacity);
+        if (read > 0) {
+            Bytes_ += read;
+            LastByte_ = buffer[read - 1];
+        }
+        return read;
+    }
+    std::optional<TFileIdentity> Identity() const override { return Source_.Identity(); }
+
+    uint64_t Bytes() const { return Bytes_; }
+    // Whether the bytes read end in a line break, as none do.
+    bool EndsInLineBreak() const { return Bytes_ == 0 || LastByte_ == '\n'; }
+
+private:
+    TByteSource& Source_;
+    uint64_t Bytes_ = 0;
+    char LastByte_ = 0;
+};
 
 // Reads the directory's file at `path` with `read(TByteSource&)`; a file that
 // is missing holds nothing and is not read. Throws ESiteError naming the

@@ -13,12 +13,12 @@ namespace {
 // largest of the id file, the check's look at the directory and the pending
 // links as they were just before the lock, one id left free. (The add form
 // raises the id file before it adds its link to validate.db.)
-int32_t StartUnderLock(const TSettledImport& import, const TSiteCheck& check, const TIdFile& idFile,
+int32_t StartUnderLock(const TSettledImport& import, const TSiteCheck& check, std::optional<int64_t> idFileHolds,
     int32_t largestPending)
 {
     if (import.StartNumber)
         return *import.StartNumber;
-    int64_t largest = std::max({ check.LargestKnownId, idFile.Read().value_or(0), int64_t(largestPending) }) + 1;
+    int64_t largest = std::max({ check.LargestKnownId, idFileHolds.value_or(0), int64_t(largestPending) }) + 1;
     if (largest + check.LinksToWrite > LargestId)
         throw ESiteError(
             Substitute(_("the ids after %1 would pass the largest, 2147483647"), { std::to_string(largest) }));
@@ -33,17 +33,20 @@ void ForEachRecordIn(TFileSystem& fileSystem, const std::string& path, TRecordCo
     ReadSiteFile(fileSystem, path, [&](TByteSource& source) { ForEachRecord(source, columns, take); });
 }
 
-int32_t TakeIds(const TSettledImport& import, const TSiteCheck& check, TRecordColumns columns, TSiteResult& result)
+TTakenIds TakeIds(const TSettledImport& import, const TSiteCheck& check, TRecordColumns columns, TSiteResult& result)
 {
     int32_t largestPending = 0;
     ForEachRecordIn(*import.FileSystem, import.Files.Validate, columns, [&](int32_t id, std::string_view) {
         largestPending = std::max(largestPending, id);
         return true;
     });
+    const bool there = import.FileSystem->LookAtPath(import.Files.IdFile).Kind != TPathKind::Missing;
     TIdFile idFile = TIdFile::Lock(*import.FileSystem, import.Files.IdFile, import.Files.LinksDb);
-    int32_t before = StartUnderLock(import, check, idFile, largestPending);
-    result.IdFileValue = idFile.Raise(int64_t(before) + check.LinksToWrite);
-    return before;
+    std::optional<int64_t> holds = idFile.Read();
+    TTakenIds taken { StartUnderLock(import, check, holds, largestPending),
+        holds == check.IdFileAtCheck && (holds || !there) };
+    result.IdFileValue = idFile.Raise(int64_t(taken.Before) + check.LinksToWrite);
+    return taken;
 }
 
 void NameHolders(const TSettledImport& import, TRecordColumns columns, TSiteResult& result)

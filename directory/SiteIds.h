@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,8 +62,16 @@ void ForEachRecordIn(TFileSystem& fileSystem, const std::string& path, TRecordCo
 // empties the file before it waits for the lock, so a long hold would leave
 // it empty for the next visitor to read). A run that then ends part-way, by
 // a failure, a signal or SIGKILL, leaves a gap of ids, never an id that the
-// directory gives again. Returns the number before the first.
-int32_t TakeIds(const TSettledImport& import, const TSiteCheck& check, TRecordColumns columns, TSiteResult& result);
+// directory gives again.
+struct TTakenIds {
+    int32_t Before = 0; // the number before the first id
+    // Whether the id file held, under its lock, what it held at the check,
+    // and a number where it is there: the add form empties it before it
+    // waits for the lock and writes its number once it has it, so another
+    // number, or an empty file, is a form at work.
+    bool IdFileAsChecked = true;
+};
+TTakenIds TakeIds(const TSettledImport& import, const TSiteCheck& check, TRecordColumns columns, TSiteResult& result);
 
 // The records with the ids of result.Collisions, a few of each, from both files.
 void NameHolders(const TSettledImport& import, TRecordColumns columns, TSiteResult& result);

@@ -20,7 +20,12 @@ void ImportIntoSite(const TSettledImport& import, TSiteEvents& events)
     };
     TSiteResult result;
     TSiteRecordCheck records(*import.FileSystem, import.Files, import.ColumnMappings, import.ColumnTexts, import.Encoding);
+    // Whether a script may be writing what it read before the lock, as
+    // the lock is taken.
+    TScripts scripts = ScriptsSeen(*import.FileSystem, import.Files);
     std::unique_ptr<TByteSink> linksDb = lockBetweenBuilds();
+    if (scripts == TScripts::Quiet)
+        scripts = ScriptsSeen(*import.FileSystem, import.Files);
     import.HoldStops();
     result.Check = CheckSiteImport(import, records);
     events.Checked(result.Check);
@@ -36,7 +41,8 @@ void ImportIntoSite(const TSettledImport& import, TSiteEvents& events)
         || linksDb->Identity() != import.FileSystem->LookAtPath(import.Files.LinksDb).Identity) {
         linksDb->Close();
         linksDb = lockBetweenBuilds();
+        scripts = TScripts::AtWork;
     }
-    WriteCheckedList(import, result.Check, records, std::move(linksDb), notice, events, result);
+    WriteCheckedList(import, result.Check, records, std::move(linksDb), scripts, notice, events, result);
     events.Ended(result);
 }

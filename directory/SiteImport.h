@@ -13,10 +13,12 @@
 // build copies links.db and renames the copy over it, its admin reads
 // links.db and empties it before it locks it to write back what it read, its
 // add form reads the id file before it locks it. The import waits for a
-// build it sees; once the scripts have had their turn after the writing, it
-// looks at links.db under the lock for each of its records, whole as it
-// wrote it, at the id file for a number lowered or one nobody gave, and at
-// links.db and validate.db for every id held twice.
+// build it sees; after the writing, once the scripts have had their turn
+// where they may be at work (a build seen, a file of theirs changed lately,
+// or a look at once showing one), it looks at links.db under the lock for
+// each of its records, whole as it wrote it, at the id file for a number
+// lowered or one nobody gave, and at links.db and validate.db for every id
+// held twice.
 
 #include "conversion/run/RunEvents.h"
 #include "directory/SettledImport.h"

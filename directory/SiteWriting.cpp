@@ -5,6 +5,7 @@
 #include "conversion/run/RunConversion.h"
 #include "directory/ColumnRules.h"
 #include "directory/DirectoryLinks.h"
+#include "directory/IdFile.h"
 #include "directory/PageBuild.h"
 #include "directory/SiteError.h"
 #include "directory/SiteIds.h"
@@ -17,16 +18,31 @@
 
 namespace {
 
-// How long the directory's scripts are given after the writing before the
-// import looks at what they left: the add form that waited for the id
-// file's lock writes its number at once, the admin that read links.db
+// How long the directory's scripts are given, where they may be at work,
+// before the import looks at what they left: the add form that waited for
+// the id file's lock writes its number at once, the admin that read links.db
 // before the import writes it back within moments.
 constexpr auto ScriptsTurn = std::chrono::milliseconds(200);
+
+// What a look after the writing waits for first.
+enum class TTurn {
+    // Nothing: nothing showed a script at work.
+    None,
+    // ScriptsTurn since the ids were taken: a script that read links.db
+    // before the import's lock, or the id file before its raise, has
+    // written by then, and a long writing has given it that turn already.
+    SinceTheIds,
+    // ScriptsTurn from now: a script waiting for the lock that the import
+    // has just given up takes it and writes.
+    Whole,
+};
 
 // What links.db holds of the import's records: a record is kept only when
 // its whole line is there as it was written, once.
 struct TRecordsFound {
     int64_t Kept = 0;
+    // The bytes links.db held.
+    uint64_t Bytes = 0;
     // By the record's place in the import: its line is there as written, or
     // a line with its id is.
     std::vector<bool> AsWritten;
@@ -37,12 +53,13 @@ struct TRecordsFound {
     int64_t Missing() const { return std::count(IdThere.begin(), IdThere.end(), false); }
 };
 
-TRecordsFound FindRecords(TByteSource& linksDb, TRecordColumns columns, int32_t first,
+TRecordsFound FindRecords(TByteSource& source, TRecordColumns columns, int32_t first,
     const std::vector<uint64_t>& written, THeldIds& ids)
 {
     TRecordsFound found;
     found.AsWritten.assign(written.size(), false);
     found.IdThere.assign(written.size(), false);
+    TCountedSource linksDb(source);
     ForEachRecord(linksDb, columns, [&](int32_t id, std::string_view line) {
         ids.Add(id);
         int64_t at = int64_t(id) - first;
@@ -59,6 +76,7 @@ TRecordsFound FindRecords(TByteSource& linksDb, TRecordColumns columns, int32_t 
         }
         return true;
     });
+    found.Bytes = linksDb.Bytes();
     return found;
 }
 
@@ -100,12 +118,13 @@ void SettleRun(const TRecordsFound& found, int64_t written, TSiteResult& result)
 class TSitePlan final : public TRunPlan {
 public:
     TSitePlan(const TSettledImport& import, const TSiteCheck& check, const TSiteRecordCheck& records,
-        const TWrittenRecords& written, const TNotice& notice, TSiteResult& result)
+        const TWrittenRecords& written, TScripts scripts, const TNotice& notice, TSiteResult& result)
         : Import_(import)
         , Check_(check)
         , Records_(records)
         , Layout_(records.RecordLayout())
         , Written_(written)
+        , Scripts_(scripts)
         , Notice_(notice)
         , Result_(result)
         , Text_(CheckedTextOf(import, check))
@@ -129,7 +148,11 @@ public:
 
     int32_t NumberBeforeFirst(TLinksDbWriter&) override
     {
-        return TakeIds(Import_, Check_, Layout_.Keys(), Result_);
+        TTakenIds taken = TakeIds(Import_, Check_, Layout_.Keys(), Result_);
+        IdsTakenAt_ = Import_.FileSystem->Now();
+        if (!taken.IdFileAsChecked)
+            Scripts_ = TScripts::AtWork;
+        return taken.Before;
     }
 
     bool Takes(TLinkText& link) override
@@ -169,12 +192,25 @@ public:
 
 private:
     std::unique_ptr<TByteSink> LinksDb_;
-    // links.db under the lock, once the directory's scripts have had their
-    // turn and any page build has ended; empty, the run said to have an
-    // unknown outcome, when a build does not end within the wait.
-    std::unique_ptr<TByteSink> LockAfterTheScriptsTurn()
+
+    void GiveTheScriptsTheirTurn(TTurn turn)
     {
-        Import_.FileSystem->Sleep(ScriptsTurn);
+        TFileSystem& fileSystem = *Import_.FileSystem;
+        if (turn == TTurn::Whole)
+            fileSystem.Sleep(ScriptsTurn);
+        if (turn != TTurn::SinceTheIds)
+            return;
+        const auto left = IdsTakenAt_ + ScriptsTurn - fileSystem.Now();
+        if (left > TFileSystem::TClock::duration::zero())
+            fileSystem.Sleep(std::chrono::ceil<std::chrono::milliseconds>(left));
+    }
+
+    // links.db under the lock, once the directory's scripts have had `turn`
+    // and any page build has ended; empty, the run said to have an unknown
+    // outcome, when a build does not end within the wait.
+    std::unique_ptr<TByteSink> LockAfterTheScriptsTurn(TTurn turn)
+    {
+        GiveTheScriptsTheirTurn(turn);
         try {
             // The records are written: a stop asked now must not leave them unlooked at.
             return LockLinksDbBetweenBuilds(*Import_.FileSystem, Import_.Files.LinksDb, Import_.PageBuildWait, Notice_,
@@ -196,15 +232,15 @@ private:
         }
     }
 
-    // links.db locked after the scripts' turn and read whole, into `found`
+    // links.db locked after the scripts' `turn` and read whole, into `found`
     // and `ids`; empty when the run's outcome is not known. The admin empties
     // links.db before it waits for the lock: a read cut short that way is
     // tried again once it has written.
-    std::unique_ptr<TByteSink> LockAndFind(TRecordsFound& found, THeldIds& ids)
+    std::unique_ptr<TByteSink> LockAndFind(TRecordsFound& found, THeldIds& ids, TTurn turn)
     {
         constexpr int Tries = 5;
         for (int tried = 1;; ++tried) {
-            std::unique_ptr<TByteSink> linksDb = LockAfterTheScriptsTurn();
+            std::unique_ptr<TByteSink> linksDb = LockAfterTheScriptsTurn(tried == 1 ? turn : TTurn::Whole);
             if (!linksDb)
                 return nullptr;
             try {
@@ -219,13 +255,32 @@ private:
         }
     }
 
+    // What a look at once shows of a script at work beside the import: a
+    // record not there as written, links.db not what the check read and the
+    // writing added (an admin that emptied it and waits for the lock to
+    // write back what it read), or the id file not as the import left it.
+    bool ShowsAScriptAtWork(const TRecordsFound& found) const
+    {
+        const uint64_t lineBreak
+            = Check_.LinksDbRead.EndsInLineBreak ? 0 : (Check_.LineEnd == TLineEnd::CrLf ? 2 : 1);
+        if (found.Kept != static_cast<int64_t>(Written_.Lines.size()) || !found.NotAsWritten.empty()
+            || found.Bytes != Check_.LinksDbRead.Bytes + lineBreak + Written_.Bytes)
+            return true;
+        try {
+            return PeekIdFile(*Import_.FileSystem, Import_.Files.IdFile) != Result_.IdFileValue;
+        } catch (const ESiteError&) {
+            // Looked at again after the turn, and said there.
+            return true;
+        }
+    }
+
     // Writes again, under the lock of `linksDb`, the records whose ids a
     // rewrite took out of links.db, numbered as the writing numbered them:
     // the list read once more. One whose id is there, cut or changed, is
     // not: its id would then be held twice.
     void PutBack(const TRecordsFound& found, std::unique_ptr<TByteSink> linksDb)
     {
-        TSitePlan again(Import_, Check_, Records_, Written_, Notice_, Result_);
+        TSitePlan again(Import_, Check_, Records_, Written_, Scripts_, Notice_, Result_);
         TWrittenRecords written;
         TLinksDbWriter writer(
             TRecordLineFormat(Layout_, TrimmedValues(Import_.Values), LinkValues()), Check_.LineEnd);
@@ -248,14 +303,22 @@ private:
 
     // After the writing: the import's records looked for in links.db as a
     // page build or the admin left it, those taken out written again once,
-    // the id file looked at again, and every id held twice named.
+    // the id file looked at again, and every id held twice named. Where the
+    // scripts were seen at work they have their turn first; else a look at
+    // once that shows one at work is taken again after its turn.
     void LookAfterTheWriting()
     {
         THeldIds ids;
         TRecordsFound found;
-        std::unique_ptr<TByteSink> linksDb = LockAndFind(found, ids);
+        const bool atWork = Scripts_ == TScripts::AtWork;
+        std::unique_ptr<TByteSink> linksDb = LockAndFind(found, ids, atWork ? TTurn::SinceTheIds : TTurn::None);
         if (!linksDb)
             return;
+        if (!atWork && ShowsAScriptAtWork(found)) {
+            linksDb->Close();
+            if (!(linksDb = LockAndFind(found, ids, TTurn::Whole)))
+                return;
+        }
         // As links.db stands, should the writing again fail.
         SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
         if (found.Missing() > 0) {
@@ -264,7 +327,7 @@ private:
             } catch (const ELinkConversionError& failure) {
                 throw ESiteFileError(Import_.Files.LinksDb + ": " + failure.what());
             }
-            if (!(linksDb = LockAndFind(found, ids)))
+            if (!(linksDb = LockAndFind(found, ids, TTurn::Whole)))
                 return;
             SettleRun(found, static_cast<int64_t>(Written_.Lines.size()), Result_);
         }
@@ -287,6 +350,8 @@ private:
     const TSiteRecordCheck& Records_;
     const TRecordLayout& Layout_;
     const TWrittenRecords& Written_;
+    TScripts Scripts_;
+    TFileSystem::TClock::time_point IdsTakenAt_;
     const TNotice& Notice_;
     TSiteResult& Result_;
     TListText Text_;
@@ -297,11 +362,26 @@ private:
 
 }
 
+TScripts ScriptsSeen(TFileSystem& fileSystem, const TSiteFiles& files)
+{
+    if (PageBuildUnderWay(fileSystem, files.LinksDb))
+        return TScripts::AtWork;
+    const auto now = fileSystem.Now();
+    for (const std::string* path : { &files.LinksDb, &files.IdFile, &files.Validate }) {
+        // A time ahead of the clock (another machine's) counts as lately.
+        std::optional<TFileSystem::TClock::time_point> modified = fileSystem.LookAtPath(*path).Modified;
+        if (modified && now - *modified < ScriptsTurn)
+            return TScripts::AtWork;
+    }
+    return TScripts::Quiet;
+}
+
 void WriteCheckedList(const TSettledImport& import, const TSiteCheck& check, const TSiteRecordCheck& records,
-    std::unique_ptr<TByteSink> linksDb, const TNotice& notice, TRunEvents& events, TSiteResult& result)
+    std::unique_ptr<TByteSink> linksDb, TScripts scripts, const TNotice& notice, TRunEvents& events,
+    TSiteResult& result)
 {
     TWrittenRecords written;
-    TSitePlan plan(import, check, records, written, notice, result);
+    TSitePlan plan(import, check, records, written, scripts, notice, result);
     plan.HandOver(std::make_unique<TRecordingSink>(std::move(linksDb), written));
     RunConversion({ .Values = TrimmedValues(import.Values), .InputPath = import.InputPath,
                       .MakeLinkSource = import.MakeLinkSource, .LinksDbPath = import.Files.LinksDb,

@@ -23,9 +23,11 @@ void TRecordingSink::Append(std::string_view block, TBlockStart start)
         // The whole lines that went in before the failure, should they stay.
         Failed_ = true;
         Note(block.substr(0, static_cast<size_t>(Sink_->BytesAppended() - before)));
+        Written_.Bytes = Sink_->BytesAppended();
         throw;
     }
     Note(block);
+    Written_.Bytes = Sink_->BytesAppended();
 }
 
 void TRecordingSink::Note(std::string_view lines)
@@ -49,6 +51,7 @@ void TRecordingSink::Close()
             Sink_->TakeBackAll();
             Written_.TakenBack = true;
             Written_.Lines.clear();
+            Written_.Bytes = 0;
         } catch (const std::exception& failure) {
             Written_.TakeBackFailure = failure.what();
         }

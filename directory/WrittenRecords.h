@@ -23,6 +23,9 @@ uint64_t RecordLineHash(std::string_view line);
 struct TWrittenRecords {
     // One per record line that went in, in order: the first record's first.
     std::vector<uint64_t> Lines;
+    // The bytes that went in, a line break put before the first record
+    // included: links.db then holds what it held and these.
+    uint64_t Bytes = 0;
     // A block failed and every record was taken back out.
     bool TakenBack = false;
     // Why taking them back failed: the whole records that went in stay.

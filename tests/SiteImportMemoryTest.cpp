@@ -149,6 +149,87 @@ TEST(SiteImportInMemory, AppendsTheRecordsAfterTheLargestIdAndRaisesTheIdFile)
     }
 }
 
+struct TScriptsTurnCase {
+    const char* Name;
+    std::string IdFileBefore;
+    // What the directory's scripts did within the last moments before the
+    // import, its files otherwise untouched for a second.
+    std::function<void(TMemorySite& site)> Lately;
+    // What they do as the import writes, and after it.
+    std::function<void(TMemorySite& site)> Beside;
+    std::chrono::milliseconds Waited; // after the quiet second
+    int64_t PutBack;
+    int32_t FirstId = 7;
+    std::string IdFileAfter = "8";
+};
+
+// The directory's scripts read links.db or the id file and write back what
+// they read within moments, without the import's locks: the import gives
+// them that turn before it looks at what they left only where they may be
+// at work: a file of theirs changed lately, or a look at once after the
+// writing that shows one at work (an admin that emptied links.db and waits
+// for its lock, a form that emptied the id file or wrote its number). A
+// quiet directory is looked at once.
+TEST(SiteImportInMemory, ScriptsHaveTheirTurnWhereTheyMayBeAtWork)
+{
+    const auto at = [](TMemorySite& site, std::chrono::milliseconds later, std::function<void()> event) {
+        site.Files.At(site.Files.Elapsed() + later, std::move(event));
+    };
+    const TScriptsTurnCase cases[] = {
+        { "QuietDirectory", "5", {}, {}, 0ms, 0 },
+        { "LinksDbChangedLately", "5", [](TMemorySite& site) { site.Files.RewriteFile(LinksDb, DbBefore); }, {},
+            200ms, 0 },
+        { "IdFileChangedLately", "5", [](TMemorySite& site) { site.Files.RewriteFile(IdFile, "5"); }, {}, 200ms, 0 },
+        { "PendingLinkAddedLately", "5",
+            [](TMemorySite& site) { site.Files.WriteFile(Validate, DirectoryRecord(5, "http://form.example/")); }, {},
+            200ms, 0 },
+        // The admin read links.db before the import, empties it as the
+        // import writes and writes back what it read once it has the lock.
+        { "AdminRewritingBesideTheWriting", "5", {},
+            [&](TMemorySite& site) {
+                site.Files.AfterAppendTo(LinksDb, [&site, &at] {
+                    site.Files.RewriteFile(LinksDb, "");
+                    at(site, 100ms, [&site] { site.Files.RewriteFile(LinksDb, DbBefore); });
+                });
+            },
+            400ms, 2 },
+        // The form read the id file before the import raised it, empties it
+        // and writes its number once it has the lock.
+        { "FormLoweringTheIdFileBesideTheWriting", "5", {},
+            [&](TMemorySite& site) {
+                site.Files.AfterAppendTo(LinksDb, [&site, &at] {
+                    site.Files.RewriteFile(IdFile, "");
+                    at(site, 100ms, [&site] { site.Files.RewriteFile(IdFile, "6"); });
+                });
+            },
+            200ms, 0 },
+        // The form read 2, has emptied the id file and waits for the lock
+        // the import takes to raise it: the import goes on after links.db
+        // and mends the number the form writes.
+        { "FormWaitingForTheIdFilesLock", "", {},
+            [&](TMemorySite& site) { at(site, 100ms, [&site] { site.Files.RewriteFile(IdFile, "3"); }); }, 200ms, 0, 5,
+            "6" },
+    };
+    for (const TScriptsTurnCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemorySite site(row.IdFileBefore);
+        site.Files.Sleep(1s);
+        if (row.Lately)
+            row.Lately(site);
+        if (row.Beside)
+            row.Beside(site);
+        const std::chrono::milliseconds before = site.Files.Elapsed();
+
+        TSiteResult result = site.Run();
+
+        EXPECT_TRUE(result.Run.Succeeded());
+        EXPECT_EQ(site.Files.Elapsed() - before, row.Waited);
+        EXPECT_EQ(result.PutBack, row.PutBack);
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, row.FirstId));
+        EXPECT_EQ(site.Files.FileBytes(IdFile), row.IdFileAfter);
+    }
+}
+
 TEST(SiteImportInMemory, DuplicateOfAHeldAddressRefusesWithTheDirectoryUnchanged)
 {
     TMemorySite site;
