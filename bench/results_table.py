@@ -27,6 +27,9 @@ class Target:
     text: str
     of: str
     beside: str = ""
+    # Which of the two is quorvane's, whose run the build before has too:
+    # "of", "beside" or "both".
+    ours: str = "of"
     at_most: float = None
     at_least: float = None
     aim: float = None
@@ -40,14 +43,15 @@ class Target:
 TARGETS = [
     Target("conversion `--quiet` ≤ 1.5 × the copy (aim 1.2)", "convert-quiet", "copy", at_most=1.5, aim=1.2),
     Target("conversion `--quiet` ≥ 10 × as fast as the classic converter", "classic", "convert-quiet",
-           at_least=10),
+           ours="beside", at_least=10),
     Target("with the log to /dev/null ≤ 1.8 × the copy", "convert-log", "copy", at_most=1.8),
     Target("site import, 1 M into 1 M, ≤ 2.5 × a plain run", "site-million", "plain-next", at_most=2.5),
     Target("site import, 1 M into 1 M, ≤ 64 MiB", "site-million", peak_mib_at_most=64),
     Target("site import, 10 k into 1 M, ≤ 1.5 × reading links.db once", "site-cron", "read-directory",
            at_most=1.5),
     Target("site import, 10 k into 1 M and into 10 M: memory not grown by doubling (≤ 36 bytes for every "
-           "further record, 1.5 × a 24-byte entry)", "site-cron-large", "site-cron", bytes_a_record_at_most=36),
+           "further record, 1.5 × a 24-byte entry)", "site-cron-large", "site-cron", ours="both",
+           bytes_a_record_at_most=36),
     Target("export of 1 M dated records ≤ 3 × a copy of links.db", "export", "copy-links-db", at_most=3),
 ]
 
@@ -108,48 +112,70 @@ def heading(results):
     return "; ".join(parts)
 
 
-def measure(target, results_list):
-    """The figure the target asks for, as text, and whether it is met, or None
-    when none of the results holds its runs."""
+def measure(target, results_list, build=""):
+    """The figure the target asks for of this build (build "") or of the
+    build before ("-before"): (the figure at length, in short, whether the
+    target is met), or None when none of the results holds its runs."""
+    of = target.of + (build if target.ours in ("of", "both") else "")
+    beside_id = target.beside + (build if target.ours in ("beside", "both") else "")
     for results in results_list:
-        run, group = find_run(results, target.of)
+        run, group = find_run(results, of)
         if run is None:
             continue
         if target.peak_mib_at_most is not None:
             peak = mebibytes(run)
-            return f"{peak:.1f} MiB", peak <= target.peak_mib_at_most
+            return f"{peak:.1f} MiB", f"{peak:.1f} MiB", peak <= target.peak_mib_at_most
         if target.bytes_a_record_at_most is not None:
-            smaller, smaller_group = find_run(results, target.beside)
+            smaller, smaller_group = find_run(results, beside_id)
             if smaller is None:
                 continue
             records = int(group["context"]["directory_records"])
             fewer = int(smaller_group["context"]["directory_records"])
             growth = (max(run["peak_kib"]) - max(smaller["peak_kib"])) * 1024 / (records - fewer)
-            return (f"{growth:.0f} bytes a record: {mebibytes(smaller):.1f} MiB for {fewer:,} records, "
-                    f"{mebibytes(run):.1f} MiB for {records:,}", growth <= target.bytes_a_record_at_most)
-        beside = next((other for other in group["commands"] if other["id"] == target.beside), None)
+            text = (f"{growth:.0f} bytes a record ({mebibytes(smaller):.1f} MiB for {fewer:,} records, "
+                    f"{mebibytes(run):.1f} MiB for {records:,})")
+            return text, text, growth <= target.bytes_a_record_at_most
+        beside = next((other for other in group["commands"] if other["id"] == beside_id), None)
         if beside is None:
             continue
         ratio = median(ratios(run, beside))
         low, high = middle_half(ratios(run, beside))
-        text = (f"{ratio:.2f} × (middle half {low:.2f}–{high:.2f}): {run['name']} {median(run['seconds']):.3f} s, "
-                f"{beside['name']} {median(beside['seconds']):.3f} s")
+        own, floor = median(run["seconds"]), median(beside["seconds"])
+        text = (f"{ratio:.2f} × (middle half {low:.2f}–{high:.2f}): {run['name']} {own:.3f} s, "
+                f"{beside['name']} {floor:.3f} s")
+        short = f"{ratio:.2f} × ({own:.3f} s against {floor:.3f} s)"
         if target.at_most is not None:
             met = ratio <= target.at_most
             if met and target.aim is not None and ratio > target.aim:
                 text += f", above the aim of {target.aim}"
-            return text, met
-        return text, ratio >= target.at_least
+            return text, short, met
+        return text, short, ratio >= target.at_least
     return None
 
 
-def targets_table(results_list):
-    lines = ["| target | measured, this build | met |", "|---|---|---|"]
+def targets_table(results_list, short=False):
+    """A row for each target that the results answer, this build's figure
+    and, where the results hold its runs, the build before's."""
+    rows = []
     for target in TARGETS:
         measured = measure(target, results_list)
-        if measured is not None:
-            lines.append(f"| {target.text} | {measured[0]} | {'yes' if measured[1] else 'no'} |")
-    return lines if len(lines) > 2 else []
+        if measured is None:
+            continue
+        before = measure(target, results_list, "-before")
+        rows.append((target, measured, before))
+    if not rows:
+        return []
+    with_before = any(before for _, _, before in rows)
+    lines = ["| target | this build | met |" + (" the build before | met |" if with_before else ""),
+             "|---|---|---|" + ("---|---|" if with_before else "")]
+    for target, measured, before in rows:
+        figure = measured[1] if short else measured[0]
+        line = f"| {target.text} | {figure} | {'yes' if measured[2] else 'no'} |"
+        if with_before:
+            line += (f" {before[1] if short else before[0]} | {'yes' if before[2] else 'no'} |" if before
+                     else " | |")
+        lines.append(line)
+    return lines
 
 
 def runs_table(results):
@@ -233,7 +259,7 @@ def readme_table(arguments):
     results_list = [load(path) for path in arguments.results]
     sources = "; ".join(f"`{result['path'].split('/')[-1]}`: commit {result['context'].get('commit', 'unknown')}, "
                         f"{result['started']}, median of {result['runs']} rounds" for result in results_list)
-    lines = [README_BEGIN, *targets_table(results_list), "",
+    lines = [README_BEGIN, *targets_table(results_list, short=True), "",
              f"From the last run of the scripts ({sources}; `bench/results/`), made by "
              "`bench/results_table.py --readme`.", README_END]
     text = "\n".join(lines) + "\n"
