@@ -89,8 +89,9 @@ inline size_t Cp949PairLength(std::string_view text)
 }
 
 // Compiled for each encoding, its character's length inlined: an import
-// checks every value that is not ASCII. ASCII bytes go one at a time
-// without a call.
+// checks every value that is not ASCII, an export every line of links.db.
+// ASCII goes eight bytes at a time without a call: Korean text is spaced
+// by runs of it (words, numbers, addresses, the fields of a record).
 template <size_t (*CharacterLength)(std::string_view)>
 bool IsValid(std::string_view text)
 {
@@ -98,7 +99,13 @@ bool IsValid(std::string_view text)
     const char* end = at + text.size();
     while (at < end) {
         if (static_cast<unsigned char>(*at) < 0x80) {
-            ++at;
+            for (uint64_t word; end - at >= 8; at += 8) {
+                std::memcpy(&word, at, sizeof word);
+                if (word & 0x8080808080808080u)
+                    break;
+            }
+            while (at < end && static_cast<unsigned char>(*at) < 0x80)
+                ++at;
             continue;
         }
         size_t length = CharacterLength(std::string_view(at, static_cast<size_t>(end - at)));
@@ -300,29 +307,36 @@ bool IsAscii(std::string_view text)
     return (seen & 0x8080808080808080u) == 0;
 }
 
+void TEncodingEvidence::Take(std::string_view piece)
+{
+    if ((!Utf8_ && !Cp949_) || IsAscii(piece))
+        return;
+    NonAscii_ = true;
+    Utf8_ = Utf8_ && IsValid<Utf8CharacterLength>(piece);
+    Cp949_ = Cp949_ && IsValid<Cp949PairLength>(piece);
+}
+
+TDetectedEncoding TEncodingEvidence::Verdict() const
+{
+    if (!NonAscii_)
+        return TDetectedEncoding::Ascii;
+    if (Utf8_ && Cp949_)
+        return TDetectedEncoding::Either;
+    if (Utf8_)
+        return TDetectedEncoding::Utf8;
+    return Cp949_ ? TDetectedEncoding::Cp949 : TDetectedEncoding::Neither;
+}
+
 TDetectedEncoding DetectEncodings(TByteSource& source)
 {
     // An LF is part of no character in either encoding, so lines are checked
     // one by one and the data is never held whole.
     TDataLines lines(source);
-    bool nonAscii = false;
-    bool utf8 = true;
-    bool cp949 = true;
+    TEncodingEvidence evidence;
     std::string_view line;
-    while ((utf8 || cp949) && lines.ReadLine(line)) {
-        if (IsAscii(line))
-            continue;
-        nonAscii = true;
-        utf8 = utf8 && IsValid<Utf8CharacterLength>(line);
-        cp949 = cp949 && IsValid<Cp949PairLength>(line);
-    }
-    if (!nonAscii)
-        return TDetectedEncoding::Ascii;
-    if (utf8 && cp949)
-        return TDetectedEncoding::Either;
-    if (utf8)
-        return TDetectedEncoding::Utf8;
-    return cp949 ? TDetectedEncoding::Cp949 : TDetectedEncoding::Neither;
+    while (!evidence.IsNeither() && lines.ReadLine(line))
+        evidence.Take(line);
+    return evidence.Verdict();
 }
 
 std::optional<TEncoding> DetectEncoding(TByteSource& source)

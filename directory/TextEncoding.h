@@ -82,6 +82,28 @@ enum class TDetectedEncoding {
 // what the source throws.
 TDetectedEncoding DetectEncodings(TByteSource& source);
 
+// The same answer gathered a piece at a time, for a reader that reads the
+// data for more than its encoding (the export takes in links.db's records
+// as it looks at their bytes). Each piece must end where a character ends
+// in both encodings: a line, with or without its CR LF, does, as no
+// character holds a byte below 0x41 after its first.
+class TEncodingEvidence {
+public:
+    void Take(std::string_view piece);
+    // What the pieces taken so far allow; DetectEncodings' answer once every
+    // line of the data has been taken.
+    TDetectedEncoding Verdict() const;
+    // Whether the pieces so far could still all be UTF-8.
+    bool MayBeUtf8() const { return Utf8_; }
+    // Valid in neither already: no further piece changes the verdict.
+    bool IsNeither() const { return !Utf8_ && !Cp949_; }
+
+private:
+    bool NonAscii_ = false;
+    bool Utf8_ = true;
+    bool Cp949_ = true;
+};
+
 // The older answer, kept for its callers: UTF-8 for data valid as UTF-8,
 // Either among it, code page 949 for any other data with a byte above 0x7F,
 // empty for ASCII only. Throws what the source throws.
