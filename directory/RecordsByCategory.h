@@ -5,10 +5,13 @@
 // each category's folder once: categories are ordered as paths, name by
 // name ("Arts", "Arts/Music", "Arts-Crafts"), empty names between slashes
 // left out as the folders leave them out, so that every folder's links and
-// folders come together. Lines are sorted in runs held
-// in memory; once a run passes its bytes it is kept sorted in a spool file,
-// and the runs are merged when read, so memory stays bounded whatever the
-// size of the file. Knows nothing of what the lines become.
+// folders come together. Lines are sorted in runs held in memory; once a
+// run passes its bytes it is kept sorted in a spool file, and the runs are
+// merged when read, the last one from memory, so memory stays bounded
+// whatever the size of the file. A run orders the few categories it holds
+// once and puts its lines in their order by counting, so that no line is
+// compared name by name with another. Knows nothing of what the lines
+// become.
 
 #include "platform/FileSystem.h"
 
@@ -17,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Whether the category `a` comes before `b`, name by name, each name by its
@@ -45,17 +49,18 @@ private:
     struct TLine {
         size_t Offset;
         size_t Length;
-        // The category's place in the line, found once.
-        uint32_t CategoryOffset;
-        uint32_t CategoryLength;
+        // The run's category the line has, its place in Categories_.
+        uint32_t Category;
+    };
+    struct TCategoryHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
 
     std::string_view LineAt(const TLine& line) const { return std::string_view(Bytes_).substr(line.Offset, line.Length); }
-    std::string_view CategoryAt(const TLine& line) const
-    {
-        return std::string_view(Bytes_).substr(line.Offset + line.CategoryOffset, line.CategoryLength);
-    }
+    uint32_t CategoryOf(std::string_view line);
     void SortRun();
+    void ForgetRun();
     void Spill();
     void MergeSpools(const std::function<void(std::string_view line)>& take);
 
@@ -64,5 +69,11 @@ private:
     size_t RunBytes_;
     std::string Bytes_; // the run's lines, one after the other
     std::vector<TLine> Lines_;
+    // The run's categories, each once, by its bytes; a name's place in
+    // Categories_. The names live in the map's keys, which never move.
+    std::unordered_map<std::string, uint32_t, TCategoryHash, std::equal_to<>> CategoryPlaces_;
+    std::vector<const std::string*> Categories_;
+    size_t CategoryBytes_ = 0; // what the categories cost the run
+    uint32_t LastCategory_ = 0;
     std::vector<std::string> Spools_; // sorted runs, in the order they came
 };

@@ -6,13 +6,16 @@
 // order of their categories, name by name, those of one in links.db's order.
 // The values are drawn from the bytes that a directory's HTML value and the
 // file carry alike: letters, digits, single spaces inside, punctuation but
-// "&", "<", ">", '"', "|", "~" and "`".
+// "&", "<", ">", '"', "|", "~" and "`". The same records sorted by category
+// in runs of a size the input picks, down to a line each, so that they
+// spill and merge, come in that order too.
 
 #include "fuzz/FuzzCheck.h"
 #include "conversion/bookmarks/BookmarkFileReader.h"
 #include "directory/BookmarkFileWriter.h"
 #include "directory/DirectoryDate.h"
 #include "directory/DirectoryExport.h"
+#include "directory/RecordsByCategory.h"
 #include "testkit/MemoryFileSystem.h"
 #include "testkit/MemoryStream.h"
 
@@ -24,7 +27,7 @@
 namespace {
 
 struct TLink {
-    std::string Url, Title, Description, Folder;
+    std::string Url, Title, Description, Folder, Category;
     std::optional<int64_t> AddedAt;
     std::string Date; // as links.db holds it
     size_t Order = 0;
@@ -103,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         link.Description = ValueOf(fields[2]);
         std::string category = ValueOf(fields[3], true);
         link.Folder = FolderOf(category);
+        link.Category = category;
         link.Date = line.empty() ? "" : Dates[static_cast<unsigned char>(line[0]) % std::size(Dates)];
         link.AddedAt = NoonOfDirectoryDate(link.Date);
         link.Order = links.size();
@@ -149,5 +153,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(read.AddedAt == link.AddedAt);
     }
     FUZZ_CHECK(reader.AtEnd() || !reader.ReadLink(read));
+
+    // The records' lines through spools: line i holds the category of the
+    // link first in links.db's order at i, and the link's place.
+    std::vector<std::string> lines(links.size());
+    for (const TLink& link : links)
+        lines[link.Order] = std::to_string(link.Order) + "|" + link.Category;
+    std::vector<std::string> taken;
+    {
+        TRecordsByCategory sorted(files, 1, 1 + data[0] % 64 * 16);
+        for (const std::string& line : lines)
+            sorted.Add(line);
+        sorted.ForEach([&](std::string_view line) { taken.emplace_back(line); });
+    }
+    FUZZ_CHECK(taken.size() == links.size());
+    for (size_t at = 0; at < links.size(); ++at)
+        FUZZ_CHECK(taken[at] == std::to_string(links[at].Order) + "|" + links[at].Category);
+    FUZZ_CHECK(files.FilePaths() == std::vector<std::string> { "links.db" });
     return 0;
 }

@@ -297,11 +297,12 @@ TEST(DirectoryExport, ListFormLeavesOutWhatTheListCannotCarry)
     EXPECT_EQ(result.LeftOut.First[2].Text, "id 4: left out: its description holds \"<\" or a line break");
 }
 
-// Held in memory, and in runs of a few bytes, so that every line but the
-// last spills: the merge gives the lines by category, those of one category
-// in the order they came, and leaves no spool behind. A category's lines
-// and those of the categories below it come together: "/" before any other
-// byte, empty names between slashes as none.
+// Held in memory, in runs of a few lines, and in runs so small that every
+// line but the last spills: the merge gives the lines by category, those of
+// one category in the order they came, whichever runs they lie in, and
+// leaves no spool behind. A category's lines and those of the categories
+// below it come together: "/" before any other byte, empty names between
+// slashes as none, so that "Arts//Music" ties with "Arts/Music".
 TEST(RecordsByCategory, GivesTheLinesByCategoryPathKeepingTheOrderWithinOne)
 {
     struct TCase {
@@ -317,10 +318,17 @@ TEST(RecordsByCategory, GivesTheLinesByCategoryPathKeepingTheOrderWithinOne)
             { "3|Arts|", "2|Arts/Music|", "6|Arts/Music/Jazz|", "5|Arts/Music-Jazz|", "1|Arts-Crafts|", "4|Arts.x|" } },
         { "empty names", { "1|Arts/Music|", "2|Arts/Jazz|", "3|Arts//Music|", "4|/Arts|", "5|Arts/|" },
             { "4|/Arts|", "5|Arts/|", "2|Arts/Jazz|", "1|Arts/Music|", "3|Arts//Music|" } },
+        { "two categories by turns", { "1|b|", "2|a|", "3|b|", "4|a|", "5|b|", "6|a|", "7|b|", "8|a|", "9|a|" },
+            { "2|a|", "4|a|", "6|a|", "8|a|", "9|a|", "1|b|", "3|b|", "5|b|", "7|b|" } },
+        { "a category spelt two ways by turns",
+            { "1|a/b|", "2|a//b|", "3|a|", "4|a/b/|", "5|a/b|", "6|/a/b|", "7|a", "8|a//b|" },
+            { "3|a|", "7|a", "1|a/b|", "2|a//b|", "4|a/b/|", "5|a/b|", "6|/a/b|", "8|a//b|" } },
     };
     for (const TCase& row : cases) {
-        for (size_t runBytes : { size_t(1) << 20, size_t(20) }) {
-            SCOPED_TRACE(std::string(row.Name) + (runBytes == 20 ? ", spilled" : ", in memory"));
+        // Every line alone, a few lines a run beside the room their
+        // categories take, and all in one.
+        for (size_t runBytes : { size_t(20), size_t(150), size_t(1) << 20 }) {
+            SCOPED_TRACE(std::string(row.Name) + ", runs of " + std::to_string(runBytes) + " bytes");
             TMemoryFileSystem files;
             std::vector<std::string> taken;
             {
