@@ -2,7 +2,6 @@
 
 #include "conversion/lines/InputSource.h"
 #include "directory/DirectoryExport.h"
-#include "directory/SettledImport.h"
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
 #include "directory/SiteRecordCheck.h"
@@ -107,14 +106,24 @@ TEncoding EncodingNamedIn(const std::string& name, const char* option)
     throw EExportUsage(Substitute(_("%1 takes cp949 or utf-8, not '%2'"), { option, name }));
 }
 
-// As its bytes show, where the user named none; ASCII reads as either.
-TEncoding DbEncodingOf(const TExportLine& line, TFileSystem& fileSystem, const std::string& linksDb)
+// links.db's encoding as its bytes show it, where the user named none:
+// ASCII reads as either; bytes valid both ways are not guessed at, as the
+// import does not guess.
+TEncoding SettledEncoding(TDetectedEncoding shown, const std::string& linksDb)
 {
-    if (line.DbEncoding)
-        return EncodingNamedIn(*line.DbEncoding, "--encoding");
-    std::optional<TEncoding> shown;
-    ReadSiteFile(fileSystem, linksDb, [&](TByteSource& source) { shown = DbEncodingShown(source, linksDb); });
-    return shown.value_or(TEncoding::Utf8);
+    switch (shown) {
+    case TDetectedEncoding::Ascii:
+    case TDetectedEncoding::Utf8:
+        return TEncoding::Utf8;
+    case TDetectedEncoding::Either:
+        throw ESiteError(linksDb + ": "
+            + _("its bytes are valid both as UTF-8 and as code page 949: name its encoding with --encoding utf-8 or "
+                "--encoding cp949"));
+    case TDetectedEncoding::Cp949:
+    case TDetectedEncoding::Neither:
+        break;
+    }
+    return TEncoding::Cp949;
 }
 
 // The directory's reading takes a missing links.db for an empty one, but the
@@ -136,13 +145,15 @@ struct TReadFile {
     const char* Role;
 };
 
-TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem, std::vector<TReadFile>& read)
+// What the command line asks for: the files, the format and the file's
+// encoding; links.db's encoding and layout are settled afterwards.
+TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem, std::optional<TSiteFiles>& files,
+    std::vector<TReadFile>& read)
 {
     TDirectoryExport request;
     request.FileSystem = &fileSystem;
     request.Format = line.Format;
     request.FileEncoding = EncodingNamedIn(line.FileEncoding, "--output-encoding");
-    std::optional<TSiteFiles> files;
     if (line.SiteFolder)
         files = FindSiteFiles(fileSystem, *line.SiteFolder);
     request.LinksDb = files ? files->LinksDb : *line.LinksDb;
@@ -155,10 +166,27 @@ TDirectoryExport RequestOf(const TExportLine& line, TFileSystem& fileSystem, std
         if (files->LinksDef)
             read.push_back({ *files->LinksDef, "links.def" });
     }
-    request.DbEncoding = DbEncodingOf(line, fileSystem, request.LinksDb);
-    if (files)
-        request.Layout = TSiteRecordCheck(fileSystem, *files, {}, {}, request.DbEncoding).RecordLayout();
     return request;
+}
+
+TRecordLayout LayoutOf(TFileSystem& fileSystem, const std::optional<TSiteFiles>& files, TEncoding dbEncoding)
+{
+    if (!files)
+        return TRecordLayout::Standard();
+    return TSiteRecordCheck(fileSystem, *files, {}, {}, dbEncoding).RecordLayout();
+}
+
+// The layout's columns as links.def gives them whatever links.db's
+// encoding, which changes only its defaults: those of a links.def read as
+// though links.db were UTF-8, where it can be; empty where that fails,
+// which may be for the encoding alone.
+std::optional<TRecordLayout> ColumnsBeforeTheEncoding(TFileSystem& fileSystem, const std::optional<TSiteFiles>& files)
+{
+    try {
+        return LayoutOf(fileSystem, files, TEncoding::Utf8);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 // Written over, a file of the directory would be lost before it was read
@@ -237,14 +265,41 @@ private:
     std::unique_ptr<TReplacingFile> File_;
 };
 
+// links.db is read once, for its records and its encoding together, where
+// its columns can be known before its encoding; otherwise, and for the list,
+// which is written as links.db is read, first for its encoding alone. What
+// is refused is refused in one order either way: links.db's encoding, the
+// layout in it, an output the export reads, an output that cannot be made.
+// Only a spool that cannot be written, found while the records are taken
+// in, now comes before them where the encoding is not named.
 int Export(const TExportLine& line, TFileSystem& fileSystem, const TExportStreams& streams)
 {
     std::vector<TReadFile> read;
-    TDirectoryExport request = RequestOf(line, fileSystem, read);
+    std::optional<TSiteFiles> files;
+    TDirectoryExport request = RequestOf(line, fileSystem, files, read);
+    std::unique_ptr<TDirectoryExporter> exporter;
+    TEncoding dbEncoding = TEncoding::Utf8;
+    if (line.DbEncoding)
+        dbEncoding = EncodingNamedIn(*line.DbEncoding, "--encoding");
+    else if (std::optional<TRecordLayout> columns = ColumnsBeforeTheEncoding(fileSystem, files)) {
+        request.Layout = *columns;
+        request.DbEncoding = std::nullopt;
+        exporter = std::make_unique<TDirectoryExporter>(request);
+        dbEncoding = SettledEncoding(exporter->EncodingShown(), request.LinksDb);
+    } else {
+        TDetectedEncoding shown = TDetectedEncoding::Ascii;
+        ReadSiteFile(fileSystem, request.LinksDb, [&](TByteSource& source) { shown = DetectEncodings(source); });
+        dbEncoding = SettledEncoding(shown, request.LinksDb);
+    }
+    request.DbEncoding = dbEncoding;
+    request.Layout = LayoutOf(fileSystem, files, dbEncoding);
     if (line.Output && *line.Output != "-")
         RefuseOutputRead(fileSystem, *line.Output, read);
     TExportOutput output(fileSystem, streams, line.Output);
-    TExportResult result = ExportDirectory(request, [&](std::string_view bytes) { output.Write(bytes); });
+    if (!exporter)
+        exporter = std::make_unique<TDirectoryExporter>(request);
+    TExportResult result = exporter->Write([&](std::string_view bytes) { output.Write(bytes); }, dbEncoding);
+    exporter.reset();
     output.Close();
     for (const TSiteFinding& finding : result.LeftOut.First)
         Say(streams, finding.Text);
@@ -314,9 +369,6 @@ int RunExportCommand(const std::vector<std::string>& arguments, TFileSystem& fil
     } catch (const ESiteError& failure) {
         Say(streams, failure.what());
         return ExportUsageFailed;
-    } catch (const ETextNotConverted& failure) {
-        Say(streams, Substitute(_("links.db: a value is %1"), { failure.what() }));
-        return ExportFailed;
     } catch (const EFileError& failure) {
         Say(streams, (failure.Path().empty() ? "" : failure.Path() + ": ") + failure.Reason());
         return ExportFailed;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace {
 
 constexpr size_t FlushBytes = 256 * 1024;
 
-// The bytes HtmlText changes, looked up a byte at a time.
+// The bytes AppendHtmlText changes, looked up a byte at a time.
 constexpr std::array<bool, 256> ChangedInText = [] {
     std::array<bool, 256> changed {};
     for (unsigned char byte : { '<', '>', '&', '\r', '\n' })
@@ -65,11 +66,12 @@ bool BeginsReference(std::string_view text)
 // An address as an attribute value: a double quote as %22, which ends no
 // attribute and means the same in an address, and "&", "<" and ">" as
 // references.
-std::string AttributeText(std::string_view url)
+void AppendAttributeText(std::string& written, std::string_view url)
 {
-    if (std::none_of(url.begin(), url.end(), [](char c) { return c == '"' || c == '&' || c == '<' || c == '>'; }))
-        return std::string(url);
-    std::string written;
+    if (std::none_of(url.begin(), url.end(), [](char c) { return c == '"' || c == '&' || c == '<' || c == '>'; })) {
+        written += url;
+        return;
+    }
     for (char c : url) {
         switch (c) {
         case '"':
@@ -88,7 +90,6 @@ std::string AttributeText(std::string_view url)
             written += c;
         }
     }
-    return written;
 }
 
 // The names of a folder path.
@@ -108,12 +109,13 @@ std::vector<std::string_view> NamesOf(std::string_view path)
 }
 
 // A value as HTML text (see AddLink).
-std::string HtmlText(std::string_view value)
+void AppendHtmlText(std::string& written, std::string_view value)
 {
     // Most values hold none of the bytes that change.
-    if (std::none_of(value.begin(), value.end(), [](char c) { return ChangedInText[static_cast<unsigned char>(c)]; }))
-        return std::string(value);
-    std::string written;
+    if (std::none_of(value.begin(), value.end(), [](char c) { return ChangedInText[static_cast<unsigned char>(c)]; })) {
+        written += value;
+        return;
+    }
     for (size_t at = 0; at < value.size(); ++at) {
         char c = value[at];
         if (c == '<')
@@ -127,7 +129,6 @@ std::string HtmlText(std::string_view value)
         else
             written += c;
     }
-    return written;
 }
 
 }
@@ -154,6 +155,10 @@ void TBookmarkFileWriter::Indent()
 
 void TBookmarkFileWriter::EnterFolder(std::string_view path)
 {
+    // The links of a folder come one after the other, each entering it.
+    if (path == Entered_)
+        return;
+    Entered_.assign(path);
     std::vector<std::string_view> names = NamesOf(path);
     size_t kept = 0;
     while (kept < Open_.size() && kept < names.size() && Open_[kept] == names[kept])
@@ -165,7 +170,9 @@ void TBookmarkFileWriter::EnterFolder(std::string_view path)
     }
     for (size_t i = kept; i < names.size(); ++i) {
         Indent();
-        Buffer_ += "<DT><H3>" + HtmlText(names[i]) + "</H3>\n";
+        Buffer_ += "<DT><H3>";
+        AppendHtmlText(Buffer_, names[i]);
+        Buffer_ += "</H3>\n";
         Indent();
         Buffer_ += "<DL><p>\n";
         Open_.emplace_back(names[i]);
@@ -175,14 +182,25 @@ void TBookmarkFileWriter::EnterFolder(std::string_view path)
 void TBookmarkFileWriter::AddLink(
     std::string_view url, std::string_view title, std::string_view description, std::optional<int64_t> addedAt)
 {
+    using namespace std::string_view_literals;
     Indent();
-    Buffer_ += "<DT><A HREF=\"" + AttributeText(url) + "\"";
-    if (addedAt)
-        Buffer_ += " ADD_DATE=\"" + std::to_string(*addedAt) + "\"";
-    Buffer_ += ">" + HtmlText(title) + "</A>\n";
+    Buffer_ += "<DT><A HREF=\""sv;
+    AppendAttributeText(Buffer_, url);
+    if (addedAt) {
+        char digits[24];
+        auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), *addedAt);
+        (void)error;
+        Buffer_ += "\" ADD_DATE=\""sv;
+        Buffer_.append(digits, end);
+    }
+    Buffer_ += "\">"sv;
+    AppendHtmlText(Buffer_, title);
+    Buffer_ += "</A>\n"sv;
     if (!description.empty()) {
         Indent();
-        Buffer_ += "<DD>" + HtmlText(description) + "\n";
+        Buffer_ += "<DD>"sv;
+        AppendHtmlText(Buffer_, description);
+        Buffer_ += '\n';
     }
     if (Buffer_.size() >= FlushBytes)
         Flush();

@@ -49,4 +49,5 @@ private:
     TOutput Output_;
     std::string Buffer_;
     std::vector<std::string> Open_; // the names of the folders open
+    std::string Entered_;           // the path entered last
 };

@@ -141,3 +141,17 @@ std::optional<int64_t> NoonOfDirectoryDate(std::string_view date)
         return std::nullopt;
     return universalNoon - *atNoon;
 }
+
+std::optional<int64_t> TNoonsOfDates::Of(std::string_view date)
+{
+    // Records added together are of one day.
+    if (Last_ != Known_.end() && Last_->first == date)
+        return Last_->second;
+    Last_ = Known_.find(date);
+    if (Last_ != Known_.end())
+        return Last_->second;
+    if (Known_.size() >= MostKept)
+        Known_.clear();
+    Last_ = Known_.emplace(std::string(date), NoonOfDirectoryDate(date)).first;
+    return Last_->second;
+}

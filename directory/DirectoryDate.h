@@ -8,9 +8,11 @@
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 bool IsDirectoryDate(std::string_view text);
 
@@ -47,3 +49,28 @@ std::string TodayAsDirectoryDate(TFileSystem& fileSystem);
 // it in any time zone near the user's. The days are counted here, not by
 // mktime, which a 32-bit time_t stops in 2038.
 std::optional<int64_t> NoonOfDirectoryDate(std::string_view date);
+
+// NoonOfDirectoryDate of each text worked out once: a directory's records
+// hold a few thousand dates among millions of links. Holds at most
+// MostKept texts, forgetting them all when full, so memory stays bounded
+// whatever the dates.
+class TNoonsOfDates {
+public:
+    static constexpr size_t MostKept = 16384;
+
+    TNoonsOfDates() = default;
+    TNoonsOfDates(const TNoonsOfDates&) = delete;
+    TNoonsOfDates& operator=(const TNoonsOfDates&) = delete;
+
+    std::optional<int64_t> Of(std::string_view date);
+
+private:
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    using TKnown = std::unordered_map<std::string, std::optional<int64_t>, THash, std::equal_to<>>;
+    TKnown Known_;
+    TKnown::const_iterator Last_ = Known_.end(); // the date asked for last
+};

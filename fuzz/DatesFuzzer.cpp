@@ -1,7 +1,9 @@
 // The dates of a bookmark file as the import takes them: SecondsSince1970
 // against a reading written here in wide arithmetic with one range check per
 // unit, and every date the import takes is one the directory reads and one
-// that comes back the same from the noon the export writes for it.
+// that comes back the same from the noon the export writes for it. The
+// export's noons, each text's worked out once and kept across inputs, are
+// those of every text worked out afresh.
 
 #include "conversion/bookmarks/BookmarkDate.h"
 #include "directory/DirectoryDate.h"
@@ -45,6 +47,8 @@ std::optional<int64_t> ReferenceSeconds(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string_view written(reinterpret_cast<const char*>(data), size);
+    static TNoonsOfDates noons;
+    FUZZ_CHECK(noons.Of(written) == NoonOfDirectoryDate(written));
     std::optional<int64_t> seconds = SecondsSince1970(written);
     FUZZ_CHECK(seconds == ReferenceSeconds(written));
     if (!seconds)
@@ -58,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(IsDirectoryDate(date));
     std::optional<int64_t> noon = NoonOfDirectoryDate(date);
     FUZZ_CHECK(noon.has_value());
+    FUZZ_CHECK(noons.Of(date) == noon);
     FUZZ_CHECK(placement.DateOf(noon) == date);
     return 0;
 }
