@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -114,10 +115,17 @@ std::string DirectoryDateOf(int64_t seconds)
     std::optional<int64_t> offset = LocalOffsetAt(seconds);
     if (!offset)
         return {};
-    TDirectoryDay day = DayAfter1970(DaysBelow(seconds + *offset));
-    if (day.Year < 1000 || day.Year > 9999)
-        return {};
-    return FormatDirectoryDate(day.Year, day.Month, day.Day);
+    int64_t days = DaysBelow(seconds + *offset);
+    // Links added one after another mostly fall on one day: the day's text
+    // is kept for the next, one for each thread.
+    thread_local int64_t lastDays = std::numeric_limits<int64_t>::min();
+    thread_local std::string lastText;
+    if (days != lastDays) {
+        TDirectoryDay day = DayAfter1970(days);
+        lastText = day.Year < 1000 || day.Year > 9999 ? std::string() : FormatDirectoryDate(day.Year, day.Month, day.Day);
+        lastDays = days;
+    }
+    return lastText;
 }
 
 std::string TodayAsDirectoryDate(TFileSystem& fileSystem)

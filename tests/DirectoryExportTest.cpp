@@ -115,6 +115,35 @@ TEST(DirectoryExport, DatesAreNoonOfTheirDayInLocalTime)
         EXPECT_FALSE(NoonOfDirectoryDate(none)) << none;
 }
 
+// A moment's day is its own whichever day was asked for before it: moments
+// of one day one after another, then of the next, of the day before again,
+// of a year the directory's form cannot hold, and of the first day again.
+TEST(DirectoryDate, DayOfAMomentIsItsOwnWhateverWasAskedBefore)
+{
+    std::optional<int64_t> fifteenth = NoonOfDirectoryDate("15-Mar-2020");
+    std::optional<int64_t> sixteenth = NoonOfDirectoryDate("16-Mar-2020");
+    ASSERT_TRUE(fifteenth && sixteenth);
+    // Noon, UTC, of a day of the year 10000 in every zone.
+    const int64_t year10000 = DaysSince1970({ 10000, 1, 2 }) * 24 * 3600 + 12 * 3600;
+    struct TCase {
+        int64_t Seconds;
+        const char* Date;
+    };
+    const TCase cases[] = {
+        { *fifteenth, "15-Mar-2020" },
+        { *fifteenth + 3600, "15-Mar-2020" },
+        { *sixteenth - 3600, "16-Mar-2020" },
+        { *sixteenth, "16-Mar-2020" },
+        { *fifteenth - 3600, "15-Mar-2020" },
+        { year10000, "" },
+        { *fifteenth, "15-Mar-2020" },
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(std::to_string(row.Seconds));
+        EXPECT_EQ(DirectoryDateOf(row.Seconds), row.Date);
+    }
+}
+
 // Today is the day of the calendar the run is given, which moves with its
 // clock: a memory's set to noon of a day, then a day later; past 2038,
 // where a 32-bit count of seconds ends.
