@@ -34,16 +34,16 @@ int32_t IdAsTheDirectoryReadsIt(std::string_view field)
     return static_cast<int32_t>(negative ? -value : std::min<int64_t>(value, INT32_MAX));
 }
 
+// Each value hashed on its own, seeded with the hash of those before it: a
+// value's length goes into its own hash, so values are told apart, and a
+// short value costs a few instructions where a hash state would cost its
+// set-up.
 uint64_t LinkFingerprint(std::initializer_list<std::string_view> values)
 {
-    XXH3_state_t state;
-    XXH3_64bits_reset(&state);
-    for (std::string_view value : values) {
-        uint64_t length = value.size();
-        XXH3_64bits_update(&state, &length, sizeof length);
-        XXH3_64bits_update(&state, value.data(), value.size());
-    }
-    return XXH3_64bits_digest(&state);
+    uint64_t hash = 0;
+    for (std::string_view value : values)
+        hash = XXH3_64bits_withSeed(value.data(), value.size(), hash);
+    return hash;
 }
 
 TKeyHash AddressKey(std::string_view url)
@@ -55,9 +55,24 @@ TKeyHash AddressKey(std::string_view url)
 
 namespace {
 
-bool ByHash(const auto& left, const auto& right)
+// The slots a table of `entries` takes: seven in ten in use at most.
+size_t SlotsFor(uint64_t entries)
 {
-    return left.Hash < right.Hash;
+    return static_cast<size_t>(std::max<uint64_t>(64, entries * 10 / 7 + 1));
+}
+
+bool Crowded(uint64_t used, size_t slots)
+{
+    return (used + 1) * 10 > uint64_t(slots) * 7;
+}
+
+// The lines of a file before its records' length is taken to plan the table.
+constexpr uint64_t LinesToPlanBy = 1024;
+
+// `count` times `whole` over `part`, without overflow.
+uint64_t ScaledBy(uint64_t count, uint64_t whole, uint64_t part)
+{
+    return static_cast<uint64_t>(static_cast<double>(count) * (static_cast<double>(whole) / static_cast<double>(part)));
 }
 
 }
@@ -67,56 +82,109 @@ TDirectoryLinks::TDirectoryLinks(TRecordColumns columns)
 {
 }
 
-void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
+void TDirectoryLinks::ExpectBytes(uint64_t bytes)
 {
-    uint32_t fileIndex = static_cast<uint32_t>(Files_.size());
-    Files_.push_back(file);
-    ForEachRecord(source, Columns_, [&](int32_t id, std::string_view line) {
-        LargestId_ = std::max(LargestId_.value_or(id), id);
-        std::string_view address = FieldAt(line, Columns_.Url);
-        if (address.empty()) {
-            WithoutAddress_.push_back({ id, fileIndex });
-            return true;
-        }
-        const char* end = address.data() + address.size();
-        bool escaped = FindTildeOrBackquote(address.data(), end) != end;
-        ByHash_.push_back({ AddressKey(escaped ? DecodedAsTheDirectory(address) : address), id, fileIndex });
-        return true;
-    });
-    Sort();
+    ExpectedBytes_ = bytes;
+    Planned_ = false;
 }
 
-// Hashes are spread evenly, so the entries are put in order by the high
-// bits of their hashes first, in the order they were read, and each bucket
-// then in order of the whole hash: linear time, and stable, as of records
-// with one address the first read is the one named.
-void TDirectoryLinks::Sort()
+void TDirectoryLinks::StartFile(std::string_view file)
 {
-    // About eight entries a bucket: the starts, a quarter of a MiB for a
-    // million addresses, stay in the processor's cache, and a lookup misses
-    // it once, in the entries, whose bucket it then reads in one run.
-    StartBits_ = 1;
-    while (StartBits_ < 30 && (size_t(8) << StartBits_) < ByHash_.size())
-        ++StartBits_;
-    auto bucketOf = [this](const TEntry& entry) { return entry.Hash.High >> (64 - StartBits_); };
-    Starts_.assign((size_t(1) << StartBits_) + 1, 0);
-    for (const TEntry& entry : ByHash_)
-        ++Starts_[bucketOf(entry) + 1];
-    for (size_t bucket = 1; bucket < Starts_.size(); ++bucket)
-        Starts_[bucket] += Starts_[bucket - 1];
-    std::vector<TEntry> sorted(ByHash_.size());
-    for (const TEntry& entry : ByHash_)
-        sorted[Starts_[bucketOf(entry)]++] = entry;
-    // Each start is now its bucket's end, the next one's start.
-    std::copy_backward(Starts_.begin(), Starts_.end() - 1, Starts_.end());
-    Starts_[0] = 0;
-    for (size_t bucket = 0; bucket + 1 < Starts_.size(); ++bucket) {
-        for (uint32_t at = Starts_[bucket] + 1; at < Starts_[bucket + 1]; ++at) {
-            for (uint32_t before = at; before > Starts_[bucket] && ByHash(sorted[before], sorted[before - 1]); --before)
-                std::swap(sorted[before], sorted[before - 1]);
-        }
+    Files_.push_back(file);
+}
+
+void TDirectoryLinks::Read(TByteSource& source, std::string_view file)
+{
+    StartFile(file);
+    TDataLines lines(source);
+    std::string_view line;
+    while (lines.ReadLine(line))
+        Add(line);
+    EndFile();
+}
+
+void TDirectoryLinks::EndFile()
+{
+    for (; PendingCount_ > 0; --PendingCount_, PendingFrom_ = (PendingFrom_ + 1) % Ahead)
+        Insert(Pending_[PendingFrom_]);
+}
+
+TDirectoryLinks::TEntry TDirectoryLinks::EntryOf(const TKeyHash& key, uint32_t file, int32_t id)
+{
+    // Both hash words 0 mark a free slot: a key's high word is never 0.
+    return { key.High != 0 ? key.High : 1, static_cast<uint32_t>(key.Low >> 33) << 1 | file, id };
+}
+
+void TDirectoryLinks::Add(std::string_view line)
+{
+    BytesSeen_ += line.size() + 1;
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    if (line.empty())
+        return;
+    const int32_t id = IdAsTheDirectoryReadsIt(FieldAt(line, Columns_.Id));
+    const uint32_t file = static_cast<uint32_t>(Files_.size() - 1);
+    LargestId_ = std::max(LargestId_.value_or(id), id);
+    ++Records_;
+    if (!Planned_ && Records_ >= LinesToPlanBy)
+        Plan();
+    std::string_view address = FieldAt(line, Columns_.Url);
+    if (address.empty()) {
+        WithoutAddress_.push_back({ id, file });
+        return;
     }
-    ByHash_ = std::move(sorted);
+    const char* end = address.data() + address.size();
+    bool escaped = FindTildeOrBackquote(address.data(), end) != end;
+    TEntry entry = EntryOf(AddressKey(escaped ? DecodedAsTheDirectory(address) : address), file, id);
+    if (PendingCount_ == Ahead) {
+        Insert(Pending_[PendingFrom_]);
+        PendingFrom_ = (PendingFrom_ + 1) % Ahead;
+        --PendingCount_;
+    }
+    if (!Slots_.empty())
+        __builtin_prefetch(&Slots_[HomeSlot(entry.High, Slots_.size())], 1);
+    Pending_[(PendingFrom_ + PendingCount_++) % Ahead] = entry;
+}
+
+void TDirectoryLinks::Insert(const TEntry& entry)
+{
+    if (Crowded(Used_, Slots_.size()))
+        Resize(ExpectedBytes_ > BytesSeen_ ? ScaledBy(Used_, ExpectedBytes_, BytesSeen_) + LinesToPlanBy
+                                           : Used_ * 3 / 2);
+    size_t at = HomeSlot(entry.High, Slots_.size());
+    while (Slots_[at].High != 0 || Slots_[at].LowAndFile != 0)
+        at = at + 1 == Slots_.size() ? 0 : at + 1;
+    Slots_[at] = entry;
+    ++Used_;
+}
+
+// The files' size over the bytes of their first lines, a little more.
+void TDirectoryLinks::Plan()
+{
+    Planned_ = true;
+    if (BytesSeen_ > 0 && ExpectedBytes_ > BytesSeen_)
+        Resize(ScaledBy(Records_, ExpectedBytes_, BytesSeen_) * 21 / 20 + LinesToPlanBy);
+}
+
+void TDirectoryLinks::Resize(uint64_t entries)
+{
+    std::vector<TEntry> old = std::exchange(Slots_, std::vector<TEntry>(SlotsFor(std::max(entries, Used_))));
+    if (old.empty())
+        return;
+    // From a free slot on, so that each run of taken slots is put in again
+    // in its order, and entries of one key keep the order they were read in.
+    size_t free = 0;
+    while (old[free].High != 0 || old[free].LowAndFile != 0)
+        ++free;
+    for (size_t step = 1; step <= old.size(); ++step) {
+        const TEntry& entry = old[(free + step) % old.size()];
+        if (entry.High == 0 && entry.LowAndFile == 0)
+            continue;
+        size_t at = HomeSlot(entry.High, Slots_.size());
+        while (Slots_[at].High != 0 || Slots_[at].LowAndFile != 0)
+            at = at + 1 == Slots_.size() ? 0 : at + 1;
+        Slots_[at] = entry;
+    }
 }
 
 // Asked once an import, for an explicit start only: a look at every entry
@@ -128,8 +196,10 @@ std::optional<TKnownLink> TDirectoryLinks::IdWithin(int32_t first, int32_t last)
         if (id >= first && id <= last && (!found || std::pair(id, file) < std::pair(found->Id, found->File)))
             found = TId { id, file };
     };
-    for (const TEntry& entry : ByHash_)
-        take(entry.Id, entry.File);
+    for (const TEntry& entry : Slots_) {
+        if (entry.High != 0 || entry.LowAndFile != 0)
+            take(entry.Id, entry.LowAndFile & 1);
+    }
     for (const TId& entry : WithoutAddress_)
         take(entry.Id, entry.File);
     if (!found)
@@ -139,26 +209,36 @@ std::optional<TKnownLink> TDirectoryLinks::IdWithin(int32_t first, int32_t last)
 
 std::optional<TKnownLink> TDirectoryLinks::Find(const TKeyHash& key) const
 {
-    if (Starts_.empty())
+    if (Slots_.empty())
         return std::nullopt;
-    size_t bucket = key.High >> (64 - StartBits_);
-    for (uint32_t at = Starts_[bucket]; at < Starts_[bucket + 1]; ++at) {
-        const TEntry& entry = ByHash_[at];
-        if (entry.Hash == key)
-            return TKnownLink { entry.Id, Files_[entry.File] };
-        if (key < entry.Hash)
-            break;
+    const TEntry sought = EntryOf(key, 0, 0);
+    for (size_t at = HomeSlot(sought.High, Slots_.size());; at = at + 1 == Slots_.size() ? 0 : at + 1) {
+        const TEntry& entry = Slots_[at];
+        if (entry.High == 0 && entry.LowAndFile == 0)
+            return std::nullopt;
+        if (SameKey(entry, sought))
+            return TKnownLink { entry.Id, Files_[entry.LowAndFile & 1] };
     }
-    return std::nullopt;
+}
+
+void TDirectoryLinks::Prefetch(const TKeyHash& key) const
+{
+    if (!Slots_.empty())
+        __builtin_prefetch(&Slots_[HomeSlot(EntryOf(key, 0, 0).High, Slots_.size())]);
+}
+
+TListKeys::TListKeys(uint64_t links)
+{
+    if (links > 0)
+        Resize(links);
 }
 
 std::optional<int64_t> TListKeys::EarlierLine(const TKeyHash& key, int64_t line)
 {
-    if ((Used_ + 1) * 4 > Slots_.size() * 3)
-        Grow();
-    size_t mask = Slots_.size() - 1;
+    if (Crowded(Used_, Slots_.size()))
+        Resize(std::max<uint64_t>(64, Used_ * 3 / 2));
     const uint64_t keyRest = key.Low & ~LineMask;
-    for (size_t at = key.High & mask;; at = (at + 1) & mask) {
+    for (size_t at = HomeSlot(key.High, Slots_.size());; at = at + 1 == Slots_.size() ? 0 : at + 1) {
         TSlot& slot = Slots_[at];
         if (slot.Rest == 0) {
             slot = { key.High, keyRest | static_cast<uint64_t>(std::clamp<int64_t>(line, 1, LineMask)) };
@@ -170,16 +250,27 @@ std::optional<int64_t> TListKeys::EarlierLine(const TKeyHash& key, int64_t line)
     }
 }
 
-void TListKeys::Grow()
+void TListKeys::Expect(uint64_t links)
 {
-    std::vector<TSlot> old = std::exchange(Slots_, std::vector<TSlot>(std::max<size_t>(64, Slots_.size() * 2)));
-    size_t mask = Slots_.size() - 1;
+    if (SlotsFor(links) > Slots_.size())
+        Resize(links);
+}
+
+void TListKeys::Prefetch(const TKeyHash& key) const
+{
+    if (!Slots_.empty())
+        __builtin_prefetch(&Slots_[HomeSlot(key.High, Slots_.size())]);
+}
+
+void TListKeys::Resize(uint64_t keys)
+{
+    std::vector<TSlot> old = std::exchange(Slots_, std::vector<TSlot>(SlotsFor(std::max<uint64_t>(keys, Used_))));
     for (const TSlot& slot : old) {
         if (slot.Rest == 0)
             continue;
-        size_t at = slot.High & mask;
+        size_t at = HomeSlot(slot.High, Slots_.size());
         while (Slots_[at].Rest != 0)
-            at = (at + 1) & mask;
+            at = at + 1 == Slots_.size() ? 0 : at + 1;
         Slots_[at] = slot;
     }
 }

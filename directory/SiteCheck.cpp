@@ -42,6 +42,8 @@ TDirectoryLinks ReadDirectoryLinks(
     TFileSystem& fileSystem, const TSiteFiles& files, TRecordColumns columns, TSiteCheck& check)
 {
     TDirectoryLinks links(columns);
+    links.ExpectBytes(fileSystem.LookAtPath(files.LinksDb).Size.value_or(0)
+        + fileSystem.LookAtPath(files.Validate).Size.value_or(0));
     ReadSiteFile(fileSystem, files.LinksDb, [&](TByteSource& source) {
         TCountedSource counted(source);
         links.Read(counted, "links.db");
@@ -50,6 +52,33 @@ TDirectoryLinks ReadDirectoryLinks(
     ReadSiteFile(fileSystem, files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
     return links;
 }
+
+// The list's bytes, counted as its reader reads them: how far into the list
+// its first links go tells how many it holds.
+class TListBytes final : public TByteSource {
+public:
+    TListBytes(std::unique_ptr<TByteSource> source, uint64_t& read)
+        : Source_(std::move(source))
+        , Read_(read)
+    {
+    }
+
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        size_t read = Source_->Read(buffer, capacity);
+        Read_ += read;
+        return read;
+    }
+    std::optional<TFileIdentity> Identity() const override { return Source_->Identity(); }
+
+private:
+    std::unique_ptr<TByteSource> Source_;
+    uint64_t& Read_;
+};
+
+// The links of the list whose bytes tell how many it holds: as many as a
+// list's read-ahead holds several times over.
+constexpr size_t LinksToPlanBy = 4096;
 
 // A category that links take and categories.db lacks: the folder of the
 // first, and how many.
@@ -63,7 +92,8 @@ struct TMissingCategory {
 class TListCheck {
 public:
     TListCheck(const TSettledImport& import, const TLinkSource& source, const TDirectoryLinks& links,
-        const TSiteRecordCheck& records, const TCategories& categories, int64_t start, TSiteCheck& check)
+        const TSiteRecordCheck& records, const TCategories& categories, int64_t start, TSiteCheck& check,
+        const uint64_t& listRead)
         : Import_(import)
         , Source_(source)
         , Links_(links)
@@ -74,16 +104,24 @@ public:
               Placement_.PlacesLinks() ? TLinkValues::LinksOwn : TLinkValues::RunsOwn)
         , Start_(start)
         , Check_(check)
+        , ListRead_(listRead)
+        , ListBytes_(import.FileSystem->LookAtPath(import.InputPath).Size.value_or(0))
     {
     }
 
+    // Takes each link in two steps: what it is as the directory holds it,
+    // its warnings and its key at once, the key's places in the tables
+    // asked of memory; and what it duplicates, its id and its rules once
+    // the next link has been read, when they are there. Every finding
+    // comes in the order it would one link at a time.
     void Take(const TLinkText& given, int64_t line)
     {
         if (Import_.StopRequested())
             throw ESiteError(_("stopped by a signal before anything was written"));
+        SettlePending();
         if (!std::exchange(TextSettled_, true))
             SettleText(line);
-        TSiteLink& site = Site_;
+        TSiteLink& site = Site_[Next_];
         try {
             TakeSiteLink(Import_, Text_, Placement_, given, site);
         } catch (const ETextNotConverted& failure) {
@@ -107,9 +145,28 @@ public:
                 { site.Url.Text }));
         for (std::string& warning : WarningsOfLink(record, AddressQuotesOf(Source_)))
             Check_.Warnings.Add(line, std::move(warning));
-        TKeyHash key = AddressKey(TrimmedAsTheDirectory(record.Url));
-        std::optional<std::string> duplicate = DuplicateOf(key, line, record.Url);
-        Check_.Links.push_back({ KeyCheckOf(given), duplicate.has_value() });
+        const TKeyHash key = AddressKey(TrimmedAsTheDirectory(record.Url));
+        Links_.Prefetch(key);
+        Seen_.Prefetch(key);
+        site.KeepValues();
+        Pending_ = TPending { line, key, KeyCheckOf(given) };
+        Next_ ^= 1;
+        if (++Taken_ == LinksToPlanBy)
+            PlanRoom();
+    }
+
+    // The link taken last, settled: before a problem of the list's own is
+    // reported, and once the last link is taken.
+    void SettlePending()
+    {
+        if (!Pending_)
+            return;
+        const TPending pending = *std::exchange(Pending_, std::nullopt);
+        const int64_t line = pending.Line;
+        const TSiteLink& site = Site_[Next_ ^ 1];
+        const TLinkText record = site.Text();
+        std::optional<std::string> duplicate = DuplicateOf(pending.Key, line, record.Url);
+        Check_.Links.push_back({ pending.KeyCheck, duplicate.has_value() });
         if (!duplicate) {
             int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite + 1, LargestId));
             std::vector<std::string> refusals = Records_.Refusals(id, record, Import_.Values);
@@ -138,6 +195,7 @@ public:
     // page, and the dates added that the links could not keep.
     void Finish()
     {
+        SettlePending();
         for (const auto& [category, missing] : Missing_) {
             std::string links = Counted(P_("%1 link", "%1 links", missing.Links), missing.Links);
             Check_.Problems.Add(0,
@@ -171,6 +229,19 @@ public:
     }
 
 private:
+    // Room for as many links as the list's size says it holds, a little
+    // more, made once: a list's keys and the check's note of each link
+    // never grow by doubling.
+    void PlanRoom()
+    {
+        if (ListRead_ == 0 || ListBytes_ <= ListRead_)
+            return;
+        const uint64_t links = static_cast<uint64_t>(
+            static_cast<double>(Taken_) * static_cast<double>(ListBytes_) / static_cast<double>(ListRead_) * 1.1);
+        Seen_.Expect(links);
+        Check_.Links.reserve(links);
+    }
+
     void NoteRootFolder(std::string_view root)
     {
         std::vector<std::string>& roots = Check_.RootFolders;
@@ -244,10 +315,23 @@ private:
     std::string Line_; // room for a record's line, kept from link to link
     int64_t Start_;
     TSiteCheck& Check_;
+    // The bytes of the list read so far, and its size.
+    const uint64_t& ListRead_;
+    uint64_t ListBytes_;
+    uint64_t Taken_ = 0;
     TListKeys Seen_;
     bool TextSettled_ = false;
     TListText Text_;
-    TSiteLink Site_; // the link being taken, its room kept
+    // The link being taken and the one taken before it, their room kept.
+    TSiteLink Site_[2];
+    size_t Next_ = 0;
+    struct TPending {
+        int64_t Line = 0;
+        TKeyHash Key;
+        uint32_t KeyCheck = 0;
+    };
+    // The link taken last, still to be settled: in Site_[Next_ ^ 1].
+    std::optional<TPending> Pending_;
     bool GivesDates_ = false;
     int64_t DatesOfTheRun_ = 0;
     int64_t Shortened_ = 0;
@@ -261,13 +345,19 @@ void CheckList(const TSettledImport& import, const TDirectoryLinks& links, const
 {
     std::unique_ptr<TLinkSource> source = import.MakeLinkSource();
     TLinkSource& reader = *source;
-    reader.Open([&] { return OpenListOf(import); });
-    TListCheck list(import, reader, links, records, categories, start, check);
+    uint64_t listRead = 0;
+    reader.Open([&] { return std::make_unique<TListBytes>(OpenListOf(import), listRead); });
+    TListCheck list(import, reader, links, records, categories, start, check, listRead);
     try {
         CheckLinkList(
-            reader, [&](const ELinkConversionError& problem) { check.Problems.Add(problem.Line(), problem.what()); },
+            reader,
+            [&](const ELinkConversionError& problem) {
+                list.SettlePending();
+                check.Problems.Add(problem.Line(), problem.what());
+            },
             [&](const TLinkText& link, int64_t line) { list.Take(link, line); });
     } catch (const ELinkConversionError& problem) {
+        list.SettlePending();
         check.Problems.Add(problem.Line(), problem.what());
     }
     list.Finish();
@@ -351,6 +441,7 @@ TSiteCheck CheckSiteImport(const TSettledImport& import, const TSiteRecordCheck&
 {
     TSiteCheck check;
     TDirectoryLinks links = ReadDirectoryLinks(*import.FileSystem, import.Files, records.RecordLayout().Keys(), check);
+    check.DirectoryRecords = links.Records();
     check.IdFileAtCheck = PeekIdFile(*import.FileSystem, import.Files.IdFile);
     check.LargestKnownId = std::max<int64_t>(check.IdFileAtCheck.value_or(0), links.LargestId().value_or(0));
     int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;

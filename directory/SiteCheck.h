@@ -44,6 +44,8 @@ struct TSiteCheck {
         bool EndsInLineBreak = true;
     };
     TLinksDbRead LinksDbRead;
+    // The records of links.db and validate.db at the check.
+    uint64_t DirectoryRecords = 0;
     // The encoding the list's source named for its values (a bookmark
     // file's charset), which they are converted from.
     std::optional<TEncoding> SourceEncoding;

@@ -32,10 +32,15 @@ public:
     }
     int32_t Largest() const { return Largest_; }
 
+    // Room for `ids` at once.
+    void Reserve(size_t ids) { Ids_.reserve(ids); }
+
     // The ids held more than once, the first `shown`, and how many.
     std::pair<std::vector<int32_t>, int64_t> HeldTwice(size_t shown)
     {
-        std::sort(Ids_.begin(), Ids_.end());
+        // The directory numbers its records in order: most often they are.
+        if (!std::is_sorted(Ids_.begin(), Ids_.end()))
+            std::sort(Ids_.begin(), Ids_.end());
         std::vector<int32_t> twice;
         int64_t count = 0;
         for (size_t at = 1; at < Ids_.size(); ++at) {

@@ -56,6 +56,13 @@ struct TSiteValue {
         Converted = std::move(text);
         Text = Converted;
     }
+    // The value in room of its own, for use once the list's bytes it views
+    // are gone.
+    void Keep()
+    {
+        if (Text.data() != Converted.data())
+            Set(std::string(Text));
+    }
 };
 
 // A link as the directory is to hold it; valid while the link it was taken
@@ -68,6 +75,13 @@ struct TSiteLink {
     std::string Date;
     // The quote that closed an href="..." was taken off the address.
     bool QuoteLeftOut = false;
+
+    // Its values in room of their own, for use after the next link is read.
+    void KeepValues()
+    {
+        for (TSiteValue* value : { &Url, &Title, &Description, &Folder })
+            value->Keep();
+    }
 
     // The record as the writer and the directory's rules take it: its
     // values, and its own category and date where it has them.

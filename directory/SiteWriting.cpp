@@ -245,6 +245,7 @@ private:
                 return nullptr;
             try {
                 ids = THeldIds();
+                ids.Reserve(Check_.DirectoryRecords + Written_.Lines.size() + 1024);
                 std::unique_ptr<TByteSource> records = linksDb->ReadFromStart();
                 found = FindRecords(*records, Layout_.Keys(), Result_.Run.FirstNumber, Written_.Lines, ids);
                 return linksDb;
@@ -381,6 +382,7 @@ void WriteCheckedList(const TSettledImport& import, const TSiteCheck& check, con
     TSiteResult& result)
 {
     TWrittenRecords written;
+    written.Lines.reserve(static_cast<size_t>(check.LinksToWrite));
     TSitePlan plan(import, check, records, written, scripts, notice, result);
     plan.HandOver(std::make_unique<TRecordingSink>(std::move(linksDb), written));
     RunConversion({ .Values = TrimmedValues(import.Values), .InputPath = import.InputPath,

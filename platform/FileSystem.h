@@ -29,6 +29,8 @@ struct TPathLook {
     std::string LinkTarget;                 // of a dangling link, as it reads
     // When a regular file's bytes last changed, on the clock of Now.
     std::optional<std::chrono::steady_clock::time_point> Modified;
+    // A regular file's length in bytes.
+    std::optional<uint64_t> Size;
 };
 
 enum class TFileKinds {

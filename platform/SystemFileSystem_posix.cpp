@@ -31,7 +31,7 @@ TPathLook TSystemFileSystem::LookAtPath(const std::string& path)
             return { TPathKind::Other, std::nullopt, {} };
         return { TPathKind::Regular,
             TFileIdentity { static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino) }, {},
-            OnTheSteadyClock(status.st_mtim) };
+            OnTheSteadyClock(status.st_mtim), static_cast<uint64_t>(status.st_size) };
     }
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
         return {};

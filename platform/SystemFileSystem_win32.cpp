@@ -30,6 +30,14 @@ std::optional<std::chrono::steady_clock::time_point> ModifiedAt(const std::wstri
     return std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(age);
 }
 
+std::optional<uint64_t> SizeAt(const std::wstring& openable)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    if (!GetFileAttributesExW(openable.c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 }
 
 TPathLook TSystemFileSystem::LookAtPath(const std::string& path)
@@ -51,7 +59,7 @@ TPathLook TSystemFileSystem::LookAtPath(const std::string& path)
         return { TPathKind::Folder, std::nullopt, {} };
     if (!identity)
         return { TPathKind::Other, std::nullopt, {} };
-    return { TPathKind::Regular, identity, {}, ModifiedAt(openable) };
+    return { TPathKind::Regular, identity, {}, ModifiedAt(openable), SizeAt(openable) };
 }
 
 std::optional<uint64_t> TSystemFileSystem::FreeSpace(const std::string& path)

@@ -337,7 +337,7 @@ std::chrono::milliseconds TMemoryFileSystem::Elapsed() const
 TPathLook TMemoryFileSystem::LookAtPath(const std::string& path)
 {
     if (std::shared_ptr<TFile> file = FileAt(path))
-        return { TPathKind::Regular, TFileIdentity { 0, file->Number }, {}, file->Modified };
+        return { TPathKind::Regular, TFileIdentity { 0, file->Number }, {}, file->Modified, file->Data.size() };
     if (Others_.contains(path))
         return { TPathKind::Other, std::nullopt, {} };
     if (auto link = DanglingLinks_.find(path); link != DanglingLinks_.end())

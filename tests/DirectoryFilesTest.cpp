@@ -12,6 +12,7 @@
 #include "directory/SiteFiles.h"
 #include "directory/TextEncoding.h"
 #include "platform/SystemFileSystem.h"
+#include "testkit/MemoryFileSystem.h"
 #include "testkit/MemoryStream.h"
 #include "tests/TestSupport.h"
 
@@ -250,31 +251,46 @@ TEST(DirectoryLinks, KnowAddressesAsTheDirectoryReadsThemBack)
     }
 }
 
-// Enough records that buckets hold several: each address three times,
-// twice in links.db and once pending; the record read first is the one
-// named, and every address is found.
+// Enough records that the table is made again as it fills: each address
+// three times, twice in links.db, the later copy with the lower id, and once
+// pending; the record read first is the one named, and every address is
+// found, whatever the size the table was told to expect (none, the files'
+// own, far less, far more).
 TEST(DirectoryLinks, NameTheFirstRecordReadOfAnAddressHeldSeveralTimes)
 {
     constexpr int Addresses = 3000;
     std::string db, pending;
     for (int copy = 0; copy < 2; ++copy) {
         for (int n = 0; n < Addresses; ++n)
-            db += std::to_string(1 + n + copy * Addresses) + "|T|http://" + std::to_string(n) + ".example/|\n";
+            db += std::to_string(20001 + n - copy * 20000) + "|T|http://" + std::to_string(n) + ".example/|\n";
     }
     for (int n = 0; n < Addresses; ++n)
         pending += std::to_string(10000 + n) + "|T|http://" + std::to_string(n) + ".example/|\n";
-    TDirectoryLinks links;
-    TMemorySource dbSource(db, 4096), pendingSource(pending, 4096);
-    links.Read(dbSource, "links.db");
-    links.Read(pendingSource, "validate.db");
-    for (int n = 0; n < Addresses; ++n) {
-        std::optional<TKnownLink> found = links.Find(AddressKey("http://" + std::to_string(n) + ".example/"));
-        ASSERT_TRUE(found) << n;
-        EXPECT_EQ(found->Id, 1 + n) << n;
-        EXPECT_EQ(found->File, "links.db");
+    const struct {
+        const char* Name;
+        uint64_t Expected;
+    } sizes[] = { { "NoSize", 0 }, { "FilesOwn", db.size() + pending.size() }, { "FarLess", db.size() / 10 },
+        { "FarMore", db.size() * 10 } };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.Name);
+        TDirectoryLinks links;
+        if (size.Expected > 0)
+            links.ExpectBytes(size.Expected);
+        TMemorySource dbSource(db, 4096), pendingSource(pending, 4096);
+        links.Read(dbSource, "links.db");
+        links.Read(pendingSource, "validate.db");
+        for (int n = 0; n < Addresses; ++n) {
+            std::optional<TKnownLink> found = links.Find(AddressKey("http://" + std::to_string(n) + ".example/"));
+            ASSERT_TRUE(found) << n;
+            EXPECT_EQ(found->Id, 20001 + n) << n;
+            EXPECT_EQ(found->File, "links.db");
+        }
+        EXPECT_FALSE(links.Find(AddressKey("http://3000.example/")));
+        EXPECT_EQ(links.IdWithin(9000, 20000)->Id, 10000);
+        EXPECT_EQ(links.IdWithin(9000, 20000)->File, "validate.db");
+        EXPECT_EQ(links.IdWithin(1, 9000)->Id, 1);
+        EXPECT_EQ(links.LargestId(), 23000);
     }
-    EXPECT_FALSE(links.Find(AddressKey("http://3000.example/")));
-    EXPECT_EQ(links.IdWithin(9000, 20000)->Id, 10000);
 }
 
 TEST(DirectoryLinks, TakeTheirColumnsFromTheLayout)
@@ -286,13 +302,28 @@ TEST(DirectoryLinks, TakeTheirColumnsFromTheLayout)
     EXPECT_EQ(links.Find(AddressKey("http://a.example"))->Id, 7);
 }
 
+// Whatever room the list was expected to need, at first or part-way.
 TEST(ListKeys, NameTheLineWhereAKeyCameFirst)
 {
-    TListKeys keys;
-    for (int64_t line = 1; line <= 5000; ++line)
-        EXPECT_EQ(keys.EarlierLine(AddressKey("http://" + std::to_string(line) + ".example"), line), std::nullopt);
-    EXPECT_EQ(keys.EarlierLine(AddressKey("http://17.example/"), 9000), 17);
-    EXPECT_EQ(keys.EarlierLine(AddressKey("http://4999.example"), 9001), 4999);
+    const struct {
+        const char* Name;
+        uint64_t AtFirst;
+        uint64_t PartWay; // after 1000 keys; 0: none
+    } rooms[] = { { "NoneExpected", 0, 0 }, { "AsMany", 5000, 0 }, { "FarFewer", 10, 0 },
+        { "MorePartWay", 0, 100000 }, { "FewerPartWay", 5000, 100 } };
+    for (const auto& room : rooms) {
+        SCOPED_TRACE(room.Name);
+        TListKeys keys(room.AtFirst);
+        for (int64_t line = 1; line <= 5000; ++line) {
+            if (line == 1000 && room.PartWay > 0)
+                keys.Expect(room.PartWay);
+            EXPECT_EQ(keys.EarlierLine(AddressKey("http://" + std::to_string(line) + ".example"), line), std::nullopt);
+        }
+        EXPECT_EQ(keys.EarlierLine(AddressKey("http://17.example/"), 9000), 17);
+        EXPECT_EQ(keys.EarlierLine(AddressKey("http://4999.example"), 9001), 4999);
+        EXPECT_EQ(keys.EarlierLine(AddressKey("http://5001.example"), 9002), std::nullopt);
+        EXPECT_EQ(keys.EarlierLine(AddressKey("http://5001.example"), 9003), 9002);
+    }
 }
 
 TEST(IdFile, WholeTextIsOneNonNegativeNumber)
@@ -327,6 +358,30 @@ TEST(IdFile, WholeTextIsOneNonNegativeNumber)
             EXPECT_EQ(ParseIdFileText(row.Text, "linksid.txt"), row.Number);
         }
     }
+}
+
+// The import plans its tables from the sizes of links.db and the list, and
+// tells links.db changed by another program from its length: both file
+// systems give a regular file's, and none for what is not one.
+TEST(SiteFiles, LookAtAFileGivesItsLength)
+{
+    TTemporaryDirectory directory;
+    const std::string path = directory / "links.db";
+    const std::string bytes = "1|A|http://a.example/|\r\n2|B|\n";
+    WriteWholeFile(path, bytes);
+    TMemoryFileSystem memory;
+    memory.WriteFile("links.db", bytes);
+    memory.AddFolder("data");
+    EXPECT_EQ(SystemFileSystem().LookAtPath(path).Size, bytes.size());
+    EXPECT_EQ(memory.LookAtPath("links.db").Size, bytes.size());
+    WriteWholeFile(path, "");
+    memory.RewriteFile("links.db", "");
+    EXPECT_EQ(SystemFileSystem().LookAtPath(path).Size, 0u);
+    EXPECT_EQ(memory.LookAtPath("links.db").Size, 0u);
+    EXPECT_EQ(SystemFileSystem().LookAtPath(directory.Path().string()).Size, std::nullopt);
+    EXPECT_EQ(SystemFileSystem().LookAtPath(directory / "missing").Size, std::nullopt);
+    EXPECT_EQ(memory.LookAtPath("data").Size, std::nullopt);
+    EXPECT_EQ(memory.LookAtPath("missing").Size, std::nullopt);
 }
 
 // Which file the path names, as the system numbers it.
