@@ -71,8 +71,15 @@ make_list() {
     perl -e 'for my $i (1 .. $ARGV[0]) { print "<a href=http://$ARGV[1]$i.example.org/some/path/><b>New title $i</b></a>\nA description of the new link number $i.<br>\n" }' \
         "$2" "$3" >"$1"
 }
-# The shell words that put FOLDER back as made.
-reset_words() { echo "truncate -s $(stat -c %s "$1/links.db") $1/links.db && printf $2 >$1/linksid.txt"; }
+# The shell words that put FOLDER back as made, its files last changed an
+# hour before: the import waits for the directory's scripts where links.db or
+# the id file changed a moment before it, as the reset alone would make them.
+reset_words() {
+    local changed
+    changed=$(date -d '1 hour ago' +@%s)
+    echo "truncate -s $(stat -c %s "$1/links.db") $1/links.db && printf $2 >$1/linksid.txt" \
+        "&& touch -d $changed $1/links.db $1/linksid.txt"
+}
 
 data=$work/data
 make_directory "$data" "$links"
