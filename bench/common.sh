@@ -127,6 +127,13 @@ measured_commit() {
     echo "$commit"
 }
 
+# The commit the build of --before was made from, as its source tree says.
+before_commit() {
+    local source
+    source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$before_dir/CMakeCache.txt" 2>/dev/null)
+    (cd "${source:-/nonexistent}" 2>/dev/null && root=$PWD measured_commit) || echo unknown
+}
+
 # time_runs NAME [--append] [KEY=VALUE...]: runs the runs added so far into
 # $output_dir/NAME.json (with --append, added to it), then starts a new list.
 # Before every run $warm_mib MiB (set by the script: about what a run writes)
@@ -140,6 +147,7 @@ time_runs() {
     fi
     local context=(--context "commit=$(measured_commit)" --context "file_system=$file_system"
         --context "jobs=${jobs:-as the program chooses}")
+    [ -z "$before_dir" ] || context+=(--context "before_commit=$(before_commit)")
     local item
     for item in "$@"; do context+=(--context "$item"); done
     python3 "$root/bench/paired_runs.py" --timer "$bin/bench/timed-run" --spec "$spec" --runs "$runs" \

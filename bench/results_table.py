@@ -49,8 +49,8 @@ TARGETS = [
     Target("site import, 1 M into 1 M, ≤ 64 MiB", "site-million", peak_mib_at_most=64),
     Target("site import, 10 k into 1 M, ≤ 1.5 × reading links.db once", "site-cron", "read-directory",
            at_most=1.5),
-    Target("site import, 10 k into 1 M and into 10 M: memory not grown by doubling (≤ 36 bytes for every "
-           "further record, 1.5 × a 24-byte entry)", "site-cron-large", "site-cron", ours="both",
+    Target("site import, 10 k into 1 M and into 10 M: memory not grown by doubling (≤ 36 bytes a further "
+           "record)", "site-cron-large", "site-cron", ours="both",
            bytes_a_record_at_most=36),
     Target("export of 1 M dated records ≤ 3 × a copy of links.db", "export", "copy-links-db", at_most=3),
 ]
@@ -102,6 +102,8 @@ def heading(results):
         parts.append(f"{int(context['input_bytes']) / 1e6:.1f} MB of list")
     parts.append(f"median of {results['runs']} rounds after {results['warmup']} not counted")
     parts.append(f"commit {context.get('commit', 'unknown')}")
+    if "before_commit" in context:
+        parts.append(f"the build before: commit {context['before_commit']}")
     parts.append(f"{machine['cores_usable']} of {machine['cores']} cores usable ({machine['processor']}), "
                  f"{machine['system']}")
     if "byte_search" in context:
@@ -257,8 +259,12 @@ def script_tables(arguments):
 
 def readme_table(arguments):
     results_list = [load(path) for path in arguments.results]
-    sources = "; ".join(f"`{result['path'].split('/')[-1]}`: commit {result['context'].get('commit', 'unknown')}, "
-                        f"{result['started']}, median of {result['runs']} rounds" for result in results_list)
+    def source(result):
+        context = result["context"]
+        before = f", the build before {context['before_commit']}" if "before_commit" in context else ""
+        return (f"`{result['path'].split('/')[-1]}`: commit {context.get('commit', 'unknown')}{before}, "
+                f"{result['started']}, median of {result['runs']} rounds")
+    sources = "; ".join(source(result) for result in results_list)
     lines = [README_BEGIN, *targets_table(results_list, short=True), "",
              f"From the last run of the scripts ({sources}; `bench/results/`), made by "
              "`bench/results_table.py --readme`.", README_END]
