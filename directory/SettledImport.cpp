@@ -1,19 +1,20 @@
 #include "directory/SettledImport.h"
 
 #include "conversion/run/RunConversion.h"
+#include "directory/LinksDef.h"
 #include "directory/SiteError.h"
 #include "directory/SiteFiles.h"
+#include "directory/SiteRecordLayout.h"
 #include "platform/Translation.h"
 
 #include <memory>
 #include <utility>
 
-// What links.db's bytes show of its encoding; empty for ASCII only. Bytes
-// valid both as UTF-8 and as code page 949 are not guessed at: a wrong
-// guess would append records that are valid in neither.
-std::optional<TEncoding> DbEncodingShown(TByteSource& source, const std::string& path)
+// Bytes valid both as UTF-8 and as code page 949 are not guessed at: a
+// wrong guess would append records that are valid in neither.
+std::optional<TEncoding> DbEncodingShown(TDetectedEncoding shown, const std::string& path)
 {
-    switch (DetectEncodings(source)) {
+    switch (shown) {
     case TDetectedEncoding::Ascii:
         return std::nullopt;
     case TDetectedEncoding::Utf8:
@@ -29,12 +30,35 @@ std::optional<TEncoding> DbEncodingShown(TByteSource& source, const std::string&
 
 namespace {
 
-TEncoding SettledEncoding(const TSiteImportRequest& import)
+// Where links.db's records hold their ids and addresses, as the check takes
+// them from links.def; empty where links.def cannot give them: the check
+// then says why, in its turn.
+std::optional<TRecordColumns> RecordColumnsOf(const TSiteImportRequest& import)
+{
+    const bool mapped = !import.ColumnMappings.empty() || !import.ColumnTexts.empty();
+    try {
+        std::optional<TLinksDef> definition;
+        if (import.Files.LinksDef)
+            ReadSiteFile(*import.FileSystem, *import.Files.LinksDef,
+                [&](TByteSource& source) { definition = TLinksDef::Read(source, *import.Files.LinksDef); });
+        if (definition)
+            return TSiteRecordLayout(*definition, import.ColumnMappings, import.ColumnTexts).RecordLayout().Keys();
+        if (!mapped)
+            return TSiteRecordLayout::Standard().RecordLayout().Keys();
+    } catch (const ESiteError&) {
+    }
+    return std::nullopt;
+}
+
+TEncoding SettledEncoding(const TSiteImportRequest& import, std::shared_ptr<const TLinksDbReading>& read)
 {
     std::optional<TEncoding> db = import.DbEncoding;
-    if (!db)
-        ReadSiteFile(*import.FileSystem, import.Files.LinksDb,
-            [&](TByteSource& source) { db = DbEncodingShown(source, import.Files.LinksDb); });
+    if (!db) {
+        auto reading = std::make_shared<TLinksDbReading>(
+            ReadLinksDb(*import.FileSystem, import.Files.LinksDb, RecordColumnsOf(import)));
+        db = DbEncodingShown(reading->Encoding, import.Files.LinksDb);
+        read = std::move(reading);
+    }
     if (!db && !import.InputEncoding && !import.InputCharset) {
         std::unique_ptr<TByteSource> list = OpenRunInput({ .InputPath = import.InputPath, .FileSystem = import.FileSystem });
         db = DetectEncoding(*list);
@@ -46,7 +70,7 @@ TEncoding SettledEncoding(const TSiteImportRequest& import)
 
 TSettledImport::TSettledImport(const TSiteImportRequest& request)
     : TSiteImportRequest(request)
-    , Encoding(SettledEncoding(request))
+    , Encoding(SettledEncoding(request, LinksDbRead))
 {
     TSettledImport& import = *this;
     TEncoding from = import.ValuesEncoding.value_or(Encoding);

@@ -3,12 +3,14 @@
 // An import as it runs: the request with links.db's encoding settled, and
 // the values given for the records, the columns and the folders converted
 // into it. Made once, before the check; what reads the encoding reads it
-// here, so none can meet it unsettled.
+// here, so none can meet it unsettled. Where links.db's bytes settle it,
+// the one reading of links.db is kept for the check.
 
+#include "directory/LinksDbReading.h"
 #include "directory/SiteImportRequest.h"
 #include "directory/TextEncoding.h"
-#include "platform/ByteStream.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,9 +22,14 @@ struct TSettledImport final : TSiteImportRequest {
     // cannot hold, or for a links.db whose bytes are valid in both.
     explicit TSettledImport(const TSiteImportRequest& request);
 
+    // links.db as read for its encoding, its records among it where
+    // links.def gave their columns: the check takes it while links.db is as
+    // it was then. Empty where the request named the encoding.
+    std::shared_ptr<const TLinksDbReading> LinksDbRead;
     TEncoding Encoding;
 };
 
-// What links.db's bytes show of its encoding; empty for ASCII only. Throws
-// ESiteError for bytes valid in both, which only the user can tell apart.
-std::optional<TEncoding> DbEncodingShown(TByteSource& source, const std::string& path);
+// The encoding links.db's bytes show (DetectEncodings' answer), named by
+// `path`; empty for ASCII only. Throws ESiteError for bytes valid in both,
+// which only the user can tell apart.
+std::optional<TEncoding> DbEncodingShown(TDetectedEncoding shown, const std::string& path);

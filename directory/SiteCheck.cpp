@@ -8,6 +8,7 @@
 #include "directory/DirectoryDate.h"
 #include "directory/DirectoryLineEnd.h"
 #include "directory/DirectoryLinks.h"
+#include "directory/LinksDbReading.h"
 #include "directory/IdFile.h"
 #include "directory/SiteError.h"
 #include "directory/SiteLink.h"
@@ -38,19 +39,54 @@ std::string Joined(const std::vector<std::string>& names)
     return text;
 }
 
-TDirectoryLinks ReadDirectoryLinks(
-    TFileSystem& fileSystem, const TSiteFiles& files, TRecordColumns columns, TSiteCheck& check)
+// The links the directory holds and has pending: links.db's as one reading
+// of it found them, validate.db's read for the check. A record of links.db
+// is named before one of validate.db.
+class TKnownLinks {
+public:
+    TKnownLinks(const TLinksDbReading& linksDb, TFileSystem& fileSystem, const TSiteFiles& files)
+        : Held_(*linksDb.Links)
+        , Pending_(linksDb.Columns)
+    {
+        ReadSiteFile(fileSystem, files.Validate, [&](TByteSource& source) { Pending_.Read(source, "validate.db"); });
+    }
+
+    std::optional<TKnownLink> Find(const TKeyHash& key) const
+    {
+        if (std::optional<TKnownLink> held = Held_.Find(key))
+            return held;
+        return Pending_.Find(key);
+    }
+    // Pending links are few: theirs stay in the processor's cache.
+    void Prefetch(const TKeyHash& key) const { Held_.Prefetch(key); }
+    std::optional<TKnownLink> IdWithin(int32_t first, int32_t last) const
+    {
+        std::optional<TKnownLink> held = Held_.IdWithin(first, last), pending = Pending_.IdWithin(first, last);
+        return !pending || (held && held->Id <= pending->Id) ? held : pending;
+    }
+    std::optional<int32_t> LargestId() const
+    {
+        if (!Held_.LargestId() || !Pending_.LargestId())
+            return Held_.LargestId() ? Held_.LargestId() : Pending_.LargestId();
+        return std::max(*Held_.LargestId(), *Pending_.LargestId());
+    }
+    uint64_t Records() const { return Held_.Records() + Pending_.Records(); }
+
+private:
+    const TDirectoryLinks& Held_;
+    TDirectoryLinks Pending_;
+};
+
+// links.db as the settled import read it, where it is still so and holds
+// the records in the columns the check takes; else read now.
+const TLinksDbReading& LinksDbAsItIs(const TSettledImport& import, TRecordColumns columns,
+    std::optional<TLinksDbReading>& readNow)
 {
-    TDirectoryLinks links(columns);
-    links.ExpectBytes(fileSystem.LookAtPath(files.LinksDb).Size.value_or(0)
-        + fileSystem.LookAtPath(files.Validate).Size.value_or(0));
-    ReadSiteFile(fileSystem, files.LinksDb, [&](TByteSource& source) {
-        TCountedSource counted(source);
-        links.Read(counted, "links.db");
-        check.LinksDbRead = { counted.Bytes(), counted.EndsInLineBreak() };
-    });
-    ReadSiteFile(fileSystem, files.Validate, [&](TByteSource& source) { links.Read(source, "validate.db"); });
-    return links;
+    const TLinksDbReading* read = import.LinksDbRead.get();
+    if (read && read->Links && read->Columns.Id == columns.Id && read->Columns.Url == columns.Url
+        && read->Unchanged(*import.FileSystem, import.Files.LinksDb))
+        return *read;
+    return readNow.emplace(ReadLinksDb(*import.FileSystem, import.Files.LinksDb, columns));
 }
 
 // The list's bytes, counted as its reader reads them: how far into the list
@@ -91,7 +127,7 @@ struct TMissingCategory {
 // other; ids are given as they would be from `start` on.
 class TListCheck {
 public:
-    TListCheck(const TSettledImport& import, const TLinkSource& source, const TDirectoryLinks& links,
+    TListCheck(const TSettledImport& import, const TLinkSource& source, const TKnownLinks& links,
         const TSiteRecordCheck& records, const TCategories& categories, int64_t start, TSiteCheck& check,
         const uint64_t& listRead)
         : Import_(import)
@@ -307,7 +343,7 @@ private:
 
     const TSettledImport& Import_;
     const TLinkSource& Source_;
-    const TDirectoryLinks& Links_;
+    const TKnownLinks& Links_;
     const TSiteRecordCheck& Records_;
     const TCategories& Categories_;
     TLinkPlacement Placement_;
@@ -340,7 +376,7 @@ private:
     bool QuoteTold_ = false;
 };
 
-void CheckList(const TSettledImport& import, const TDirectoryLinks& links, const TSiteRecordCheck& records,
+void CheckList(const TSettledImport& import, const TKnownLinks& links, const TSiteRecordCheck& records,
     const TCategories& categories, int64_t start, TSiteCheck& check)
 {
     std::unique_ptr<TLinkSource> source = import.MakeLinkSource();
@@ -366,7 +402,7 @@ void CheckList(const TSettledImport& import, const TDirectoryLinks& links, const
         check.Warnings.Add(warning.Line, Substitute(_("warning: %1"), { warning.Describe() }));
 }
 
-void CheckIds(const TSettledImport& import, const TDirectoryLinks& links, int64_t start, TSiteCheck& check)
+void CheckIds(const TSettledImport& import, const TKnownLinks& links, int64_t start, TSiteCheck& check)
 {
     int64_t last = start + check.LinksToWrite;
     check.FirstId = static_cast<int32_t>(std::min(start + 1, LargestId));
@@ -416,12 +452,11 @@ void WarnOfColumns(const TSiteRecordCheck& records, TSiteCheck& check)
 // does, or the host's for a links.db without lines. The directory's Perl on
 // Unix reads a CR LF record's CR as the end of its last field, so CR LF into
 // a links.db of LF lines is warned of.
-TLineEnd SettleLineEnd(const TSettledImport& import, TSiteCheck& check)
+TLineEnd SettleLineEnd(const TSettledImport& import, const TLinksDbReading& linksDb, TSiteCheck& check)
 {
     if (import.LineEnd == TLineEnd::Lf)
         return TLineEnd::Lf;
-    std::optional<TLineEnd> last;
-    ReadSiteFile(*import.FileSystem, import.Files.LinksDb, [&](TByteSource& source) { last = LastLineEndOf(source); });
+    const std::optional<TLineEnd> last = linksDb.LastLineEnd;
     if (import.LineEnd == TLineEnd::CrLf && last == TLineEnd::Lf)
         check.Warnings.Add(0, _("warning: links.db's lines end in LF: with --line-end crlf the directory keeps a CR "
                                 "at the end of each new record's last field"));
@@ -440,13 +475,16 @@ TCategories ReadCategories(const TSettledImport& import)
 TSiteCheck CheckSiteImport(const TSettledImport& import, const TSiteRecordCheck& records)
 {
     TSiteCheck check;
-    TDirectoryLinks links = ReadDirectoryLinks(*import.FileSystem, import.Files, records.RecordLayout().Keys(), check);
+    std::optional<TLinksDbReading> readNow;
+    const TLinksDbReading& linksDb = LinksDbAsItIs(import, records.RecordLayout().Keys(), readNow);
+    check.LinksDbRead = { linksDb.Bytes, linksDb.EndsInLineBreak };
+    const TKnownLinks links(linksDb, *import.FileSystem, import.Files);
     check.DirectoryRecords = links.Records();
     check.IdFileAtCheck = PeekIdFile(*import.FileSystem, import.Files.IdFile);
     check.LargestKnownId = std::max<int64_t>(check.IdFileAtCheck.value_or(0), links.LargestId().value_or(0));
     int64_t start = import.StartNumber ? *import.StartNumber : check.LargestKnownId + 1;
     WarnOfColumns(records, check);
-    check.LineEnd = SettleLineEnd(import, check);
+    check.LineEnd = SettleLineEnd(import, linksDb, check);
     CheckList(import, links, records, ReadCategories(import), start, check);
     CheckIds(import, links, start, check);
     CheckRoom(import, check);

@@ -75,6 +75,8 @@ struct TMemorySite {
     TMemoryFileSystem Files;
     TSiteImportRequest Import;
     TEventNames Events;
+    // What changes once the import has read links.db for its encoding.
+    std::function<void()> AfterSettling;
 
     explicit TMemorySite(std::optional<std::string> idFile = "5")
     {
@@ -93,6 +95,8 @@ struct TMemorySite {
         Import.Files = FindSiteFiles(Files, "site");
         Files.WriteFile(Import.InputPath, list);
         TSettledImport settled(Import);
+        if (AfterSettling)
+            AfterSettling();
         RefuseValuesTheSiteRejects(settled);
         ImportIntoSite(settled, Events);
         return Events.Result;
@@ -227,6 +231,64 @@ TEST(SiteImportInMemory, ScriptsHaveTheirTurnWhereTheyMayBeAtWork)
         EXPECT_EQ(result.PutBack, row.PutBack);
         EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, row.FirstId));
         EXPECT_EQ(site.Files.FileBytes(IdFile), row.IdFileAfter);
+    }
+}
+
+struct TChangedAfterSettlingCase {
+    const char* Name;
+    // Empty: none. (An empty function here is one GCC 12 for 32-bit Windows
+    // folds with an empty member function, which takes its argument off the
+    // stack itself.)
+    std::function<void(TMemoryFileSystem& files)> Change;
+    std::string Duplicate; // the problem the check finds; empty: none
+};
+
+// links.db is read once for its encoding and what the check needs of it,
+// before the import takes its lock; the check takes that reading only
+// while links.db is as it was (the same file, length and time of change),
+// and reads it again under the lock when another program has changed it
+// meanwhile, to the same length too.
+TEST(SiteImportInMemory, LinksDbChangedAfterItWasFirstReadIsReadAgain)
+{
+    const std::string sameLength = DirectoryRecord(1, "http://a.example/")
+        + "3|O|http://site1.example/|1-Jan-2026|Arts||About||Kim|kim@example.com|0|No|No|0|0|Yes||No\n";
+    ASSERT_EQ(sameLength.size(), DbBefore.size());
+    const TChangedAfterSettlingCase cases[] = {
+        { "Unchanged", {}, "" },
+        { "RecordAppended",
+            [](TMemoryFileSystem& files) {
+                files.RewriteFile(LinksDb, DbBefore + DirectoryRecord(9, "http://site2.example/"));
+            },
+            "\"http://site2.example/\" is a duplicate of id 9 in links.db" },
+        { "RewrittenToTheSameLengthLater",
+            [&](TMemoryFileSystem& files) {
+                files.Sleep(1s);
+                files.RewriteFile(LinksDb, sameLength);
+            },
+            "\"http://site1.example/\" is a duplicate of id 3 in links.db" },
+        { "BuildsCopyOfTheSameLengthRenamedOverIt",
+            [&](TMemoryFileSystem& files) {
+                files.WriteFile(BuildCopy, sameLength);
+                files.Rename(BuildCopy, LinksDb);
+            },
+            "\"http://site1.example/\" is a duplicate of id 3 in links.db" },
+    };
+    for (const TChangedAfterSettlingCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        TMemorySite site;
+        if (row.Change)
+            site.AfterSettling = [&] { row.Change(site.Files); };
+
+        TSiteResult result = site.Run();
+
+        if (row.Duplicate.empty()) {
+            EXPECT_TRUE(result.Run.Succeeded());
+            EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, 7));
+            continue;
+        }
+        EXPECT_FALSE(result.Written);
+        ASSERT_EQ(result.Check.Problems.Count, 1);
+        EXPECT_EQ(result.Check.Problems.First[0].Text, row.Duplicate);
     }
 }
 
