@@ -5,6 +5,7 @@
 #include "cli/ConsoleRunEvents.h"
 #include "conversion/run/InputFormat.h"
 #include "conversion/list/LinkListCheck.h"
+#include "conversion/pieces/CheckInPieces.h"
 #include "conversion/run/RunConversion.h"
 #include "cli/SiteCommand.h"
 #include "conversion/scan/ScanKernel.h"
@@ -33,14 +34,15 @@ int Check(const TCommandLine& line)
     reader.Open([&line] { return OpenRunInput(RunRequestOf(line)); });
     TCheckSummary summary;
     try {
-        summary = CheckLinkList(
-            reader,
+        TAddressQuotes quotes = AddressQuotesOf(reader);
+        summary = CheckLinkListInPieces(
+            reader, TPieceReading {},
             [&](const ELinkConversionError& problem) {
                 Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
             },
-            [&](const TLinkText& link, int64_t anchorLine) {
-                for (const std::string& warning : WarningsOfLink(link, AddressQuotesOf(reader)))
-                    Report(InputName(line) + ":" + std::to_string(anchorLine) + ": " + warning);
+            [quotes](const TLinkText& link) { return WarningsOfLink(link, quotes); },
+            [&](int64_t anchorLine, const std::string& warning) {
+                Report(InputName(line) + ":" + std::to_string(anchorLine) + ": " + warning);
             });
     } catch (const ELinkConversionError&) {
         // A file of bookmarks that are all left out holds no link.

@@ -61,6 +61,24 @@ struct TLeftOutEntries {
     }
 };
 
+// Where a reading of the list's lines begins when its lines before were
+// read elsewhere (by a reader of the list one link at a time, or of its
+// pieces): the reading stands between two pairs there.
+struct TListPosition {
+    int64_t LinesBefore = 0;
+    // Whether a line before was read as a pair's first, well formed or not:
+    // only an input without any has no link.
+    bool PairsBefore = false;
+    // Whether a lone CR was warned of before: only the first is.
+    bool LoneCarriageReturnWarned = false;
+};
+
+// The bytes of the list after a position, beginning a line.
+struct TListRest {
+    std::unique_ptr<TByteSource> Bytes;
+    TListPosition Position;
+};
+
 class TLinkSource {
 public:
     virtual ~TLinkSource() = default;
@@ -116,6 +134,22 @@ public:
         static const TLeftOutEntries none;
         return none;
     }
+
+    // For a run or a check that reads the rest of the two-line list in
+    // pieces on several threads (conversion/pieces/ListPieces.h): how many of
+    // the list's bytes this source has read, and the bytes after the lines
+    // read, taken from it where the reading stands between two pairs, with
+    // where they begin; the source then reads no more links. Empty where the
+    // source reads another format, is not open, or stands inside a pair.
+    virtual uint64_t ListBytesRead() const { return 0; }
+    virtual std::optional<TListRest> TakeListRest() { return std::nullopt; }
+    // Reading a link of the bytes taken failed where they were read (a
+    // malformed pair, a line over the cap, a read): the source does what its
+    // own ReadLink does at a failure.
+    virtual void ReadingFailed() { }
+    // What was found while the bytes taken were read elsewhere, in the order
+    // found: Warnings() holds it from now on.
+    virtual void AddListWarnings(const std::vector<TInputWarning>& /*warnings*/) { }
 };
 
 // Makes the source that a run, a check or an import reads.

@@ -83,6 +83,7 @@ bool TLineBuffer::Fill()
             SourceExhausted_ = true;
             break;
         }
+        BytesRead_ += count;
         if (Rules_ == TLineRules::TextMode) {
             Index_.Build(Buffer_.get(), count);
             if (Index_.Contains(TByteClass::EndOfFile)) [[unlikely]] {
@@ -176,6 +177,7 @@ bool TLineBuffer::Gather()
         if (line.TooLong && Rules_ == TLineRules::TextMode) {
             SourceExhausted_ = true;
             AtEnd_ = true;
+            EndedAtLongLine_ = true;
             Begin_ = End_;
             break;
         }

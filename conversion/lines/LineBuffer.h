@@ -10,6 +10,7 @@
 #include "platform/ByteStream.h"
 #include "conversion/scan/StructuralIndex.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,15 @@ public:
     // Whether a refill has found the input exhausted, or a TextMode line over
     // the cap has ended the reading.
     bool AtEnd() const { return AtEnd_; }
+    // Whether a TextMode line over the cap has ended the reading.
+    bool EndedAtLongLine() const { return EndedAtLongLine_; }
+    // The bytes read from the source, all of them.
+    uint64_t BytesRead() const { return BytesRead_; }
+    // The bytes read and not yet taken into a line, as they were read, with
+    // the lines before them taken whole; more of them are to come from the
+    // source unless its end (or a Ctrl-Z) was read.
+    std::string_view Untaken() const { return { Buffer_.get() + Begin_, End_ - Begin_ }; }
+    bool SourceExhausted() const { return SourceExhausted_; }
 
     // The index of the current buffer (TextMode only).
     const TStructuralIndex& Index() const { return Index_; }
@@ -140,6 +150,8 @@ private:
     size_t End_ = 0;
     bool SourceExhausted_ = false;
     bool AtEnd_ = false;
+    bool EndedAtLongLine_ = false;
+    uint64_t BytesRead_ = 0;
     TStructuralIndex Index_;
     // The line breaks of the buffer from BreaksFrom_ on, not yet walked
     // past; it walks another stretch once Begin_ has moved otherwise.

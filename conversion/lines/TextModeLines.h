@@ -37,13 +37,25 @@ public:
     // it is never larger than MaxLineLength.
     explicit TTextModeLines(size_t bufferSize = BufferSize);
 
-    void Open(std::unique_ptr<TByteSource> source);
+    // The lines of `source`, numbered on from `linesBefore`: the lines of a
+    // list read elsewhere up to where the source begins, which then begins a
+    // line.
+    void Open(std::unique_ptr<TByteSource> source, int64_t linesBefore = 0);
     bool IsOpen() const { return Source_ != nullptr; }
     void Close();
+    // The bytes after the lines read, for a reader that reads the rest of
+    // the lines elsewhere: those read and not yet taken, then the rest of the
+    // source (none past its end or a Ctrl-Z read); the lines are then
+    // closed. Between lines only, as after a ReadLine. Null when not open.
+    std::unique_ptr<TByteSource> TakeRest();
+    // The bytes read from the source so far.
+    uint64_t BytesRead() const { return Buffer_.BytesRead(); }
 
     // Whether a read has found the input exhausted, or a line over the cap
     // has ended the reading.
     bool AtEnd() const { return Buffer_.AtEnd(); }
+    // Whether a line over the cap has ended the reading.
+    bool EndedAtLongLine() const { return Buffer_.EndedAtLongLine(); }
 
     // Reads the next line, its LF included where it has one, and returns
     // true; returns false, leaving the current line as it was, when no byte

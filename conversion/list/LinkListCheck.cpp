@@ -11,24 +11,30 @@ bool ConcernsWholeInput(TFailureKind kind)
 
 }
 
+bool CheckNextLink(TLinkSource& reader, TCheckSummary& summary, const TProblemReport& reportProblem,
+    const TLinkReport& reportLink)
+{
+    TLinkText link;
+    try {
+        if (!reader.ReadLink(link))
+            return false;
+        ++summary.Links;
+        if (reportLink)
+            reportLink(link, reader.LinkLine());
+    } catch (const ELinkConversionError& problem) {
+        if (ConcernsWholeInput(problem.Kind()))
+            throw;
+        ++summary.MalformedPairs;
+        reportProblem(problem);
+        reader.ResumeAfterMalformedLink();
+    }
+    return true;
+}
+
 TCheckSummary CheckLinkList(TLinkSource& reader, const TProblemReport& reportProblem, const TLinkReport& reportLink)
 {
     TCheckSummary summary;
-    TLinkText link;
-    while (!reader.AtEnd()) {
-        try {
-            if (!reader.ReadLink(link))
-                break;
-            ++summary.Links;
-            if (reportLink)
-                reportLink(link, reader.LinkLine());
-        } catch (const ELinkConversionError& problem) {
-            if (ConcernsWholeInput(problem.Kind()))
-                throw;
-            ++summary.MalformedPairs;
-            reportProblem(problem);
-            reader.ResumeAfterMalformedLink();
-        }
+    while (!reader.AtEnd() && CheckNextLink(reader, summary, reportProblem, reportLink)) {
     }
     return summary;
 }

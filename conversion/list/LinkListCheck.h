@@ -22,3 +22,9 @@ using TLinkReport = std::function<void(const TLinkText& link, int64_t anchorLine
 // cannot be read, holds no link at all or has a line over the cap.
 TCheckSummary CheckLinkList(TLinkSource& reader, const TProblemReport& reportProblem,
     const TLinkReport& reportLink = {});
+
+// One step of CheckLinkList: the next link reported, or the malformed pair in
+// its place, the reading then gone on after it; false at the end of the
+// links. Throws what ends the check as a whole.
+bool CheckNextLink(TLinkSource& reader, TCheckSummary& summary, const TProblemReport& reportProblem,
+    const TLinkReport& reportLink);

@@ -28,6 +28,26 @@ void TLinkListReader::Open(const TSourceOpener& opener)
     }
 }
 
+void TLinkListReader::Continue(std::unique_ptr<TByteSource> bytes, const TListPosition& position)
+{
+    Lines_.Open(std::move(bytes), position.LinesBefore);
+    PairsRead_ = position.PairsBefore ? 1 : 0;
+    LoneCarriageReturnWarned_ = position.LoneCarriageReturnWarned;
+}
+
+std::optional<TListRest> TLinkListReader::TakeListRest()
+{
+    if (!Lines_.IsOpen() || !BetweenPairs_ || CurrentLinePending_ || Lines_.AtEnd())
+        return std::nullopt;
+    TListPosition position { LastLine(), PairsRead_ > 0, LoneCarriageReturnWarned_ };
+    return TListRest { Lines_.TakeRest(), position };
+}
+
+void TLinkListReader::AddListWarnings(const std::vector<TInputWarning>& warnings)
+{
+    Warnings_.insert(Warnings_.end(), warnings.begin(), warnings.end());
+}
+
 void TLinkListReader::ThrowUnopened() const
 {
     if (OpenFailure_)
@@ -85,6 +105,8 @@ bool TLinkListReader::ReadAnchorLine()
 {
     AnchorLineMalformed_ = true;
     bool found = ReadLine();
+    if (found)
+        BetweenPairs_ = false;
     if (!found || (IsBlank(Lines_.CurrentLine()) && !Lines_.CurrentLineTooLong())) {
         int64_t blankLine = Lines_.CurrentLineNumber();
         if (found && !SkipBlankLines()) {
@@ -133,6 +155,7 @@ bool TLinkListReader::ReadLink(TLinkText& link)
     link.Description = description.In(text);
     link.PlainValues = (url.Escaped ? 0 : TLinkText::PlainUrl) | (title.Escaped ? 0 : TLinkText::PlainTitle)
         | (description.Escaped ? 0 : TLinkText::PlainDescription);
+    BetweenPairs_ = described;
     return true;
 }
 
@@ -150,4 +173,6 @@ void TLinkListReader::ResumeAfterMalformedLink()
         line.remove_suffix(1);
     if (FindHttpMarker(Lines_.CurrentIndex(), line) != line.data() + line.size())
         CurrentLinePending_ = true;
+    else
+        BetweenPairs_ = true;
 }

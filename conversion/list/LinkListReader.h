@@ -27,6 +27,9 @@ public:
     // Opens the source. Never fails by itself: a source that cannot be
     // opened leaves the reader unopened, and its first use throws.
     void Open(const TSourceOpener& opener) override;
+    // Reads `bytes` as the list's lines after `position`, which the bytes
+    // begin at: the reading goes on as one of the whole list would.
+    void Continue(std::unique_ptr<TByteSource> bytes, const TListPosition& position);
 
     // Whether a read has found the input exhausted. Throws
     // ELinkConversionError (InputNotOpened) on an unopened reader.
@@ -53,6 +56,23 @@ public:
 
     // The anchor line of the link ReadLink delivered last.
     int64_t LinkLine() const override { return AnchorLineNumber_; }
+
+    // Whether the reading stands between two pairs: the last line read ended
+    // a pair, or was passed over as the description of a malformed one, and
+    // the next line will be read as an anchor line, as a reader continued
+    // after LastLine() would read it. False inside a pair, among blank lines,
+    // and after an anchor line that ended the input.
+    bool BetweenPairs() const { return BetweenPairs_; }
+    // The number of the line read last.
+    int64_t LastLine() const { return Lines_.CurrentLineNumber(); }
+    // Whether the reading has ended at a line over the cap, whose bytes after
+    // the cap are never read, nor any line after it: a check passes over such
+    // a line where it stands for a malformed pair's description.
+    bool StoppedAtLongLine() const { return Lines_.EndedAtLongLine(); }
+
+    uint64_t ListBytesRead() const override { return Lines_.BytesRead(); }
+    std::optional<TListRest> TakeListRest() override;
+    void AddListWarnings(const std::vector<TInputWarning>& warnings) override;
 
     // What was read as the format says but is likely not what was meant, in
     // the order found: the first lone CR, an anchor line that ends the input.
@@ -82,6 +102,7 @@ private:
     int64_t PairsRead_ = 0; // malformed ones too
     int64_t AnchorLineNumber_ = 0;
     bool AnchorLineMalformed_ = false;
+    bool BetweenPairs_ = true;
     bool LoneCarriageReturnWarned_ = false;
     std::vector<TInputWarning> Warnings_;
 };

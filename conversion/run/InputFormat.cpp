@@ -1,6 +1,8 @@
 #include "conversion/run/InputFormat.h"
 
 #include "conversion/bookmarks/BookmarkFileReader.h"
+#include "conversion/lines/TextModeLines.h"
+#include "conversion/list/LinkListReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -175,7 +177,10 @@ private:
         }
     }
 
+public:
     static constexpr size_t WatchedLength = 64 * 1024;
+
+private:
     static constexpr size_t Longest = 11;
     std::unique_ptr<TByteSource> Source_;
     std::string Recent_; // the last bytes other than spaces, in lower case
@@ -184,6 +189,40 @@ private:
     size_t Watched_ = 0;
     int64_t Line_ = 1;
     std::optional<int64_t>& Seen_;
+};
+
+// The watched bytes as the list's own reader reads them, also where the
+// rest of the list is read in pieces (TakeListRest), in larger reads: a read
+// of the line buffer's size at a time, and none after the one that holds a
+// Ctrl-Z, which ends the list, so that the watch sees of them what it would
+// see of a reading one link at a time. Past them reads go through as they
+// come.
+class TReadAsTheListReaderDoes final : public TByteSource {
+public:
+    TReadAsTheListReaderDoes(std::unique_ptr<TByteSource> source, size_t watched)
+        : Source_(std::move(source))
+        , Watched_(watched)
+    {
+    }
+
+    size_t Read(char* buffer, size_t capacity) override
+    {
+        if (Passed_ >= Watched_)
+            return Source_->Read(buffer, capacity);
+        if (EndOfFileRead_)
+            return 0;
+        size_t count = Source_->Read(buffer, std::min(capacity, TTextModeLines::BufferSize));
+        EndOfFileRead_ = std::memchr(buffer, '\x1A', count) != nullptr;
+        Passed_ += count;
+        return count;
+    }
+    std::optional<TFileIdentity> Identity() const override { return Source_->Identity(); }
+
+private:
+    std::unique_ptr<TByteSource> Source_;
+    size_t Watched_;
+    size_t Passed_ = 0;
+    bool EndOfFileRead_ = false;
 };
 
 // Chooses its reader when opened, and is that reader from then on.
@@ -211,8 +250,12 @@ public:
         }
         auto watch = std::make_unique<TBookmarkTagWatch>(std::move(peeked), TagsSeenAt_);
         Watch_ = watch.get();
-        Reader_ = MakeLinkListReader();
-        Reader_->Open([&watch] { return std::unique_ptr<TByteSource>(std::move(watch)); });
+        auto list = std::make_unique<TLinkListReader>();
+        List_ = list.get();
+        Reader_ = std::move(list);
+        Reader_->Open([&watch] {
+            return std::make_unique<TReadAsTheListReaderDoes>(std::move(watch), TBookmarkTagWatch::WatchedLength);
+        });
     }
 
     bool AtEnd() const override { return Opened().AtEnd(); }
@@ -221,15 +264,7 @@ public:
         try {
             return Opened().ReadLink(link);
         } catch (const ELinkConversionError&) {
-            // A run stops at its first malformed pair: the advice must not
-            // wait for the reader to reach the tags.
-            if (Watch_ && !std::exchange(LookedAhead_, true)) {
-                try {
-                    Watch_->LookAhead();
-                } catch (const ELinkConversionError&) {
-                    // The reader meets the failure to read on itself.
-                }
-            }
+            LookAheadOnce();
             throw;
         }
     }
@@ -261,6 +296,17 @@ public:
         return Warnings_;
     }
     const TLeftOutEntries& LeftOut() const override { return Reader_ ? Reader_->LeftOut() : TLinkSource::LeftOut(); }
+    uint64_t ListBytesRead() const override { return List_ ? List_->ListBytesRead() : 0; }
+    std::optional<TListRest> TakeListRest() override
+    {
+        return List_ ? List_->TakeListRest() : std::nullopt;
+    }
+    void ReadingFailed() override { LookAheadOnce(); }
+    void AddListWarnings(const std::vector<TInputWarning>& warnings) override
+    {
+        if (List_)
+            List_->AddListWarnings(warnings);
+    }
     bool GivesDatesAdded() const override { return Reader_ && Reader_->GivesDatesAdded(); }
     bool AddressesKeepClosingQuotes() const override { return Reader_ && Reader_->AddressesKeepClosingQuotes(); }
     std::optional<std::string> ValuesCharset() const override
@@ -269,6 +315,19 @@ public:
     }
 
 private:
+    // A run stops at its first malformed pair: the advice must not wait for
+    // the reader to reach the tags.
+    void LookAheadOnce()
+    {
+        if (!Watch_ || std::exchange(LookedAhead_, true))
+            return;
+        try {
+            Watch_->LookAhead();
+        } catch (const ELinkConversionError&) {
+            // The reader meets the failure to read on itself.
+        }
+    }
+
     TLinkSource& Opened() const
     {
         if (Reader_)
@@ -280,9 +339,11 @@ private:
 
     TFolderUse Folders_;
     std::unique_ptr<TLinkSource> Reader_;
+    TLinkListReader* List_ = nullptr; // Reader_, when it reads the list
     // Where a list's bytes showed a bookmark file's tags.
     std::optional<int64_t> TagsSeenAt_;
-    TBookmarkTagWatch* Watch_ = nullptr; // owned by the list's reader, while it reads
+    // Owned by the list's reader while it reads, or by what its bytes were taken for.
+    TBookmarkTagWatch* Watch_ = nullptr;
     bool LookedAhead_ = false;
     std::optional<ELinkConversionError> OpenFailure_;
     std::vector<TInputWarning> NoWarnings_;
