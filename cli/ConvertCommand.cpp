@@ -36,7 +36,7 @@ int Check(const TCommandLine& line)
     try {
         TAddressQuotes quotes = AddressQuotesOf(reader);
         summary = CheckLinkListInPieces(
-            reader, TPieceReading {},
+            reader, RunRequestOf(line).Pieces,
             [&](const ELinkConversionError& problem) {
                 Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
             },
@@ -80,9 +80,9 @@ int Convert(const TCommandLine& line)
         Report(InputName(line) + ": " + Substitute(_("left out: %1"), { LeftOutByKind(summary.LeftOut) }));
     // Every record is in: a failure status would invite a second run, which
     // would append them all again.
-    if (!output.Failure().empty())
+    if (!events.LogFailure().empty())
         Report(Substitute(_("standard output: %1: the log is incomplete, but every record was appended"),
-            { output.Failure() }));
+            { events.LogFailure() }));
     return Success;
 }
 

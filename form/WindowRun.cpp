@@ -16,6 +16,23 @@ void TWindowRunEvents::LinkRead(const TLinkText& link)
     View_.AddLogLine(link.Description);
 }
 
+void TWindowLogWords::Append(std::string& log, const TLinkText& link) const
+{
+    for (std::string_view value : { link.Url, link.Title, link.Description }) {
+        log += value;
+        log += '\n';
+    }
+}
+
+void TWindowRunEvents::LinksLogged(std::string_view log)
+{
+    while (!log.empty()) {
+        size_t lineFeed = log.find('\n');
+        View_.AddLogLine(log.substr(0, lineFeed));
+        log.remove_prefix(lineFeed == std::string_view::npos ? log.size() : lineFeed + 1);
+    }
+}
+
 void TWindowRunEvents::Succeeded(const TRunSummary&)
 {
     View_.ShowStatus(DoneStatusText);

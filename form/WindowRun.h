@@ -18,6 +18,13 @@ inline constexpr std::string_view DoneStatusText = "Write OK...";
 inline constexpr std::string_view ErrorBoxText = "자료 구조가 잘못되어 변환에 실패하였습니다.";
 inline constexpr std::string_view ErrorBoxCaption = "에러 ";
 
+// The log's three lines of a link, each ended by LF: a run that reads its
+// list in pieces makes them beside the reading (no value holds an LF).
+class TWindowLogWords final : public TLinkLogWords {
+public:
+    void Append(std::string& log, const TLinkText& link) const override;
+};
+
 class TWindowRunEvents final : public TRunEvents {
 public:
     explicit TWindowRunEvents(TRunView& view)
@@ -27,11 +34,15 @@ public:
 
     void Started() override;
     void LinkRead(const TLinkText& link) override;
+    const TLinkLogWords* LogWords() const override { return &Words_; }
+    // The lines of TWindowLogWords, each added as LinkRead adds them.
+    void LinksLogged(std::string_view log) override;
     void Succeeded(const TRunSummary& summary) override;
     void Failed(const TRunSummary& summary) override;
 
 private:
     TRunView& View_;
+    TWindowLogWords Words_;
 };
 
 // The run of the fields' texts: the input is a link list or a browser's

@@ -22,3 +22,10 @@ char* TBlockBuffer::Reserve(size_t room)
     }
     return Bytes_.get() + Size_;
 }
+
+void TBlockBuffer::Append(std::string_view bytes)
+{
+    char* end = Reserve(bytes.size());
+    std::memcpy(end, bytes.data(), bytes.size());
+    SetEnd(end + bytes.size());
+}

@@ -17,11 +17,15 @@ public:
     // SetEnd is given their end.
     char* Reserve(size_t room);
     void SetEnd(char* end) { Size_ = end - Bytes_.get(); }
+    // Bytes written elsewhere, copied after the end.
+    void Append(std::string_view bytes);
 
     std::string_view Bytes() const { return { Bytes_.get(), Size_ }; }
     size_t Size() const { return Size_; }
     bool Empty() const { return Size_ == 0; }
     void Clear() { Size_ = 0; }
+    // Keeps the first `size` bytes only.
+    void CutTo(size_t size) { Size_ = size < Size_ ? size : Size_; }
 
 private:
     std::unique_ptr<char[]> Bytes_;

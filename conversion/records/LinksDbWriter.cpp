@@ -88,14 +88,18 @@ char* TLinksDbWriter::WithLineEnd(char* lineEnd) const
 
 void TLinksDbWriter::Flush()
 {
+    AppendBlock(Buffer_.Bytes(), RecordsBuffered_);
+}
+
+void TLinksDbWriter::AppendBlock(std::string_view block, int64_t records)
+{
     uint64_t appendedBefore = Sink_->BytesAppended();
     try {
         // The first block is looked at against the file's end as it is when it
         // goes in, so no record is joined to a last line without its break.
-        Sink_->Append(Buffer_.Bytes(), std::exchange(FirstBlock_, false) ? TBlockStart::OnNewLine : TBlockStart::AsIs);
+        Sink_->Append(block, std::exchange(FirstBlock_, false) ? TBlockStart::OnNewLine : TBlockStart::AsIs);
     } catch (...) {
         // The block's first records may have gone in, each line whole.
-        std::string_view block = Buffer_.Bytes();
         size_t kept = std::min<uint64_t>(Sink_->BytesAppended() - appendedBefore, block.size());
         RecordsAppended_ += std::count(block.begin(), block.begin() + kept, '\n');
         // What did not reach the file stays out of it: a later write would
@@ -105,8 +109,46 @@ void TLinksDbWriter::Flush()
         CloseAfterFailure();
         throw;
     }
-    RecordsAppended_ += std::exchange(RecordsBuffered_, 0);
+    RecordsAppended_ += records;
     Buffer_.Clear();
+    RecordsBuffered_ = 0;
+}
+
+void TLinksDbWriter::WriteRecordLines(
+    std::string_view lines, std::span<const uint32_t> ends, const std::function<void(size_t)>& read)
+{
+    if (ends.empty())
+        return;
+    if (!Sink_) [[unlikely]] {
+        read(1);
+        EnsureOpened();
+    }
+    size_t at = 0;   // the bytes of `lines` in blocks or the buffer
+    size_t done = 0; // the records
+    while (done < ends.size()) {
+        // WriteRecord's block ends with the record that brings the buffer to
+        // BufferSize bytes or more.
+        size_t room = BufferSize - Buffer_.Size();
+        auto filling = std::lower_bound(ends.begin() + done, ends.end(), at + room);
+        if (filling == ends.end()) {
+            Buffer_.Append(lines.substr(at));
+            RecordsBuffered_ += static_cast<int64_t>(ends.size() - done);
+            break;
+        }
+        size_t count = static_cast<size_t>(filling - ends.begin()) + 1;
+        size_t end = *filling;
+        read(count);
+        if (Buffer_.Empty()) {
+            AppendBlock(lines.substr(at, end - at), static_cast<int64_t>(count - done));
+        } else {
+            Buffer_.Append(lines.substr(at, end - at));
+            RecordsBuffered_ += static_cast<int64_t>(count - done);
+            Flush();
+        }
+        at = end;
+        done = count;
+    }
+    read(ends.size());
 }
 
 void TLinksDbWriter::CloseAfterFailure()

@@ -18,7 +18,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 inline constexpr std::string_view DefaultLinksDbPath = "links.db";
 
@@ -59,6 +61,23 @@ public:
     // could not be written, after which the writer is closed.
     void WriteRecord(int32_t number, const TLinkText& link);
 
+    // The record's line as WriteRecord adds it, made elsewhere (by a reader
+    // of the list in pieces, on any thread): RecordRoom(link) bytes at `out`
+    // take it, and its end is returned.
+    size_t RecordRoom(const TLinkText& link) const { return Format_.Room(link) + 1; }
+    char* WriteRecordLine(char* out, int32_t number, const TLinkText& link) const
+    {
+        return WithLineEnd(Format_.Write(out, number, link));
+    }
+    // Adds record lines made by WriteRecordLine, `ends` the offset past each
+    // in `lines`, as WriteRecord would add them one by one: the blocks go to
+    // the file where its would, and its failures are these. A block that
+    // lies whole in `lines` goes from there. `read(n)` is called before the
+    // first n of them go to the file, or the file is made for the first,
+    // as a run logs each link before its record is written: its log then
+    // shows the same links at any failure.
+    void WriteRecordLines(std::string_view lines, std::span<const uint32_t> ends, const std::function<void(size_t)>& read);
+
     // Writes out what is buffered and closes the file; throws
     // ELinkConversionError: DbWriteFailed, or DbReplaced when another file
     // took the file's place after records went in (they are then counted as
@@ -73,6 +92,8 @@ private:
     void EnsureOpened();
     char* WithLineEnd(char* lineEnd) const;
     void Flush();
+    // Appends a block of `records` whole record lines, buffered or not.
+    void AppendBlock(std::string_view block, int64_t records);
     void CloseAfterFailure();
     [[noreturn]] void ThrowReplaced();
 

@@ -1,6 +1,8 @@
 #include "conversion/run/RunConversion.h"
 
 #include "conversion/lines/InputSource.h"
+#include "conversion/pieces/ListPieces.h"
+#include "conversion/pieces/RecordPieces.h"
 #include "conversion/records/LinksDbSink.h"
 #include "conversion/records/LinksDbWriter.h"
 #include "conversion/records/RecordLineFormat.h"
@@ -51,6 +53,88 @@ int32_t NumberAfter(int32_t first, int64_t count)
     return static_cast<int32_t>(static_cast<uint32_t>(first) + static_cast<uint32_t>(count - 1));
 }
 
+// The pieces' records into links.db and their log to the front end, in
+// the list's order, and the links read one at a time between them as a run
+// reads every link.
+class TRunOfPieces final : public TPieceConsumer {
+public:
+    TRunOfPieces(TLinkSource& source, TLinksDbWriter& writer, TRunEvents& events, int32_t counter, bool logs)
+        : Source_(source)
+        , Writer_(writer)
+        , Events_(events)
+        , Counter_(counter)
+        , Logs_(logs)
+    {
+    }
+
+    void Take(TPieceOutcome& outcome) override
+    {
+        auto& piece = static_cast<TRecordPiece&>(outcome);
+        const TRecordPieceBuffers& made = piece.Buffers();
+        size_t logged = 0;
+        Writer_.WriteRecordLines(made.Lines.Bytes(), made.LineEnds, [&](size_t read) {
+            if (!Logs_ || read <= logged)
+                return;
+            size_t from = logged > 0 ? made.LogEnds[logged - 1] : 0;
+            Events_.LinksLogged(std::string_view(made.Log).substr(from, made.LogEnds[read - 1] - from));
+            logged = read;
+        });
+        Counter_ = static_cast<int32_t>(static_cast<uint32_t>(Counter_) + static_cast<uint32_t>(made.LineEnds.size()));
+        if (piece.Failure) {
+            Source_.ReadingFailed();
+            throw *piece.Failure;
+        }
+    }
+
+    bool ReadOne(TLinkListReader& reader) override
+    {
+        try {
+            if (reader.AtEnd() || !reader.ReadLink(Link_))
+                return false;
+        } catch (const ELinkConversionError&) {
+            Source_.ReadingFailed();
+            throw;
+        }
+        Counter_ = NextRecordNumber(Counter_);
+        Events_.LinkRead(Link_);
+        Writer_.WriteRecord(Counter_, Link_);
+        return true;
+    }
+
+private:
+    TLinkSource& Source_;
+    TLinksDbWriter& Writer_;
+    TRunEvents& Events_;
+    int32_t Counter_;
+    bool Logs_;
+    TLinkText Link_;
+};
+
+// Whether the plan and the front end let the run read a long list in
+// pieces, and there are threads to read them on.
+bool MayReadInPieces(const TRunRequest& request, const TRunPlan& plan, const TRunEvents& events)
+{
+    return plan.MayReadInPieces() && events.LogWords() && request.Pieces.ThreadsToUse() > 1;
+}
+
+// The links of the list's rest read in pieces, numbered on after `counter`.
+void WriteInPieces(TListRest rest, const TRunRequest& request, TRunEvents& events, TLinkSource& reader,
+    TLinksDbWriter& writer, int32_t counter)
+{
+    const TLinkLogWords& words = *events.LogWords();
+    TListWarnings warnings(rest.Position.LoneCarriageReturnWarned);
+    int64_t linesBefore = rest.Position.LinesBefore;
+    TListPieces pieces(std::move(rest), request.Pieces, RecordPieceWork(writer, counter, linesBefore, &words));
+    TRunOfPieces run(reader, writer, events, counter, words.LogsLinks());
+    try {
+        ReadInPieces(pieces, run, warnings);
+    } catch (...) {
+        reader.AddListWarnings(warnings.All());
+        throw;
+    }
+    reader.AddListWarnings(warnings.All());
+}
+
 }
 
 void RunConversion(const TRunRequest& request, TRunPlan& plan, TRunEvents& events)
@@ -70,7 +154,18 @@ void RunConversion(const TRunRequest& request, TRunPlan& plan, TRunEvents& event
         RefuseSameFile(reader, writer);
         int32_t counter = plan.NumberBeforeFirst(writer);
         summary.FirstNumber = NextRecordNumber(counter);
+        // A long list's rest is read in pieces, once a stretch of it read one
+        // link at a time shows it long enough to pay for the threads.
+        bool inPieces = MayReadInPieces(request, plan, events);
         while (!reader.AtEnd()) {
+            if (inPieces && reader.ListBytesRead() >= request.Pieces.PiecesFrom) [[unlikely]] {
+                std::optional<TListRest> rest = reader.TakeListRest();
+                if (rest) {
+                    WriteInPieces(std::move(*rest), request, events, reader, writer, counter);
+                    break;
+                }
+                inPieces = false;
+            }
             if (!reader.ReadLink(link))
                 break;
             if (!plan.Takes(link))

@@ -7,11 +7,13 @@
 // log lines and summary. The outcome comes through here and nowhere else.
 
 #include "conversion/base/Conversion.h"
+#include "conversion/base/LinkLogWords.h"
 #include "conversion/base/LinkSource.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A failure that ended a run.
@@ -45,6 +47,15 @@ public:
     // A link that is about to be written; its values, bytes of the input
     // unconverted, are valid during the call only.
     virtual void LinkRead(const TLinkText& link) = 0;
+    // For a run that may read its list in pieces on several threads: the
+    // words LinkRead logs of a link, made beside the reading. Null (the
+    // default): the run reads the links one by one and tells each through
+    // LinkRead, on its own thread.
+    virtual const TLinkLogWords* LogWords() const { return nullptr; }
+    // In place of LinkRead, once LogWords has given words that log links:
+    // the links read before the records written next, in the list's order,
+    // as those words, of one link or of several.
+    virtual void LinksLogged(std::string_view /*log*/) { }
     // Once both files are closed: every record is in links.db.
     virtual void Succeeded(const TRunSummary& summary) = 0;
     // Once whatever the run opened is closed: the summary says why, and

@@ -42,6 +42,10 @@ public:
     // Whether `link` is written; neither reported nor numbered when not. The
     // plan may put the values in another form, valid until its next call.
     virtual bool Takes(TLinkText& /*link*/) { return true; }
+    // Whether Takes takes every link as it is, each numbered after the one
+    // before, so that a run may read the list in pieces on several threads
+    // and number each piece's links from where it begins.
+    virtual bool MayReadInPieces() const { return false; }
     // Once the files are closed, before the outcome is reported: the plan
     // may find that what links.db holds differs from what was written.
     virtual void End(TRunSummary& /*summary*/) {}
@@ -65,6 +69,7 @@ public:
     TTurns Turns() const override;
     void Begin() override;
     int32_t NumberBeforeFirst(TLinksDbWriter& writer) override;
+    bool MayReadInPieces() const override { return true; }
 
 private:
     std::string StartNumber_;

@@ -8,6 +8,7 @@
 
 #include "conversion/base/Conversion.h"
 #include "conversion/base/LinkSource.h"
+#include "conversion/pieces/PieceReading.h"
 #include "conversion/records/LinksDbWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemFileSystem.h"
@@ -27,4 +28,7 @@ struct TRunRequest {
     std::string LinksDbPath = std::string(DefaultLinksDbPath);
     TLineEnd LineEnd = TLineEnd::CrLf;
     TFileSystem* FileSystem = &SystemFileSystem();
+    // How a plan that allows it reads a long two-line list: in pieces on as
+    // many threads as the process may use, unless told otherwise.
+    TPieceReading Pieces;
 };
