@@ -64,6 +64,23 @@ TInputFormat ParseInputFormat(const std::string& value)
     throw EUsageError(Substitute(_("option '--from' takes list, bookmarks or auto, not '%1'"), { Shown(value) }));
 }
 
+// More threads than this only wait for each other's turn at the list.
+constexpr size_t MostJobs = 1024;
+
+size_t ParseJobs(const std::string& value)
+{
+    size_t jobs = 0;
+    bool digits = !value.empty() && value.size() <= 4;
+    for (char c : value) {
+        digits = digits && c >= '0' && c <= '9';
+        jobs = jobs * 10 + static_cast<size_t>(c - '0');
+    }
+    if (!digits || jobs < 1 || jobs > MostJobs)
+        throw EUsageError(Substitute(_("option '--jobs' takes a number of threads from 1 to %1, not '%2'"),
+            { std::to_string(MostJobs), Shown(value) }));
+    return jobs;
+}
+
 // NAME=VALUE split at the last "=", as a name may hold one and a value
 // does not; both must be there. `form` is the message, of the value given.
 std::pair<std::string, std::string> ParseAssignment(const std::string& value, const char* form)
@@ -84,9 +101,9 @@ std::pair<std::string, std::string> ParseColumnText(const std::string& value)
     return { value.substr(0, equals), value.substr(equals + 1) };
 }
 
-const std::array<TOption, 27>& Options()
+const std::array<TOption, 28>& Options()
 {
-    static const std::array<TOption, 27> options { {
+    static const std::array<TOption, 28> options { {
         { 'n', "start", true, nullptr, [](TCommandLine& c, std::string v) { c.StartNumber = std::move(v); } },
         { 'd', "date", true, &TRunDefaults::EntryDate,
             [](TCommandLine& c, std::string v) {
@@ -136,6 +153,7 @@ const std::array<TOption, 27>& Options()
             [](TCommandLine& c, std::string v) { c.RootFolders.push_back(std::move(v)); } },
         { 0, "check", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::Check; } },
         { 'q', "quiet", false, nullptr, [](TCommandLine& c, std::string) { c.Quiet = true; } },
+        { 'j', "jobs", true, nullptr, [](TCommandLine& c, std::string v) { c.Jobs = ParseJobs(v); } },
         { 'h', "help", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowHelp; } },
         { 0, "version", false, nullptr, [](TCommandLine& c, std::string) { c.Action = TCommandAction::ShowVersion; } },
     } };
@@ -371,6 +389,9 @@ std::string HelpText()
             "                       added unless --date is given\n"
             "      --root-folder NAME  with --site: a first-level folder NAME is a root\n"
             "                       folder like the browser's own (repeatable)\n");
+    text += _("  -j, --jobs N         convert or check a long list on N threads at once\n"
+            "                       (default: as many as the processors this process may\n"
+            "                       use); 1 reads it one link at a time\n");
     text += _("      --check          read and check the whole list, report every malformed\n"
             "                       pair, and the bookmarks left out, and write nothing;\n"
             "                       needs no --start\n"

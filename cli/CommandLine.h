@@ -9,6 +9,7 @@
 #include "conversion/base/Conversion.h"
 #include "conversion/run/InputFormat.h"
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,9 @@ struct TCommandLine {
     // What INPUT is: --from list, bookmarks or auto.
     TInputFormat InputFormat = TInputFormat::Recognized;
     bool Quiet = false;
+    // --jobs N: the threads a long list is converted or checked on at once;
+    // empty: as many as the processors the process may use.
+    std::optional<size_t> Jobs;
     // An import into a LINKS directory: its data or admin folder, and the
     // files given instead of the folder's own.
     std::optional<std::string> SiteFolder;

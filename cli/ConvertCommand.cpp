@@ -24,6 +24,7 @@ TRunRequest RunRequestOf(const TCommandLine& line)
         .MakeLinkSource = LinkSourceMaker(line.InputFormat, TFolderUse::Unused),
         .LinksDbPath = line.LinksDbPath,
         .LineEnd = line.LineEnd.value_or(TLineEnd::CrLf),
+        .Pieces = { .Threads = line.Jobs.value_or(0) },
     };
 }
 
