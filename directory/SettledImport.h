@@ -23,9 +23,11 @@ struct TSettledImport final : TSiteImportRequest {
     explicit TSettledImport(const TSiteImportRequest& request);
 
     // links.db as read for its encoding, its records among it where
-    // links.def gave their columns: the check takes it while links.db is as
-    // it was then. Empty where the request named the encoding.
-    std::shared_ptr<const TLinksDbReading> LinksDbRead;
+    // links.def gave their columns: the first check takes it, while
+    // links.db is as it was then, and lets it go once it is done, so that
+    // the writing does not hold the directory's table. Empty where the
+    // request named the encoding.
+    mutable std::shared_ptr<const TLinksDbReading> LinksDbRead;
     TEncoding Encoding;
 };
 

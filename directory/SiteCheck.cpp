@@ -77,12 +77,13 @@ private:
     TDirectoryLinks Pending_;
 };
 
-// links.db as the settled import read it, where it is still so and holds
-// the records in the columns the check takes; else read now.
+// links.db as the settled import read it, taken from it, where it is still
+// so and holds the records in the columns the check takes; else read now.
 const TLinksDbReading& LinksDbAsItIs(const TSettledImport& import, TRecordColumns columns,
-    std::optional<TLinksDbReading>& readNow)
+    std::shared_ptr<const TLinksDbReading>& taken, std::optional<TLinksDbReading>& readNow)
 {
-    const TLinksDbReading* read = import.LinksDbRead.get();
+    taken = std::exchange(import.LinksDbRead, nullptr);
+    const TLinksDbReading* read = taken.get();
     if (read && read->Links && read->Columns.Id == columns.Id && read->Columns.Url == columns.Url
         && read->Unchanged(*import.FileSystem, import.Files.LinksDb))
         return *read;
@@ -475,8 +476,9 @@ TCategories ReadCategories(const TSettledImport& import)
 TSiteCheck CheckSiteImport(const TSettledImport& import, const TSiteRecordCheck& records)
 {
     TSiteCheck check;
+    std::shared_ptr<const TLinksDbReading> taken;
     std::optional<TLinksDbReading> readNow;
-    const TLinksDbReading& linksDb = LinksDbAsItIs(import, records.RecordLayout().Keys(), readNow);
+    const TLinksDbReading& linksDb = LinksDbAsItIs(import, records.RecordLayout().Keys(), taken, readNow);
     check.LinksDbRead = { linksDb.Bytes, linksDb.EndsInLineBreak };
     const TKnownLinks links(linksDb, *import.FileSystem, import.Files);
     check.DirectoryRecords = links.Records();

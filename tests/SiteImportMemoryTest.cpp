@@ -148,7 +148,8 @@ TEST(SiteImportInMemory, AppendsTheRecordsAfterTheLargestIdAndRaisesTheIdFile)
         EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, row.FirstId));
         EXPECT_EQ(site.Files.FileBytes(IdFile), row.IdFileAfter);
         EXPECT_TRUE(result.Collisions.empty());
-        // The one wait: the id file let go for the add forms' turn.
+        // The one wait: the directory's files were written a moment
+        // before, so its scripts may be at work and have their turn.
         EXPECT_EQ(site.Files.Elapsed(), 200ms);
     }
 }
