@@ -211,8 +211,9 @@ def machine():
             model = next((line.split(":", 1)[1].strip() for line in cpuinfo if line.startswith("model name")), "")
     except OSError:
         pass
+    # Other work on the machine shows in the load when the runs begin.
     return {"cores": os.cpu_count(), "cores_usable": len(os.sched_getaffinity(0)), "processor": model,
-            "system": f"{platform.system()} {platform.release()}"}
+            "system": f"{platform.system()} {platform.release()}", "load_average": os.getloadavg()[0]}
 
 
 def main():

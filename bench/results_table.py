@@ -106,6 +106,8 @@ def heading(results):
         parts.append(f"the build before: commit {context['before_commit']}")
     parts.append(f"{machine['cores_usable']} of {machine['cores']} cores usable ({machine['processor']}), "
                  f"{machine['system']}")
+    if "load_average" in machine:
+        parts.append(f"load {machine['load_average']:.1f} at the start")
     if "byte_search" in context:
         parts.append(f"byte search {context['byte_search']}")
     parts.append(f"files on {context.get('file_system', 'unknown')}")
