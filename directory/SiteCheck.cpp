@@ -148,20 +148,24 @@ public:
 
     // Takes each link in two steps: what it is as the directory holds it,
     // its warnings and its key at once, the key's places in the tables
-    // asked of memory; and what it duplicates, its id and its rules once
-    // the next link has been read, when they are there. Every finding
-    // comes in the order it would one link at a time.
+    // asked of memory; and what it duplicates, its id and its rules once a
+    // few more links have been read, by when those places are there. Every
+    // finding comes in the order it would one link at a time.
     void Take(const TLinkText& given, int64_t line)
     {
         if (Import_.StopRequested())
             throw ESiteError(_("stopped by a signal before anything was written"));
-        SettlePending();
+        if (Pending_ == Ahead)
+            SettleFirst();
         if (!std::exchange(TextSettled_, true))
             SettleText(line);
-        TSiteLink& site = Site_[Next_];
+        TTaken& taken = Unsettled_[(First_ + Pending_) % Ahead];
+        TSiteLink& site = taken.Site;
         try {
             TakeSiteLink(Import_, Text_, Placement_, given, site);
         } catch (const ETextNotConverted& failure) {
+            // The links before it have their findings first.
+            SettlePending();
             if (!std::exchange(EncodingRefused_, true))
                 // TRANSLATORS: %1 which value is not converted and why, %2 links.db's encoding.
                 Check_.Problems.Add(line, Substitute(_("%1 (links.db is %2; --input-encoding names the list's)"),
@@ -182,28 +186,36 @@ public:
                 { site.Url.Text }));
         for (std::string& warning : WarningsOfLink(record, AddressQuotesOf(Source_)))
             Check_.Warnings.Add(line, std::move(warning));
-        const TKeyHash key = AddressKey(TrimmedAsTheDirectory(record.Url));
-        Links_.Prefetch(key);
-        Seen_.Prefetch(key);
+        taken.Key = AddressKey(TrimmedAsTheDirectory(record.Url));
+        Links_.Prefetch(taken.Key);
+        Seen_.Prefetch(taken.Key);
         site.KeepValues();
-        Pending_ = TPending { line, key, KeyCheckOf(given) };
-        Next_ ^= 1;
+        taken.Line = line;
+        taken.KeyCheck = KeyCheckOf(given);
+        ++Pending_;
         if (++Taken_ == LinksToPlanBy)
             PlanRoom();
     }
 
-    // The link taken last, settled: before a problem of the list's own is
-    // reported, and once the last link is taken.
+    // The links taken and not yet settled, in order: before a problem of
+    // the list's own is reported, and once the last link is taken.
     void SettlePending()
     {
-        if (!Pending_)
-            return;
-        const TPending pending = *std::exchange(Pending_, std::nullopt);
-        const int64_t line = pending.Line;
-        const TSiteLink& site = Site_[Next_ ^ 1];
+        while (Pending_ > 0)
+            SettleFirst();
+    }
+
+private:
+    void SettleFirst()
+    {
+        const TTaken& taken = Unsettled_[First_];
+        First_ = (First_ + 1) % Ahead;
+        --Pending_;
+        const int64_t line = taken.Line;
+        const TSiteLink& site = taken.Site;
         const TLinkText record = site.Text();
-        std::optional<std::string> duplicate = DuplicateOf(pending.Key, line, record.Url);
-        Check_.Links.push_back({ pending.KeyCheck, duplicate.has_value() });
+        std::optional<std::string> duplicate = DuplicateOf(taken.Key, line, record.Url);
+        Check_.Links.push_back({ taken.KeyCheck, duplicate.has_value() });
         if (!duplicate) {
             int32_t id = static_cast<int32_t>(std::min(Start_ + Check_.LinksToWrite + 1, LargestId));
             std::vector<std::string> refusals = Records_.Refusals(id, record, Import_.Values);
@@ -228,6 +240,7 @@ public:
             Check_.Problems.Add(line, std::move(*duplicate));
     }
 
+public:
     // Once the last link is taken: the categories links take that have no
     // page, and the dates added that the links could not keep.
     void Finish()
@@ -359,16 +372,19 @@ private:
     TListKeys Seen_;
     bool TextSettled_ = false;
     TListText Text_;
-    // The link being taken and the one taken before it, their room kept.
-    TSiteLink Site_[2];
-    size_t Next_ = 0;
-    struct TPending {
+    // The links taken and not yet settled, from First_ on, the room of
+    // their values kept from link to link: as many as are read while memory
+    // fetches the places of a key.
+    static constexpr size_t Ahead = 4;
+    struct TTaken {
+        TSiteLink Site;
         int64_t Line = 0;
         TKeyHash Key;
         uint32_t KeyCheck = 0;
     };
-    // The link taken last, still to be settled: in Site_[Next_ ^ 1].
-    std::optional<TPending> Pending_;
+    TTaken Unsettled_[Ahead];
+    size_t First_ = 0;
+    size_t Pending_ = 0;
     bool GivesDates_ = false;
     int64_t DatesOfTheRun_ = 0;
     int64_t Shortened_ = 0;

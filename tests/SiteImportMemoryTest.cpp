@@ -293,6 +293,34 @@ TEST(SiteImportInMemory, LinksDbChangedAfterItWasFirstReadIsReadAgain)
     }
 }
 
+// The check looks a few links ahead before it settles what each
+// duplicates: every problem still comes in the list's order, those of the
+// list's own pairs and values among them.
+TEST(SiteImportInMemory, ProblemsComeInTheListsOrder)
+{
+    TMemorySite site;
+    const auto link = [](std::string url, std::string title = "T") {
+        return "<a href=" + url + "><b>" + title + "</b></a>\nD<br>\n";
+    };
+    const std::string list = link("http://new1.example/") + link("http://a.example/") + "a line that is no link\nD<br>\n"
+        + link("http://new1.example/") + link("http://new2.example/", "\xff") + link("http://b.example") + link("http://new3.example/")
+        + link("http://new2.example/");
+
+    TSiteResult result = site.Run(list);
+
+    EXPECT_FALSE(result.Written);
+    std::vector<int64_t> lines;
+    for (const TSiteFinding& problem : result.Check.Problems.First)
+        lines.push_back(problem.Line);
+    EXPECT_EQ(lines, (std::vector<int64_t> { 3, 5, 7, 9, 11, 15 }));
+    ASSERT_EQ(result.Check.Problems.First.size(), 6u);
+    EXPECT_EQ(result.Check.Problems.First[1].Text.find("is a duplicate"), std::string::npos);
+    EXPECT_EQ(result.Check.Problems.First[0].Text, "\"http://a.example/\" is a duplicate of id 1 in links.db");
+    EXPECT_EQ(result.Check.Problems.First[2].Text, "\"http://new1.example/\" is a duplicate of line 1");
+    EXPECT_EQ(result.Check.Problems.First[4].Text, "\"http://b.example\" is a duplicate of id 3 in links.db");
+    EXPECT_EQ(result.Check.Problems.First[5].Text, "\"http://new2.example/\" is a duplicate of line 9");
+}
+
 TEST(SiteImportInMemory, DuplicateOfAHeldAddressRefusesWithTheDirectoryUnchanged)
 {
     TMemorySite site;
