@@ -8,7 +8,7 @@
 #   fuzz/run.sh [SECONDS [TARGET...]]   each target for SECONDS (default 60)
 #   fuzz/run.sh --runs N [TARGET...]    each target for N executions
 # TARGET is start_number, record_line, reader, fast_path, links_def, site_files, bookmarks, export_writer,
-# placement or dates; all of them when none is named.
+# placement, dates or pieces; all of them when none is named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = --runs ]; then
@@ -20,7 +20,7 @@ else
 fi
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(start_number record_line reader fast_path links_def site_files bookmarks
-  export_writer placement dates)
+  export_writer placement dates pieces)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}"
 work=$(mktemp -d)
