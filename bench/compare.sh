@@ -157,6 +157,11 @@ add_writing_run conversion copy "$copy_floor" "$out/copy.out" "$copy_command"
 add_writing_run conversion convert-quiet "quorvane-convert --quiet" "$out/quiet.db" "$quiet --db $out/quiet.db $input"
 add_writing_run conversion classic "classic C (fgets, fprintf)" "$out/classic.db" \
     "$bin/bench/classic-convert $start $input $out/classic.db"
+# What moving the conversion's own bytes costs: the list read and as many
+# bytes as links.db holds written, with nothing worked out between.
+reference_mib=$(($(stat -c %s "$reference") / 1048576))
+add_writing_run conversion bytes-moved "read of the list, links.db's bytes written (its floor)" "$out/moved.out" \
+    "cat $input >/dev/null && exec dd if=/dev/zero of=$out/moved.out bs=1M count=$reference_mib status=none"
 if takes_jobs "$convert" && [ "$jobs" != 1 ]; then
     add_writing_run conversion convert-quiet-one-worker "quorvane-convert --quiet --jobs 1" "$out/one.db" \
         "$convert --jobs 1 --quiet --start $start --db $out/one.db $input"
