@@ -209,7 +209,7 @@ add_writing_run export export "quorvane-export of $links dated records" "$out/ex
 add_before export export "quorvane-export of $links dated records" quorvane-export "rm -f $out/before.html" \
     "PROGRAM --site $directory -o $out/before.html" "rm -f $out/before.html"
 
-# The largest output, the export's, is 1.1 times links.db, which is 1.35 times the list.
+# The largest output, the export's, is 1.35 times the list.
 warm_mib=$((input_bytes * 3 / 2 / 1048576 + 1))
 search=$("$convert" --version | sed -n 's/^byte search: //p')
 time_runs compare script=compare "links=$links" "input_bytes=$input_bytes" "byte_search=$search" \
@@ -226,6 +226,6 @@ else
 fi
 
 megabytes=$(awk "BEGIN { printf \"%.1f\", $input_bytes / 1e6 }")
-gnuplot -e "data='$work/chart.tsv'; output='$output_dir/compare.png'; heading='$links links, $megabytes MB of input: median of $runs rounds, each beside the copy'" \
+gnuplot -e "data='$work/chart.tsv'; output='$output_dir/compare.png'; heading='$links links, $megabytes MB: median of $runs rounds'" \
     "$root/bench/compare.gp"
 echo "compare: table in $output_dir/compare.md, chart in $output_dir/compare.png" >&2

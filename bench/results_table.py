@@ -234,7 +234,9 @@ def chart_rows(results):
                 continue
             copy_shown = True
             ratio = median(ratios(run, yardstick))
-            colour = 0x2B6CB0 if run["id"].startswith("convert") else 0x9AA5B1
+            colour = 0x9AA5B1  # grey for the others, blue for this build, light blue for the build before
+            if run["id"].startswith("convert"):
+                colour = 0x90B4E0 if run["id"].endswith("-before") else 0x2B6CB0
             rows.append(f'"{run["name"]}"\t{median(run["seconds"]):.6f}\t{ratio:.2f}\t{colour}')
     return rows
 

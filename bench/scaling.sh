@@ -59,7 +59,7 @@ for links in $sizes; do
     "$bin/bench/GenerateLinkList" --links "$links" --seed 1 "$input"
     input_bytes=$(stat -c %s "$input")
     echo "scaling: $links links, $input_bytes bytes" >&2
-    warm_mib=$((input_bytes * 3 / 2 / 1048576 + 1)) # links.db is 1.35 times the list
+    warm_mib=$((input_bytes * 3 / 2 / 1048576 + 1)) # links.db is 1.3 times the list
     add_writing_run "$links" copy "dd bs=1M of $links links" "$copy" "dd if=$input of=$copy bs=1M status=none"
     add_writing_run "$links" convert-scaling "quorvane-convert --quiet, $links links" "$db" \
         "$convert $jobs_option --quiet --start 41 --db $db $input"
