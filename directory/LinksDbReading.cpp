@@ -43,12 +43,18 @@ TLinksDbReading ReadLinksDb(TFileSystem& fileSystem, const std::string& path, st
         TCountedSource counted(source);
         TDataLines lines(counted);
         std::string_view line;
-        while (lines.ReadLine(line)) {
-            evidence.Take(line);
-            if (lines.LineEndedByLineFeed())
-                reading.LastLineEnd = line.ends_with('\r') ? TLineEnd::CrLf : TLineEnd::Lf;
-            if (reading.Links)
-                reading.Links->Add(line);
+        try {
+            while (lines.ReadLine(line)) {
+                evidence.Take(line);
+                if (lines.LineEndedByLineFeed())
+                    reading.LastLineEnd = line.ends_with('\r') ? TLineEnd::CrLf : TLineEnd::Lf;
+                if (reading.Links)
+                    reading.Links->Add(line);
+            }
+        } catch (const ELinkConversionError& failure) {
+            if (failure.Kind() != TFailureKind::InputReadFailed)
+                throw;
+            throw ELinksDbReadFailed(path + ": " + failure.what());
         }
         reading.Bytes = counted.Bytes();
         reading.EndsInLineBreak = counted.EndsInLineBreak();

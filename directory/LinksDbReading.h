@@ -10,12 +10,20 @@
 #include "conversion/base/Conversion.h"
 #include "conversion/records/RecordLayout.h"
 #include "directory/DirectoryLinks.h"
+#include "directory/SiteError.h"
 #include "directory/TextEncoding.h"
 #include "platform/FileSystem.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+// How long the directory's scripts take from their reading of a file to
+// their writing it back: the add form that waited for the id file's lock
+// writes its number at once, the admin that read links.db writes it back
+// within moments of emptying it.
+inline constexpr std::chrono::milliseconds ScriptsTurn { 200 };
 
 struct TLinksDbReading {
     // The records, where the reading was given their columns.
@@ -35,7 +43,14 @@ struct TLinksDbReading {
     bool Unchanged(TFileSystem& fileSystem, const std::string& path) const;
 };
 
+// A reading of links.db that failed part-way, as one does when another
+// program empties the file as it is read (the admin's rewrite).
+class ELinksDbReadFailed : public ESiteFileError {
+public:
+    using ESiteFileError::ESiteFileError;
+};
+
 // Reads links.db at `path`, its records in `columns` where they are given;
-// a missing file holds nothing. Throws ESiteError naming the file when it
-// cannot be read or is no regular file.
+// a missing file holds nothing. Throws ELinksDbReadFailed when a read fails,
+// ESiteError naming the file when it cannot be opened or is no regular file.
 TLinksDbReading ReadLinksDb(TFileSystem& fileSystem, const std::string& path, std::optional<TRecordColumns> columns);

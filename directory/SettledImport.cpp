@@ -54,8 +54,21 @@ TEncoding SettledEncoding(const TSiteImportRequest& import, std::shared_ptr<cons
 {
     std::optional<TEncoding> db = import.DbEncoding;
     if (!db) {
-        auto reading = std::make_shared<TLinksDbReading>(
-            ReadLinksDb(*import.FileSystem, import.Files.LinksDb, RecordColumnsOf(import)));
+        // Before the import's lock an admin's rewrite may empty links.db as
+        // it is read: it is read again once the admin has written it back.
+        constexpr int Tries = 3;
+        const std::optional<TRecordColumns> columns = RecordColumnsOf(import);
+        std::shared_ptr<TLinksDbReading> reading;
+        for (int tried = 1; !reading; ++tried) {
+            try {
+                reading = std::make_shared<TLinksDbReading>(
+                    ReadLinksDb(*import.FileSystem, import.Files.LinksDb, columns));
+            } catch (const ELinksDbReadFailed&) {
+                if (tried == Tries)
+                    throw;
+                import.FileSystem->Sleep(ScriptsTurn);
+            }
+        }
         db = DbEncodingShown(reading->Encoding, import.Files.LinksDb);
         read = std::move(reading);
     }

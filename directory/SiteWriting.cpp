@@ -6,6 +6,7 @@
 #include "directory/ColumnRules.h"
 #include "directory/DirectoryLinks.h"
 #include "directory/IdFile.h"
+#include "directory/LinksDbReading.h"
 #include "directory/PageBuild.h"
 #include "directory/SiteError.h"
 #include "directory/SiteIds.h"
@@ -17,12 +18,6 @@
 #include <chrono>
 
 namespace {
-
-// How long the directory's scripts are given, where they may be at work,
-// before the import looks at what they left: the add form that waited for
-// the id file's lock writes its number at once, the admin that read links.db
-// before the import writes it back within moments.
-constexpr auto ScriptsTurn = std::chrono::milliseconds(200);
 
 // What a look after the writing waits for first.
 enum class TTurn {

@@ -321,6 +321,34 @@ TEST(SiteImportInMemory, ProblemsComeInTheListsOrder)
     EXPECT_EQ(result.Check.Problems.First[5].Text, "\"http://new2.example/\" is a duplicate of line 9");
 }
 
+// links.db is first read before the import takes its lock, for its
+// encoding and its records, where an admin's rewrite may empty it as it is
+// read: the reading is taken again once the admin has had its turn, and a
+// links.db that stays unreadable fails the import as it always did.
+TEST(SiteImportInMemory, LinksDbEmptiedAsItIsFirstReadIsReadAgain)
+{
+    const std::string cutShort = "the file was cut short while it was read";
+    for (bool writtenBack : { true, false }) {
+        SCOPED_TRACE(writtenBack ? "WrittenBackWithinTheTurn" : "NeverReadable");
+        TMemorySite site;
+        site.Files.FailRead(LinksDb, cutShort);
+        if (writtenBack)
+            site.Files.At(100ms, [&] { site.Files.ClearFaults(LinksDb); });
+
+        std::optional<std::string> refusal = site.RefusalOf();
+
+        if (writtenBack) {
+            EXPECT_EQ(refusal, std::nullopt);
+            EXPECT_TRUE(site.Events.Result.Run.Succeeded());
+            EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore + Imported(2, 7));
+            continue;
+        }
+        EXPECT_EQ(refusal, LinksDb + ": cannot read: " + cutShort);
+        EXPECT_EQ(site.Files.FileBytes(LinksDb), DbBefore);
+        EXPECT_EQ(site.Files.Elapsed(), 400ms);
+    }
+}
+
 TEST(SiteImportInMemory, DuplicateOfAHeldAddressRefusesWithTheDirectoryUnchanged)
 {
     TMemorySite site;
