@@ -13,11 +13,13 @@
 #include "form/WindowRun.h"
 #include "testkit/MemoryFileSystem.h"
 #include "testkit/MemoryStream.h"
+#include "testkit/ReferenceLinkListReader.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 #include <variant>
 
 namespace {
@@ -292,6 +294,29 @@ TEST(ListInPieces, CheckReportsWhatTheCheckOfOneLinkAtATimeReports)
             SCOPED_TRACE(NameOf(reading));
             EXPECT_EQ(CheckList(row.List, row.Setting.Format, reading), single);
         }
+    }
+}
+
+// A line over the cap ends the reading wherever the reads of the list fall:
+// also where its LF comes in the read that takes it over the cap, as the
+// reference model reads it. A check passes over such a line as a malformed
+// pair's description, and reads no link after it.
+TEST(ListInPieces, LineOverTheCapEndsTheReadingWhereverTheReadsFall)
+{
+    const std::string list = Links(1, 3) + "no anchor\n" + OverTheCap + "\n" + Links(4, 3);
+    auto check = [&](const TLinkSourceMaker& makeSource, size_t pieceSize) {
+        std::unique_ptr<TLinkSource> source = makeSource();
+        source->Open([&] { return std::make_unique<TMemorySource>(list, pieceSize); });
+        std::vector<int64_t> problems;
+        TCheckSummary summary
+            = CheckLinkList(*source, [&](const ELinkConversionError& problem) { problems.push_back(problem.Line()); });
+        return std::make_tuple(summary.Links, summary.MalformedPairs, problems);
+    };
+    const auto model = check([] { return std::make_unique<TReferenceLinkListReader>(); }, SIZE_MAX);
+    EXPECT_EQ(model, std::make_tuple(int64_t(3), int64_t(1), std::vector<int64_t> { 7 }));
+    for (size_t pieceSize : { size_t(1000), size_t(4096), size_t(32768), size_t(50000), SIZE_MAX }) {
+        SCOPED_TRACE("reads of " + std::to_string(pieceSize) + " bytes");
+        EXPECT_EQ(check(MakeLinkListReader, pieceSize), model);
     }
 }
 

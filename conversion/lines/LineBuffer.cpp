@@ -167,18 +167,20 @@ bool TLineBuffer::Gather()
         }
         TakePiece(start, count, line.TooLong);
         Begin_ = stop + (lineFeed ? 1 : 0) - Buffer_.get();
-        if (lineFeed) {
-            line.EndedByLineFeed = true;
-            break;
-        }
         // A text line over the cap is known to be one once it has a byte
         // more than the cap; the rest of the input is never read, so that an
-        // endless line (a device, a stream of zero bytes) ends the reading.
+        // endless line (a device, a stream of zero bytes) ends the reading,
+        // and so does a line with its LF in the read that takes it over the
+        // cap, wherever the reads fall.
         if (line.TooLong && Rules_ == TLineRules::TextMode) {
             SourceExhausted_ = true;
             AtEnd_ = true;
             EndedAtLongLine_ = true;
             Begin_ = End_;
+            break;
+        }
+        if (lineFeed) {
+            line.EndedByLineFeed = true;
             break;
         }
     }
