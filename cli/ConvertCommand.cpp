@@ -37,7 +37,7 @@ int Check(const TCommandLine& line)
     try {
         TAddressQuotes quotes = AddressQuotesOf(reader);
         summary = CheckLinkListInPieces(
-            reader, RunRequestOf(line).Pieces,
+            reader, PieceReadingFor(RunRequestOf(line), reader),
             [&](const ELinkConversionError& problem) {
                 Report(Locate(line, { problem.Kind(), problem.what(), problem.Line() }));
             },

@@ -103,6 +103,8 @@ struct TRunSetting {
     // Writes to links.db fail once this many bytes have gone in.
     std::optional<size_t> WriteRoom;
     bool ListUnreadable = false;
+    // Read from standard input, which the run's own thread reads.
+    bool FromStandardInput = false;
 };
 
 struct TRead {
@@ -114,6 +116,8 @@ TRead RunList(const std::string& list, const TRunSetting& setting, const TPieceR
 {
     TMemoryFileSystem files;
     files.WriteFile("list.html", list);
+    if (setting.FromStandardInput)
+        files.StandardInput = list;
     if (setting.DbBefore)
         files.WriteFile("links.db", *setting.DbBefore);
     if (setting.WriteRoom)
@@ -122,7 +126,7 @@ TRead RunList(const std::string& list, const TRunSetting& setting, const TPieceR
         files.FailRead("list.html", "Input/output error");
     TRunRequest request {
         .Values = { .EntryDate = "2001-02-01", .Category = "Web|Source", .ContactName = "Name", .ContactEmail = "e@x" },
-        .InputPath = "list.html",
+        .InputPath = setting.FromStandardInput ? "-" : "list.html",
         .MakeLinkSource = LinkSourceMaker(setting.Format, TFolderUse::Unused),
         .FileSystem = &files,
         .Pieces = pieces,
@@ -242,6 +246,8 @@ const std::vector<TPiecesCase>& Cases()
         { "DiskFullsUpMidway", Links(1, 40), { .WriteRoom = 1500 } },
         { "DiskFullFromTheStart", Links(1, 40), { .WriteRoom = 0 } },
         { "ListUnreadable", Links(1, 40), { .ListUnreadable = true } },
+        { "FromStandardInput", Links(1, 40, "\r\n"), { .FromStandardInput = true } },
+        { "MalformedFromStandardInput", Links(1, 20) + "x\ny\n" + Links(21, 20), { .FromStandardInput = true } },
         { "RecognizedAsAList", Links(1, 20), { .Format = TInputFormat::Recognized } },
         { "RecognizedListWithBookmarkTags", "<DT><A HREF=x>\n" + Links(1, 20), { .Format = TInputFormat::Recognized } },
         { "LineOverTheCap", Links(1, 3) + "<a href=http://c/><b>" + OverTheCap + "</b></a>\nD<br>\n" + Links(4, 3), {}, true },
@@ -263,13 +269,17 @@ std::vector<TPieceReading> PieceReadings(bool longLines)
     readings.push_back({ .Threads = 2, .ChunkSize = 3, .PiecesFrom = 1000 });
     // No piece fits: each pair is read one link at a time.
     readings.push_back({ .Threads = 2, .ChunkSize = 16, .PiecesFrom = 0, .Window = 40 });
+    // A check's list read on a thread of its own, as a regular file is.
+    for (size_t chunk : { size_t(1), size_t(7), size_t(4096) })
+        readings.push_back({ .Threads = 3, .ChunkSize = chunk, .PiecesFrom = 0, .ReadOnOwnThread = true });
+    readings.push_back({ .Threads = 2, .ChunkSize = 16, .PiecesFrom = 0, .Window = 40, .ReadOnOwnThread = true });
     return readings;
 }
 
 std::string NameOf(const TPieceReading& reading)
 {
     return "chunks of " + std::to_string(reading.ChunkSize) + " bytes, pieces from " + std::to_string(reading.PiecesFrom)
-        + ", window " + std::to_string(reading.Window);
+        + ", window " + std::to_string(reading.Window) + (reading.ReadOnOwnThread ? ", read on a thread of its own" : "");
 }
 
 TEST(ListInPieces, RunWritesWhatTheRunOfOneLinkAtATimeWrites)

@@ -61,8 +61,10 @@ TPieceWork CheckPieceWork(const TLinkFindings& findings)
 // read one at a time between them.
 class TCheckOfPieces final : public TPieceConsumer {
 public:
-    TCheckOfPieces(TLinkSource& source, const TProblemReport& reportProblem, const TLinkReport& reportLink)
-        : Source_(source)
+    TCheckOfPieces(TListPieces& pieces, TLinkSource& source, const TProblemReport& reportProblem,
+        const TLinkReport& reportLink)
+        : Pieces_(pieces)
+        , Source_(source)
         , ReportProblem_(reportProblem)
         , ReportLink_(reportLink)
     {
@@ -73,7 +75,7 @@ public:
         auto& piece = static_cast<TCheckPiece&>(outcome);
         for (const auto& report : piece.Reports) {
             if (const auto* problem = std::get_if<ELinkConversionError>(&report)) {
-                Source_.ReadingFailed();
+                ReadingFailed();
                 ReportProblem_(*problem);
                 continue;
             }
@@ -84,7 +86,7 @@ public:
         Summary.Links += piece.Summary.Links;
         Summary.MalformedPairs += piece.Summary.MalformedPairs;
         if (piece.Failure) {
-            Source_.ReadingFailed();
+            ReadingFailed();
             throw *piece.Failure;
         }
     }
@@ -96,12 +98,12 @@ public:
                 && CheckNextLink(
                     reader, Summary,
                     [&](const ELinkConversionError& problem) {
-                        Source_.ReadingFailed();
+                        ReadingFailed();
                         ReportProblem_(problem);
                     },
                     ReportLink_);
         } catch (const ELinkConversionError&) {
-            Source_.ReadingFailed();
+            ReadingFailed();
             throw;
         }
     }
@@ -110,6 +112,12 @@ public:
     TCheckSummary Summary;
 
 private:
+    void ReadingFailed()
+    {
+        Pieces_.AsideFromTheReading([this] { Source_.ReadingFailed(); });
+    }
+
+    TListPieces& Pieces_;
     TLinkSource& Source_;
     const TProblemReport& ReportProblem_;
     const TLinkReport& ReportLink_;
@@ -133,7 +141,7 @@ TCheckSummary CheckLinkListInPieces(TLinkSource& source, const TPieceReading& re
             if (std::optional<TListRest> rest = source.TakeListRest()) {
                 TListWarnings warnings(rest->Position.LoneCarriageReturnWarned);
                 TListPieces pieces(std::move(*rest), reading, CheckPieceWork(findings));
-                TCheckOfPieces check(source, reportProblem, reportLink);
+                TCheckOfPieces check(pieces, source, reportProblem, reportLink);
                 check.ReportFinding = reportFinding;
                 check.Summary = summary;
                 try {

@@ -3,6 +3,7 @@
 #include "conversion/lines/TextModeLines.h"
 #include "conversion/pieces/WorkerPool.h"
 #include "platform/ProcessorCount.h"
+#include "platform/WorkerThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -157,15 +158,14 @@ public:
 
     size_t Read(char* buffer, size_t capacity) override
     {
-        std::shared_ptr<TChunk> chunk = Pieces_.ChunkAt(At_);
+        uint64_t end = 0;
+        std::shared_ptr<TChunk> chunk = Pieces_.ChunkAt(At_, end);
         if (!chunk) {
+            std::lock_guard lock(Pieces_.Lock_);
             if (Pieces_.ReadFailure_)
                 throw *Pieces_.ReadFailure_;
             return 0;
         }
-        uint64_t end = chunk->Offset + chunk->Size;
-        if (Pieces_.ListEnd_)
-            end = std::min(end, *Pieces_.ListEnd_);
         size_t count = std::min<uint64_t>(capacity, end - At_);
         std::memcpy(buffer, chunk->Bytes + (At_ - chunk->Offset), count);
         At_ += count;
@@ -174,8 +174,6 @@ public:
         Pieces_.ReleaseBefore(std::min(At_, Pieces_.FirstPieceBegin()));
         return count;
     }
-
-    std::optional<TFileIdentity> Identity() const override { return Pieces_.Bytes_->Identity(); }
 
 private:
     TListPieces& Pieces_;
@@ -191,9 +189,10 @@ TListPieces::TListPieces(TListRest rest, const TPieceReading& reading, TPieceWor
     size_t chunk = std::max<size_t>(Reading_.ChunkSize, 1);
     Reading_.ChunkSize = chunk;
     // A piece runs from a chunk's first pair to the next chunk's: the window
-    // holds two pairs at the cap besides a chunk at each end.
-    Window_ = Reading_.Window > 0 ? Reading_.Window
-                                  : std::max(2 * Threads_ * chunk, 4 * MaxLineLength + 2 * chunk);
+    // holds two pairs at the cap besides a chunk at each end, and so a piece
+    // being written, those converted behind it and one being read. More
+    // read ahead is only more memory: the writing is what the pieces wait for.
+    Window_ = Reading_.Window > 0 ? Reading_.Window : 4 * MaxLineLength + 2 * chunk;
     ReadSize_ = std::min(std::max<size_t>(chunk, 64 * 1024), Window_);
     Blocks_ = std::make_shared<TReadBlocks>(ReadSize_);
     LinesBefore_ = rest.Position.LinesBefore;
@@ -202,46 +201,103 @@ TListPieces::TListPieces(TListRest rest, const TPieceReading& reading, TPieceWor
     Pending_->FirstLine = LinesBefore_ + 1;
     AnchorParity_ = static_cast<int>(Pending_->FirstLine & 1);
     Workers_ = std::make_unique<TWorkerPool>(Threads_);
+    if (Reading_.ReadOnOwnThread)
+        Reader_ = StartWorkerThread([this] { ReadOnOwnThread(); });
 }
 
 TListPieces::~TListPieces()
 {
+    {
+        std::lock_guard lock(Lock_);
+        StopReading_ = true;
+    }
+    MayRead_.notify_all();
+    if (Reader_.joinable())
+        Reader_.join();
     Workers_.reset();
 }
 
+void TListPieces::AsideFromTheReading(const std::function<void()>& use)
+{
+    std::lock_guard source(SourceLock_);
+    use();
+}
+
+// The list's reads ahead of the pieces, while the window has room: the run's
+// thread then only writes, a regular file's reads never waiting for a writer.
+void TListPieces::ReadOnOwnThread()
+{
+    try {
+        std::unique_lock lock(Lock_);
+        for (;;) {
+            MayRead_.wait(lock, [&] { return StopReading_ || SourceDone_ || Wanted_ || ReadTo_ - HeldFrom() < Window_; });
+            if (StopReading_ || SourceDone_)
+                return;
+            lock.unlock();
+            ReadBlock();
+            lock.lock();
+        }
+    } catch (...) {
+        {
+            std::lock_guard lock(Lock_);
+            ReaderError_ = std::current_exception();
+        }
+        Done_.notify_all();
+    }
+}
+
 // Fills one block as far as the source gives, its chunks held and waiting
-// to be taken while the workers find their line breaks.
+// to be taken while the workers find their line breaks. Called without the
+// lock, by the one thread that reads.
 void TListPieces::ReadBlock()
 {
     std::shared_ptr<char[]> block = Blocks_->Take();
     size_t filled = 0;
-    try {
-        while (filled < ReadSize_) {
-            size_t count = Bytes_->Read(block.get() + filled, ReadSize_ - filled);
-            if (count == 0) {
-                SourceDone_ = true;
-                break;
+    bool done = false;
+    std::optional<ELinkConversionError> failure;
+    {
+        std::lock_guard source(SourceLock_);
+        try {
+            while (filled < ReadSize_) {
+                size_t count = Bytes_->Read(block.get() + filled, ReadSize_ - filled);
+                if (count == 0) {
+                    done = true;
+                    break;
+                }
+                filled += count;
             }
-            filled += count;
+        } catch (const ELinkConversionError& read) {
+            failure = read;
+            done = true;
         }
-    } catch (const ELinkConversionError& failure) {
-        ReadFailure_ = failure;
-        SourceDone_ = true;
     }
     std::vector<std::shared_ptr<TChunk>> chunks;
-    for (size_t at = 0; at < filled; at += Reading_.ChunkSize) {
-        auto chunk = std::make_shared<TChunk>();
-        chunk->Block = block;
-        chunk->Bytes = block.get() + at;
-        chunk->Size = std::min(Reading_.ChunkSize, filled - at);
-        chunk->Offset = ReadTo_ + at;
-        Held_.push_back(chunk);
-        ToTake_.push_back(chunk);
-        FindLineBreaks(chunk);
+    {
+        std::lock_guard lock(Lock_);
+        // A Ctrl-Z found meanwhile ended the list before these bytes.
+        if (EndOfFileFound_)
+            return;
+        for (size_t at = 0; at < filled; at += Reading_.ChunkSize) {
+            auto chunk = std::make_shared<TChunk>();
+            chunk->Block = block;
+            chunk->Bytes = block.get() + at;
+            chunk->Size = std::min(Reading_.ChunkSize, filled - at);
+            chunk->Offset = ReadTo_ + at;
+            Held_.push_back(chunk);
+            ToTake_.push_back(chunk);
+            chunks.push_back(std::move(chunk));
+        }
+        ReadTo_ += filled;
+        if (done) {
+            SourceDone_ = true;
+            ListEnd_ = ReadTo_;
+            ReadFailure_ = std::move(failure);
+        }
     }
-    ReadTo_ += filled;
-    if (SourceDone_ && !ListEnd_)
-        ListEnd_ = ReadTo_;
+    for (const std::shared_ptr<TChunk>& chunk : chunks)
+        FindLineBreaks(chunk);
+    if (done)
+        Done_.notify_all();
 }
 
 void TListPieces::FindLineBreaks(const std::shared_ptr<TChunk>& chunk)
@@ -273,27 +329,37 @@ void TListPieces::FindLineBreaks(const std::shared_ptr<TChunk>& chunk)
 
 void TListPieces::TakeFoundChunks(std::unique_lock<std::mutex>& lock)
 {
-    std::vector<std::shared_ptr<TChunk>> found;
-    while (!ToTake_.empty() && ToTake_.front()->Found) {
-        found.push_back(std::move(ToTake_.front()));
-        ToTake_.pop_front();
+    for (;;) {
+        std::vector<std::shared_ptr<TChunk>> found;
+        while (!ToTake_.empty() && ToTake_.front()->Found) {
+            found.push_back(std::move(ToTake_.front()));
+            ToTake_.pop_front();
+        }
+        if (found.empty())
+            break;
+        lock.unlock();
+        for (const std::shared_ptr<TChunk>& chunk : found)
+            TakeChunk(chunk);
+        lock.lock();
     }
-    lock.unlock();
-    for (const std::shared_ptr<TChunk>& chunk : found)
-        TakeChunk(chunk);
     if (SourceDone_ && ToTake_.empty() && !LastDispatched_) {
         LastDispatched_ = true;
+        uint64_t end = *ListEnd_;
+        std::optional<ELinkConversionError> failure = ReadFailure_;
+        lock.unlock();
         if (Pending_)
-            Dispatch(*Pending_, *ListEnd_, true);
+            Dispatch(*Pending_, end, true, failure);
         Pending_.reset();
+        lock.lock();
     }
-    lock.lock();
 }
 
 void TListPieces::TakeChunk(const std::shared_ptr<TChunk>& chunk)
 {
     const TChunk& taken = *chunk;
-    if (ListEnd_ && taken.Offset >= *ListEnd_)
+    // Found before a Ctrl-Z was taken: none of the list. (Only this thread
+    // sets the list's end at a Ctrl-Z.)
+    if (EndOfFileFound_ && taken.Offset >= *ListEnd_)
         return;
     const TLineBreaks& breaks = taken.Breaks;
     uint64_t limit = breaks.EndOfFile ? *breaks.EndOfFile : taken.Size;
@@ -314,7 +380,7 @@ void TListPieces::TakeChunk(const std::shared_ptr<TChunk>& chunk)
         if (Pending_ && Pending_->Begin < begin) {
             if (boundary->first > 0)
                 Pending_->Chunks.push_back(chunk);
-            Dispatch(*Pending_, begin, false);
+            Dispatch(*Pending_, begin, false, std::nullopt);
             Pending_.reset();
         }
         if (!Pending_) {
@@ -332,23 +398,27 @@ void TListPieces::TakeChunk(const std::shared_ptr<TChunk>& chunk)
     }
     // The input ends at its first Ctrl-Z: what was read after it is none of
     // the list, nor a failure to read it.
-    ListEnd_ = taken.Offset + limit;
-    SourceDone_ = true;
-    ReadFailure_.reset();
-    ToTake_.clear();
-    while (!Held_.empty() && Held_.back()->Offset > taken.Offset)
-        Held_.pop_back();
+    {
+        std::lock_guard lock(Lock_);
+        ListEnd_ = taken.Offset + limit;
+        SourceDone_ = true;
+        EndOfFileFound_ = true;
+        ReadFailure_.reset();
+        ToTake_.clear();
+        while (!Held_.empty() && Held_.back()->Offset > taken.Offset)
+            Held_.pop_back();
+    }
+    MayRead_.notify_all();
 }
 
-void TListPieces::Dispatch(TPending& pending, uint64_t end, bool last)
+void TListPieces::Dispatch(TPending& pending, uint64_t end, bool last, std::optional<ELinkConversionError> failure)
 {
     auto task = std::make_shared<TTask>();
     task->Chunks = std::move(pending.Chunks);
     task->Begin = pending.Begin;
     task->End = end;
     task->Piece = { pending.FirstLine, end - pending.Begin, last };
-    if (last)
-        task->EndFailure = ReadFailure_;
+    task->EndFailure = std::move(failure);
     Pieces_.push_back(task);
     Workers_->Post([this, task] {
         std::unique_ptr<TPieceOutcome> outcome;
@@ -380,6 +450,7 @@ uint64_t TListPieces::FirstPieceBegin() const
     if (Pending_)
         return Pending_->Begin;
     // The next to be made begins in a chunk not yet taken.
+    std::lock_guard lock(Lock_);
     return ToTake_.empty() ? ReadTo_ : ToTake_.front()->Offset;
 }
 
@@ -395,14 +466,25 @@ bool TListPieces::MayReadAhead() const
 
 void TListPieces::ReleaseBefore(uint64_t offset)
 {
-    while (!Held_.empty() && Held_.front()->Offset + Held_.front()->Size <= offset)
-        Held_.pop_front();
+    {
+        std::lock_guard lock(Lock_);
+        while (!Held_.empty() && Held_.front()->Offset + Held_.front()->Size <= offset)
+            Held_.pop_front();
+    }
+    MayRead_.notify_all();
+}
+
+void TListPieces::ThrowReaderError() const
+{
+    if (ReaderError_) [[unlikely]]
+        std::rethrow_exception(ReaderError_);
 }
 
 TPieceStep TListPieces::Next()
 {
     std::unique_lock lock(Lock_);
     for (;;) {
+        ThrowReaderError();
         TakeFoundChunks(lock);
         if (!Pieces_.empty() && Pieces_.front()->Done) {
             std::shared_ptr<TTask> task = std::move(Pieces_.front());
@@ -416,8 +498,9 @@ TPieceStep TListPieces::Next()
             Given_ = task;
             return { std::move(task->Outcome), 0 };
         }
-        bool waitingForPasses = !ToTake_.empty();
-        if (Pieces_.empty() && Pending_ && !waitingForPasses && !SourceDone_ && !MayReadAhead()) {
+        if (Pieces_.empty() && !Pending_)
+            throw std::logic_error("a piece asked for where none begins");
+        if (Pieces_.empty() && ToTake_.empty() && !SourceDone_ && !MayReadAhead()) {
             // The window holds no end of the pending piece: its lines are
             // read one link at a time, and pieces begin again after them.
             SkippedFrom_ = Pending_->Begin;
@@ -425,36 +508,52 @@ TPieceStep TListPieces::Next()
             Pending_.reset();
             return { nullptr, SkippedLinesBefore_ };
         }
-        if (Pieces_.empty() && !Pending_)
-            throw std::logic_error("a piece asked for where none begins");
-        if (MayReadAhead()) {
+        if (!Reader_.joinable() && MayReadAhead()) {
             lock.unlock();
             ReadBlock();
             lock.lock();
             continue;
         }
         Done_.wait(lock, [&] {
-            return (!Pieces_.empty() && Pieces_.front()->Done) || (!ToTake_.empty() && ToTake_.front()->Found);
+            return (!Pieces_.empty() && Pieces_.front()->Done) || (!ToTake_.empty() && ToTake_.front()->Found)
+                || ReaderError_ || (ToTake_.empty() && ((SourceDone_ && !LastDispatched_) || (Pieces_.empty() && !MayReadAhead())));
         });
     }
 }
 
-std::shared_ptr<TListPieces::TChunk> TListPieces::ChunkAt(uint64_t offset)
+std::shared_ptr<TListPieces::TChunk> TListPieces::ChunkAt(uint64_t offset, uint64_t& end)
 {
+    std::unique_lock lock(Lock_);
     for (;;) {
+        ThrowReaderError();
         if (ListEnd_ && offset >= *ListEnd_)
             return nullptr;
         // The held chunks follow one another: the last that begins at or before the offset.
         auto after = std::upper_bound(Held_.begin(), Held_.end(), offset,
             [](uint64_t at, const std::shared_ptr<TChunk>& chunk) { return at < chunk->Offset; });
-        if (after != Held_.begin() && offset < (*std::prev(after))->Offset + (*std::prev(after))->Size)
-            return *std::prev(after);
+        if (after != Held_.begin() && offset < (*std::prev(after))->Offset + (*std::prev(after))->Size) {
+            const std::shared_ptr<TChunk>& chunk = *std::prev(after);
+            end = chunk->Offset + chunk->Size;
+            if (ListEnd_)
+                end = std::min(end, *ListEnd_);
+            return chunk;
+        }
         if (SourceDone_)
             return nullptr;
-        ReadBlock();
+        if (Reader_.joinable()) {
+            // Past the window if need be: the reading one link at a time
+            // goes on through a pair longer than it.
+            Wanted_ = true;
+            MayRead_.notify_all();
+            Done_.wait(lock, [&] { return ReadTo_ > offset || SourceDone_ || ReaderError_; });
+            Wanted_ = false;
+        } else {
+            lock.unlock();
+            ReadBlock();
+            lock.lock();
+        }
         // Pieces go on being made of what is read, for the reading one link
         // at a time to give way to.
-        std::unique_lock lock(Lock_);
         TakeFoundChunks(lock);
     }
 }

@@ -38,6 +38,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class TWorkerPool;
@@ -123,6 +124,9 @@ public:
     // Next then gives it, read as the reading one link at a time would go
     // on from there.
     bool PieceBeginsAt(int64_t line);
+    // Runs `use` while no read of the bytes is under way: for what the
+    // bytes' source does on its own (a look ahead after a malformed pair).
+    void AsideFromTheReading(const std::function<void()>& use);
 
 private:
     struct TChunk;
@@ -132,22 +136,28 @@ private:
     class TPieceBytes;
     class TBytesFrom;
 
+    void ReadOnOwnThread();
     void ReadBlock();
     void FindLineBreaks(const std::shared_ptr<TChunk>& chunk);
-    // Takes the chunks whose line breaks are found, in order, into pieces.
+    // Takes the chunks whose line breaks are found, in order, into pieces;
+    // with the lock held, which it lets go meanwhile.
     void TakeFoundChunks(std::unique_lock<std::mutex>& lock);
     void TakeChunk(const std::shared_ptr<TChunk>& chunk);
-    void Dispatch(TPending& pending, uint64_t end, bool last);
+    void Dispatch(TPending& pending, uint64_t end, bool last, std::optional<ELinkConversionError> failure);
+    // With the lock held.
     bool MayReadAhead() const;
     uint64_t HeldFrom() const;
+    void ThrowReaderError() const;
     // Where the first piece not yet given begins, or may begin once made.
     uint64_t FirstPieceBegin() const;
     void ReleaseBefore(uint64_t offset);
-    // The chunk that holds `offset`, reading on when none does yet; null at
-    // the list's end.
-    std::shared_ptr<TChunk> ChunkAt(uint64_t offset);
+    // The chunk that holds `offset`, reading on when none does yet, and the
+    // end of its bytes that are the list's; null at the list's end.
+    std::shared_ptr<TChunk> ChunkAt(uint64_t offset, uint64_t& end);
 
     std::unique_ptr<TByteSource> Bytes_;
+    // Held by whoever reads the bytes or uses their source otherwise.
+    std::mutex SourceLock_;
     TPieceReading Reading_;
     size_t Threads_;
     size_t Window_;
@@ -155,18 +165,27 @@ private:
     TPieceWork Work_;
     std::shared_ptr<TReadBlocks> Blocks_;
 
-    // Read so far: the bytes, the end once known (the source's end, its
-    // first failure, or the first Ctrl-Z), and the failure there.
+    // Under Lock_, between the thread that reads, the workers and the run's
+    // thread: what was read (the bytes; the end once known: the source's
+    // end, its first failure, or the first Ctrl-Z; the failure there), every
+    // chunk from the first still needed, and those whose line breaks are not
+    // yet taken into pieces.
+    mutable std::mutex Lock_;
+    std::condition_variable Done_;    // a piece or a chunk's line breaks done, or the reading's end
+    std::condition_variable MayRead_; // room in the window, or the reading to stop
     uint64_t ReadTo_ = 0;
     bool SourceDone_ = false;
+    bool EndOfFileFound_ = false;
     std::optional<uint64_t> ListEnd_;
     std::optional<ELinkConversionError> ReadFailure_;
-    // Every chunk from the first still needed, and those whose line breaks
-    // are not yet taken into pieces.
+    std::exception_ptr ReaderError_;
+    bool StopReading_ = false;
+    bool Wanted_ = false; // a reading one link at a time waits for bytes past the window
     std::deque<std::shared_ptr<TChunk>> Held_;
     std::deque<std::shared_ptr<TChunk>> ToTake_;
+    std::vector<std::unique_ptr<TStructuralIndex>> Indexes_; // for the line breaks
 
-    // Where the chunks taken leave the lines.
+    // The run's thread's own: where the chunks taken leave the lines, and the pieces.
     int64_t LinesBefore_ = 0;
     bool LineBegins_ = true; // the chunks taken end with an LF, or are none
     int AnchorParity_ = 1;   // anchor lines' numbers are odd (1) or even (0)
@@ -178,11 +197,8 @@ private:
     std::optional<uint64_t> SkippedFrom_;
     int64_t SkippedLinesBefore_ = 0;
 
-    // The workers' results come back under this lock.
-    std::mutex Lock_;
-    std::condition_variable Done_;
-    std::vector<std::unique_ptr<TStructuralIndex>> Indexes_; // for the line breaks
     std::unique_ptr<TWorkerPool> Workers_;
+    std::thread Reader_;
 };
 
 // The lines' warnings of a reading in pieces, gathered in the list's order:

@@ -17,6 +17,17 @@ std::unique_ptr<TByteSource> OpenRunInput(const TRunRequest& request)
     });
 }
 
+TPieceReading PieceReadingFor(const TRunRequest& request, const TLinkSource& source)
+{
+    TPieceReading reading = request.Pieces;
+    if (request.InputPath == StandardInputPath)
+        return reading;
+    TPathLook look = request.FileSystem->LookAtPath(request.InputPath);
+    std::optional<TFileIdentity> read = source.Identity();
+    reading.ReadOnOwnThread = look.Kind == TPathKind::Regular && look.Identity && read && *look.Identity == *read;
+    return reading;
+}
+
 namespace {
 
 // The failure in flight, for a catch block.
@@ -58,8 +69,10 @@ int32_t NumberAfter(int32_t first, int64_t count)
 // reads every link.
 class TRunOfPieces final : public TPieceConsumer {
 public:
-    TRunOfPieces(TLinkSource& source, TLinksDbWriter& writer, TRunEvents& events, int32_t counter, bool logs)
-        : Source_(source)
+    TRunOfPieces(TListPieces& pieces, TLinkSource& source, TLinksDbWriter& writer, TRunEvents& events, int32_t counter,
+        bool logs)
+        : Pieces_(pieces)
+        , Source_(source)
         , Writer_(writer)
         , Events_(events)
         , Counter_(counter)
@@ -81,7 +94,7 @@ public:
         });
         Counter_ = static_cast<int32_t>(static_cast<uint32_t>(Counter_) + static_cast<uint32_t>(made.LineEnds.size()));
         if (piece.Failure) {
-            Source_.ReadingFailed();
+            ReadingFailed();
             throw *piece.Failure;
         }
     }
@@ -92,7 +105,7 @@ public:
             if (reader.AtEnd() || !reader.ReadLink(Link_))
                 return false;
         } catch (const ELinkConversionError&) {
-            Source_.ReadingFailed();
+            ReadingFailed();
             throw;
         }
         Counter_ = NextRecordNumber(Counter_);
@@ -102,6 +115,12 @@ public:
     }
 
 private:
+    void ReadingFailed()
+    {
+        Pieces_.AsideFromTheReading([this] { Source_.ReadingFailed(); });
+    }
+
+    TListPieces& Pieces_;
     TLinkSource& Source_;
     TLinksDbWriter& Writer_;
     TRunEvents& Events_;
@@ -118,14 +137,14 @@ bool MayReadInPieces(const TRunRequest& request, const TRunPlan& plan, const TRu
 }
 
 // The links of the list's rest read in pieces, numbered on after `counter`.
-void WriteInPieces(TListRest rest, const TRunRequest& request, TRunEvents& events, TLinkSource& reader,
+void WriteInPieces(TListRest rest, const TPieceReading& reading, TRunEvents& events, TLinkSource& reader,
     TLinksDbWriter& writer, int32_t counter)
 {
     const TLinkLogWords& words = *events.LogWords();
     TListWarnings warnings(rest.Position.LoneCarriageReturnWarned);
     int64_t linesBefore = rest.Position.LinesBefore;
-    TListPieces pieces(std::move(rest), request.Pieces, RecordPieceWork(writer, counter, linesBefore, &words));
-    TRunOfPieces run(reader, writer, events, counter, words.LogsLinks());
+    TListPieces pieces(std::move(rest), reading, RecordPieceWork(writer, counter, linesBefore, &words));
+    TRunOfPieces run(pieces, reader, writer, events, counter, words.LogsLinks());
     try {
         ReadInPieces(pieces, run, warnings);
     } catch (...) {
@@ -159,9 +178,10 @@ void RunConversion(const TRunRequest& request, TRunPlan& plan, TRunEvents& event
         bool inPieces = MayReadInPieces(request, plan, events);
         while (!reader.AtEnd()) {
             if (inPieces && reader.ListBytesRead() >= request.Pieces.PiecesFrom) [[unlikely]] {
+                TPieceReading reading = PieceReadingFor(request, reader);
                 std::optional<TListRest> rest = reader.TakeListRest();
                 if (rest) {
-                    WriteInPieces(std::move(*rest), request, events, reader, writer, counter);
+                    WriteInPieces(std::move(*rest), reading, events, reader, writer, counter);
                     break;
                 }
                 inPieces = false;

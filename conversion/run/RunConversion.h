@@ -14,3 +14,8 @@ void RunConversion(const TRunRequest& request, TRunPlan& plan, TRunEvents& event
 // The list the request names, through its file system; throws
 // ELinkConversionError (InputNotOpened).
 std::unique_ptr<TByteSource> OpenRunInput(const TRunRequest& request);
+
+// How the request's list is read in pieces once `source` (open on it) has
+// shown it long: as the request says, and on a thread of its own where the
+// list is the regular file at its path, whose reads never wait for a writer.
+TPieceReading PieceReadingFor(const TRunRequest& request, const TLinkSource& source);
