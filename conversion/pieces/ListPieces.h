@@ -2,10 +2,11 @@
 
 // The two-line link list read in pieces on several threads, for a run or a
 // check of a long list; what the reading gives is the reading one link at a
-// time, in the same order. The calling thread reads the list's bytes in
-// chunks, and the workers find each chunk's line breaks (LineBreaks.h), from
-// which the calling thread knows the number of every line, and so where the
-// pairs begin: a piece runs from the first pair that begins in one chunk to
+// time, in the same order. The list's bytes are read in chunks (by a thread
+// of their own for a regular file, else by the calling thread as the pieces
+// need them), and the workers find each chunk's line breaks (LineBreaks.h),
+// from which the calling thread knows the number of every line, and so where
+// the pairs begin: a piece runs from the first pair that begins in one chunk to
 // the first that begins in a later one, and a worker reads it with a
 // TLinkListReader of its own, continued after the lines before it, into what
 // the run or the check makes of it (TPieceWork).
@@ -20,8 +21,10 @@
 // ReadInPieces).
 //
 // Memory: at most Window bytes of the list held at once, besides what the
-// pieces read of them are made into. Every source and sink is used on the
-// calling thread only; the workers read the chunks' bytes in memory.
+// pieces read of them are made into. The bytes' source is used by one
+// thread at a time, and whatever the work's outcomes are given to, sinks
+// and front ends, by the calling thread alone; the workers read the chunks'
+// bytes in memory.
 
 #include "conversion/base/Conversion.h"
 #include "conversion/list/LinkListReader.h"
@@ -117,11 +120,11 @@ public:
     // line before its first.
     std::unique_ptr<TByteSource> BytesAfterLine(int64_t line);
     // The reading one link at a time stands between two pairs before line
-    // `line`: the pieces that begin before it are dropped, and the next to
-    // be made begin on lines of its parity.
+    // `line`: the pieces made from now on begin on lines of its parity.
     void AnchorLineAt(int64_t line);
-    // Whether the next piece begins at line `line`, after AnchorLineAt:
-    // Next then gives it, read as the reading one link at a time would go
+    // Whether the next piece begins at line `line`, before which the reading
+    // one link at a time stands between two pairs, the pieces that begin
+    // before it dropped: Next then gives it, read as that reading would go
     // on from there.
     bool PieceBeginsAt(int64_t line);
     // Runs `use` while no read of the bytes is under way: for what the
