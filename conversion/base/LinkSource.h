@@ -144,8 +144,8 @@ public:
     virtual uint64_t ListBytesRead() const { return 0; }
     virtual std::optional<TListRest> TakeListRest() { return std::nullopt; }
     // Reading a link of the bytes taken failed where they were read (a
-    // malformed pair, a line over the cap, a read): the source does what its
-    // own ReadLink does at a failure.
+    // malformed pair, a line over the cap, a read), the first time: the
+    // source does what its own ReadLink does at its first failure.
     virtual void ReadingFailed() { }
     // What was found while the bytes taken were read elsewhere, in the order
     // found: Warnings() holds it from now on.

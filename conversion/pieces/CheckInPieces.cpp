@@ -62,11 +62,13 @@ TPieceWork CheckPieceWork(const TLinkFindings& findings)
 class TCheckOfPieces final : public TPieceConsumer {
 public:
     TCheckOfPieces(TListPieces& pieces, TLinkSource& source, const TProblemReport& reportProblem,
-        const TLinkReport& reportLink)
-        : Pieces_(pieces)
+        const TLinkReport& reportLink, const TFindingReport& reportFinding, TCheckSummary summary)
+        : Summary(summary)
+        , Pieces_(pieces)
         , Source_(source)
         , ReportProblem_(reportProblem)
         , ReportLink_(reportLink)
+        , ReportFinding_(reportFinding)
     {
     }
 
@@ -81,7 +83,7 @@ public:
             }
             const TFindings& findings = std::get<TFindings>(report);
             for (const std::string& text : findings.Texts)
-                ReportFinding(findings.Line, text);
+                ReportFinding_(findings.Line, text);
         }
         Summary.Links += piece.Summary.Links;
         Summary.MalformedPairs += piece.Summary.MalformedPairs;
@@ -108,19 +110,23 @@ public:
         }
     }
 
-    TFindingReport ReportFinding;
+    // The links and malformed pairs so far, those read before the pieces among them.
     TCheckSummary Summary;
 
 private:
+    // Once, as the source's own look at a failure is once.
     void ReadingFailed()
     {
-        Pieces_.AsideFromTheReading([this] { Source_.ReadingFailed(); });
+        if (!std::exchange(ReadingFailedTold_, true))
+            Pieces_.AsideFromTheReading([this] { Source_.ReadingFailed(); });
     }
 
     TListPieces& Pieces_;
     TLinkSource& Source_;
     const TProblemReport& ReportProblem_;
     const TLinkReport& ReportLink_;
+    const TFindingReport& ReportFinding_;
+    bool ReadingFailedTold_ = false;
 };
 
 }
@@ -141,9 +147,7 @@ TCheckSummary CheckLinkListInPieces(TLinkSource& source, const TPieceReading& re
             if (std::optional<TListRest> rest = source.TakeListRest()) {
                 TListWarnings warnings(rest->Position.LoneCarriageReturnWarned);
                 TListPieces pieces(std::move(*rest), reading, CheckPieceWork(findings));
-                TCheckOfPieces check(pieces, source, reportProblem, reportLink);
-                check.ReportFinding = reportFinding;
-                check.Summary = summary;
+                TCheckOfPieces check(pieces, source, reportProblem, reportLink, reportFinding, summary);
                 try {
                     ReadInPieces(pieces, check, warnings);
                 } catch (...) {

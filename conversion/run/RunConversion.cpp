@@ -8,6 +8,8 @@
 #include "conversion/records/RecordLineFormat.h"
 #include "platform/Translation.h"
 
+#include <utility>
+
 std::unique_ptr<TByteSource> OpenRunInput(const TRunRequest& request)
 {
     TFileSystem& files = *request.FileSystem;
@@ -115,9 +117,11 @@ public:
     }
 
 private:
+    // Once, as the source's own look at a failure is once.
     void ReadingFailed()
     {
-        Pieces_.AsideFromTheReading([this] { Source_.ReadingFailed(); });
+        if (!std::exchange(ReadingFailedTold_, true))
+            Pieces_.AsideFromTheReading([this] { Source_.ReadingFailed(); });
     }
 
     TListPieces& Pieces_;
@@ -127,6 +131,7 @@ private:
     int32_t Counter_;
     bool Logs_;
     TLinkText Link_;
+    bool ReadingFailedTold_ = false;
 };
 
 // Whether the plan and the front end let the run read a long list in
