@@ -592,19 +592,24 @@ void TListPieces::AnchorLineAt(int64_t line)
 
 bool TListPieces::PieceBeginsAt(int64_t line)
 {
-    {
+    // Asked at every pair read one link at a time: the chunks found since
+    // are taken into pieces only once the pieces made lie behind.
+    for (bool taken = false;; taken = true) {
+        while (!Pieces_.empty() && Pieces_.front()->Piece.FirstLine < line) {
+            Pieces_.front()->Dropped = true;
+            Pieces_.pop_front();
+        }
+        if (!Pieces_.empty())
+            return Pieces_.front()->Piece.FirstLine == line;
+        if (Pending_ && Pending_->FirstLine >= line)
+            return Pending_->FirstLine == line;
+        if (taken) {
+            Pending_.reset();
+            return false;
+        }
         std::unique_lock lock(Lock_);
         TakeFoundChunks(lock);
     }
-    while (!Pieces_.empty() && Pieces_.front()->Piece.FirstLine < line) {
-        Pieces_.front()->Dropped = true;
-        Pieces_.pop_front();
-    }
-    if (!Pieces_.empty())
-        return Pieces_.front()->Piece.FirstLine == line;
-    if (Pending_ && Pending_->FirstLine < line)
-        Pending_.reset();
-    return Pending_ && Pending_->FirstLine == line;
 }
 
 void TListWarnings::Add(const std::vector<TInputWarning>& warnings)
